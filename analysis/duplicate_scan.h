@@ -1,0 +1,23 @@
+// Finding the records of g_edgeList that duplicate one another.
+#pragma once
+
+#include "run_state.h"
+
+// Takes every record of g_edgeList as outer record, in order, and compares
+// it with every record of the list. Before each outer record it polls the
+// progress bar's cancel button and stops if it is pressed, stops if the
+// bar's value has reached its maximum, advances the bar by one and shows
+// "Duplicate Edges Found : " with half of g_matchCount.
+//
+// Expects: g_edgeList filled, g_duplicateIndices empty, g_matchCount 0, the
+// bar shown. The bar is set to run from 0 to the number of records, so a
+// walk that is not cancelled takes every record as outer record and leaves
+// the bar full. Leaves in g_duplicateIndices and g_matchCount what it found,
+// also when cancelled.
+void ScanEdgeList();
+
+// When the two records are duplicates, appends the outer record's index to
+// g_duplicateIndices and adds 1 to g_matchCount. They are when each of the
+// six coordinates, vertex 0 against vertex 0 and vertex 1 against vertex 1,
+// differs by strictly less than g_threshold, and their indices differ.
+void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner);

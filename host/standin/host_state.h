@@ -1,0 +1,113 @@
+// The stand-in host's state and the way references resolve into it. Shared
+// by the stand-in's own sources only.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "standin.h"
+#include "xsi_ref.h"
+
+namespace standin {
+
+enum class RefKind : int {
+    None = 0,
+    Object,      // item unused
+    Primitive,   // the object's active primitive
+    Geometry,    // the primitive's geometry
+    Edge,        // item: the edge index
+    Vertex,      // item: the vertex index
+    EdgeArray,   // the mesh's edges, as a CRefArray owner
+    ProgressBar, // the host's one bar
+    UIToolkit,
+};
+
+struct Mesh {
+    std::vector<XSI::MATH::CVector3> positions;
+    // Vertex 0 and vertex 1 of each edge, by edge index.
+    std::vector<std::array<int, 2>> edges;
+    // Edges that give fewer than their two vertices, with how many they give.
+    std::unordered_map<int, int> damagedEdges;
+};
+
+struct SceneObject {
+    unsigned serial;
+    std::wstring name;
+    std::wstring fullName;
+    std::wstring type;
+    std::unique_ptr<Mesh> mesh;
+};
+
+struct ProgressBarState {
+    int maximum = 100;
+    int value = 0;
+    int step = 1;
+    bool visible = false;
+    std::wstring caption;
+    std::wstring statusText;
+    // Lock-free so that a signal handler may press cancel.
+    std::atomic<bool> cancelPressed{false};
+    // Polls so far, and the count after which cancel is pressed (-1: none).
+    long long polls = 0;
+    long long cancelAfterPoll = -1;
+};
+
+struct HostState {
+    // Serials are never reused, so a reference outlives a Reset harmlessly.
+    unsigned nextSerial = 1;
+    std::vector<SceneObject> objects;
+    std::unordered_map<std::wstring, unsigned> objectByFullName;
+
+    std::vector<XSI::CRef> selectedObjects;
+    XSI::CRef edgeSelectionObject;
+    std::vector<int> selectedEdges;
+
+    std::vector<LogLine> log;
+    std::vector<MessageBoxRecord> messageBoxes;
+    ProgressBarState bar;
+
+    bool journaling = false;
+    std::vector<std::wstring> journal;
+};
+
+HostState& Host();
+void Trace(std::wstring entry);
+
+// The scene object a reference designates, or null when it designates none
+// or the object is gone.
+SceneObject* FindObject(const XSI::CRef& ref);
+
+} // namespace standin
+
+namespace XSI {
+
+// The stand-in's access to the insides of the SDK's handle types.
+struct StandInRef {
+    static CRef Make(standin::RefKind kind, unsigned object = 0, unsigned serial = 0,
+                     int item = 0) {
+        CRef ref;
+        ref.m_kind = static_cast<int>(kind);
+        ref.m_object = object;
+        ref.m_serial = serial;
+        ref.m_item = item;
+        return ref;
+    }
+    // The same object, another facet of it.
+    static CRef Facet(const CRef& ref, standin::RefKind kind, int item = 0) {
+        return Make(kind, ref.m_object, ref.m_serial, item);
+    }
+    static standin::RefKind Kind(const CRef& ref) { return static_cast<standin::RefKind>(ref.m_kind); }
+    static unsigned Object(const CRef& ref) { return ref.m_object; }
+    static unsigned Serial(const CRef& ref) { return ref.m_serial; }
+    static int Item(const CRef& ref) { return ref.m_item; }
+    static void Fill(CRefArray& array, const CRef& owner, int count) {
+        array.m_owner = owner;
+        array.m_count = count;
+    }
+};
+
+} // namespace XSI

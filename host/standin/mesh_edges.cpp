@@ -1,0 +1,76 @@
+#include "mesh_edges.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
+namespace standin {
+
+// Corner pairs are bucketed by their lower vertex and sorted within each
+// bucket, so finding the first appearance of each pair walks memory in order
+// and stays fast for a vertex shared by a million edges.
+std::vector<std::array<int, 2>> NumberEdges(const std::vector<int>& polygonSizes,
+                                            const std::vector<int>& polygonVertices,
+                                            int vertexCount) {
+    std::vector<std::array<int, 2>> pairs;
+    pairs.reserve(polygonVertices.size());
+    std::size_t first = 0;
+    for (int size : polygonSizes) {
+        for (int k = 0; k < size; ++k) {
+            int a = polygonVertices[first + static_cast<std::size_t>(k)];
+            int b = polygonVertices[first + static_cast<std::size_t>((k + 1) % size)];
+            if (a != b) {
+                pairs.push_back({std::min(a, b), std::max(a, b)});
+            }
+        }
+        first += static_cast<std::size_t>(size);
+    }
+    if (pairs.size() > UINT32_MAX) {
+        throw std::invalid_argument("a mesh with more than 2^32 corners");
+    }
+
+    std::vector<std::size_t> bucketStart(static_cast<std::size_t>(vertexCount) + 1, 0);
+    for (const auto& pair : pairs) {
+        ++bucketStart[static_cast<std::size_t>(pair[0]) + 1];
+    }
+    for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount); ++v) {
+        bucketStart[v + 1] += bucketStart[v];
+    }
+    // Each entry: the upper vertex in the high half, the pair's position in
+    // the low half, so sorting a bucket puts each pair's first appearance
+    // first among its repeats.
+    std::vector<std::uint64_t> bucketed(pairs.size());
+    std::vector<std::size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t seq = 0; seq < pairs.size(); ++seq) {
+        bucketed[fill[static_cast<std::size_t>(pairs[seq][0])]++] =
+            (static_cast<std::uint64_t>(pairs[seq][1]) << 32) | seq;
+    }
+    std::vector<bool> isFirst(pairs.size(), false);
+    std::size_t edgeCount = 0;
+    for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount); ++v) {
+        auto begin = bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[v]);
+        auto end = bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[v + 1]);
+        std::sort(begin, end);
+        for (auto it = begin; it != end; ++it) {
+            if (it == begin || (*it >> 32) != (*(it - 1) >> 32)) {
+                isFirst[*it & 0xffffffffu] = true;
+                ++edgeCount;
+            }
+        }
+    }
+    if (edgeCount > static_cast<std::size_t>(INT_MAX)) {
+        throw std::invalid_argument("a mesh with more than 2^31 - 1 edges");
+    }
+
+    std::vector<std::array<int, 2>> edges;
+    edges.reserve(edgeCount);
+    for (std::size_t seq = 0; seq < pairs.size(); ++seq) {
+        if (isFirst[seq]) {
+            edges.push_back(pairs[seq]);
+        }
+    }
+    return edges;
+}
+
+} // namespace standin

@@ -1,0 +1,107 @@
+// The stand-in host's own side: what a test, or the host program, does and
+// sees in the host the way a user of the real host would. The plug-in never
+// includes this; it reaches the host through the SDK headers alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xsi_geometry.h"
+#include "xsi_ref.h"
+
+// Exported by the stand-in SDK library beside the SDK itself.
+#define STANDIN_API XSISDK_API
+
+namespace standin {
+
+// A polygon mesh as raw polygon-vertex lists: polygon k has
+// polygonSizes[k] corners, listed in polygonVertices after those of the
+// polygons before it.
+struct MeshData {
+    std::vector<XSI::MATH::CVector3> positions;
+    std::vector<int> polygonSizes;
+    std::vector<int> polygonVertices;
+};
+
+struct LogLine {
+    int severity;
+    std::wstring text;
+};
+
+struct MessageBoxRecord {
+    int style;
+    std::wstring caption;
+    std::wstring text;
+};
+
+struct ProgressBarView {
+    int maximum;
+    int value;
+    int step;
+    bool visible;
+    std::wstring caption;
+    std::wstring statusText;
+};
+
+// Empties the scene, the selection, the log, the message boxes, the scripts,
+// the journal and the active tool, and puts the progress bar back to rest.
+STANDIN_API void Reset();
+
+// Scene objects. Names lose their control characters (each becomes '_'); a
+// full name already in the scene gets the smallest number that makes it new
+// appended to the name. A parent is a model made by AddModel, or the scene
+// root when no parent is given. Throws std::invalid_argument for an empty
+// name or a parent that is not a model.
+STANDIN_API XSI::CRef AddModel(const std::wstring& name);
+STANDIN_API XSI::CRef AddNull(const std::wstring& name, const XSI::CRef& parent = XSI::CRef());
+
+// Makes an object of type "polymsh" that owns a polygon mesh.
+//
+// The mesh's edges are numbered from 0 in order of first appearance when
+// the polygons are walked in order and each polygon's corners in order
+// (corner k to corner k + 1, the last back to the first). A corner pair
+// with the same vertex twice makes no edge. Vertex 0 of an edge is its end
+// with the lower vertex index, vertex 1 the other, so an edge's direction
+// does not depend on the winding of the polygons that use it:
+//
+//     3---2     polygon {0, 1, 2, 3}: edges 0:(0,1) 1:(1,2) 2:(2,3) 3:(0,3)
+//     |   |
+//     0---1
+//
+// Throws std::invalid_argument when a polygon's size is negative, the sizes
+// do not add up to the corners given, or a corner names no vertex.
+STANDIN_API XSI::CRef AddPolygonMesh(const std::wstring& name, MeshData mesh,
+                         const XSI::CRef& parent = XSI::CRef());
+
+// The number of edges of a polygon mesh object; 0 for anything else.
+STANDIN_API int EdgeCount(const XSI::CRef& object);
+
+// Makes the host give only `verticesLeft` (0 or 1) vertices for one edge of
+// a polygon mesh object, as a damaged scene can.
+STANDIN_API void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft);
+
+// The objects selected, in order; replaces any selection.
+STANDIN_API void SelectObjects(const std::vector<XSI::CRef>& objects);
+// The object whose edges are selected, and the edges, ascending, each once.
+STANDIN_API XSI::CRef EdgeSelectionObject();
+STANDIN_API std::vector<int> SelectedEdges();
+
+STANDIN_API const std::vector<LogLine>& Log();
+STANDIN_API const std::vector<MessageBoxRecord>& MessageBoxes();
+STANDIN_API ProgressBarView ProgressBar();
+
+// The user presses the progress bar's cancel button: now (safe to call from
+// a signal handler), or once the next `polls` calls of IsCancelPressed have
+// answered false. Showing the bar anew lifts a button pressed earlier.
+STANDIN_API void PressCancel();
+STANDIN_API void PressCancelAfterPolls(long long polls);
+// How often IsCancelPressed has been called since the host was reset.
+STANDIN_API long long CancelPolls();
+
+// A trace of the host operations that show things to the user (progress
+// bar, message box, commands, scripts, handles to the toolkit and the bar),
+// one text per call, in order; kept only while recording is on.
+STANDIN_API void RecordJournal(bool on);
+STANDIN_API const std::vector<std::wstring>& Journal();
+
+} // namespace standin

@@ -1,0 +1,124 @@
+// The host's user interface: its one progress bar and its message box.
+#include "host_state.h"
+#include "xsi_uitoolkit.h"
+
+namespace XSI {
+
+using standin::Trace;
+
+static standin::ProgressBarState& Bar() { return standin::Host().bar; }
+
+ProgressBar::ProgressBar() : m_ref(StandInRef::Make(standin::RefKind::ProgressBar)) {
+    Trace(L"ProgressBar acquired");
+}
+ProgressBar::ProgressBar(const ProgressBar& other) : m_ref(other.m_ref) {
+    Trace(L"ProgressBar acquired");
+}
+ProgressBar& ProgressBar::operator=(const ProgressBar& other) {
+    m_ref = other.m_ref;
+    return *this;
+}
+ProgressBar::~ProgressBar() { Trace(L"ProgressBar released"); }
+
+CStatus ProgressBar::PutMaximum(int maximum) {
+    Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
+    Bar().maximum = maximum;
+    return CStatus::OK;
+}
+int ProgressBar::GetMaximum() const {
+    Trace(L"ProgressBar.GetMaximum");
+    return Bar().maximum;
+}
+CStatus ProgressBar::PutValue(int value) {
+    Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
+    Bar().value = value;
+    return CStatus::OK;
+}
+int ProgressBar::GetValue() const {
+    Trace(L"ProgressBar.GetValue");
+    return Bar().value;
+}
+CStatus ProgressBar::PutStep(int step) {
+    Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
+    Bar().step = step;
+    return CStatus::OK;
+}
+CStatus ProgressBar::PutVisible(bool visible) {
+    Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
+    standin::ProgressBarState& bar = Bar();
+    bar.visible = visible;
+    // A bar shown anew starts with its cancel button up.
+    if (visible) {
+        bar.cancelPressed = false;
+    }
+    return CStatus::OK;
+}
+CStatus ProgressBar::PutCaption(const CString& caption) {
+    Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
+    Bar().caption = caption.GetWideString();
+    return CStatus::OK;
+}
+CStatus ProgressBar::PutStatusText(const CString& text) {
+    Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
+    Bar().statusText = text.GetWideString();
+    return CStatus::OK;
+}
+int ProgressBar::Increment(int step) {
+    Trace(L"ProgressBar.Increment " + std::to_wstring(step));
+    return Bar().value += step;
+}
+bool ProgressBar::IsCancelPressed() const {
+    standin::ProgressBarState& bar = Bar();
+    ++bar.polls;
+    long long cancelAfter = bar.cancelAfterPoll;
+    if (cancelAfter >= 0 && bar.polls > cancelAfter) {
+        bar.cancelAfterPoll = -1;
+        bar.cancelPressed = true;
+    }
+    bool pressed = bar.cancelPressed;
+    Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
+    return pressed;
+}
+
+UIToolkit::UIToolkit() : m_ref(StandInRef::Make(standin::RefKind::UIToolkit)) {
+    Trace(L"UIToolkit acquired");
+}
+UIToolkit::UIToolkit(const UIToolkit& other) : m_ref(other.m_ref) {
+    Trace(L"UIToolkit acquired");
+}
+UIToolkit& UIToolkit::operator=(const UIToolkit& other) {
+    m_ref = other.m_ref;
+    return *this;
+}
+UIToolkit::~UIToolkit() { Trace(L"UIToolkit released"); }
+
+ProgressBar UIToolkit::GetProgressBar() const { return ProgressBar(); }
+
+CStatus UIToolkit::MsgBox(const CString& text, int style, const CString& caption,
+                          int& button) const {
+    Trace(L"UIToolkit.MsgBox " + std::wstring(caption.GetWideString()));
+    standin::Host().messageBoxes.push_back({style, caption.GetWideString(), text.GetWideString()});
+    // The user reads the box and presses OK.
+    button = 1;
+    return CStatus::OK;
+}
+
+} // namespace XSI
+
+namespace standin {
+
+ProgressBarView ProgressBar() {
+    const ProgressBarState& bar = Host().bar;
+    return {bar.maximum, bar.value, bar.step, bar.visible, bar.caption, bar.statusText};
+}
+
+void PressCancel() { Host().bar.cancelPressed = true; }
+
+void PressCancelAfterPolls(long long polls) {
+    ProgressBarState& bar = Host().bar;
+    bar.cancelAfterPoll = bar.polls + polls;
+}
+
+long long CancelPolls() { return Host().bar.polls; }
+
+} // namespace standin

@@ -1,0 +1,89 @@
+#include "helpers.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "edge_list_builder.h"
+#include "xsi_siobject.h"
+
+namespace XSI {
+std::ostream& operator<<(std::ostream& out, const CRef& ref) {
+    return out << ref.GetAsText();
+}
+std::ostream& operator<<(std::ostream& out, const CString& text) {
+    for (const wchar_t* c = text.GetWideString(); *c; ++c) {
+        out << (*c < 0x80 ? static_cast<char>(*c) : '?');
+    }
+    return out;
+}
+} // namespace XSI
+
+namespace testing_meshes {
+
+standin::MeshData Segments(const std::vector<Segment>& segments) {
+    standin::MeshData mesh;
+    for (const Segment& s : segments) {
+        int first = static_cast<int>(mesh.positions.size());
+        mesh.positions.emplace_back(s.from[0], s.from[1], s.from[2]);
+        mesh.positions.emplace_back(s.to[0], s.to[1], s.to[2]);
+        mesh.polygonSizes.push_back(2);
+        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {first, first + 1});
+    }
+    return mesh;
+}
+
+standin::MeshData Segments(std::initializer_list<Segment> segments) {
+    return Segments(std::vector<Segment>(segments));
+}
+
+standin::MeshData Quad() {
+    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4}, {0, 1, 2, 3}};
+}
+
+standin::MeshData SplitSeam() {
+    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+            {4, 4},
+            {0, 1, 2, 3, 4, 5, 6, 7}};
+}
+
+standin::MeshData Fan(int n) {
+    standin::MeshData mesh;
+    mesh.positions.emplace_back(0, 0, 0);
+    for (int k = 0; k < n; ++k) {
+        double angle = 2 * std::numbers::pi * k / n;
+        mesh.positions.emplace_back(std::cos(angle), std::sin(angle), 0);
+    }
+    for (int k = 0; k < n; ++k) {
+        mesh.polygonSizes.push_back(3);
+        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {0, 1 + k, 1 + (k + 1) % n});
+    }
+    return mesh;
+}
+
+} // namespace testing_meshes
+
+void HostTest::SetUp() {
+    standin::Reset();
+    standin::RecordJournal(true);
+}
+
+void HostTest::TearDown() { standin::Reset(); }
+
+void HostTest::StartRun(const XSI::CRef& object) {
+    g_matchCount = 0;
+    g_progressBar.PutMaximum(50000);
+    g_progressBar.PutValue(1);
+    g_progressBar.PutStep(1);
+    g_progressBar.PutVisible(true);
+    BuildEdgeList(XSI::SIObject(object));
+}
+
+std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {
+    std::vector<std::wstring> entries;
+    for (const std::wstring& entry : standin::Journal()) {
+        if (entry.rfind(prefix, 0) == 0) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}

@@ -1,0 +1,60 @@
+// Named tiny meshes and a fixture with a fresh host for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run_state.h"
+#include "standin.h"
+#include "xsi_ref.h"
+
+namespace XSI {
+// So that a failing expectation shows what a reference designates.
+std::ostream& operator<<(std::ostream& out, const CRef& ref);
+std::ostream& operator<<(std::ostream& out, const CString& text);
+} // namespace XSI
+
+namespace testing_meshes {
+
+struct Segment {
+    double from[3];
+    double to[3];
+};
+
+// One polygon per segment, each with its own two vertices, so that edge k
+// runs from segment k's `from` (its vertex 0) to its `to`.
+standin::MeshData Segments(std::initializer_list<Segment> segments);
+standin::MeshData Segments(const std::vector<Segment>& segments);
+
+//   3---2
+//   |   |    one quad: edges 0:(0,1) 1:(1,2) 2:(2,3) 3:(0,3)
+//   0---1
+standin::MeshData Quad();
+
+//   3---2 7---6
+//   |   | |   |   two quads side by side, not welded: the edge 1-2 and the
+//   0---1 4---5   edge 4-7 lie on the same line, in the same direction
+standin::MeshData SplitSeam();
+
+// n triangles around a pole at the origin: n spokes and n rim edges.
+standin::MeshData Fan(int n);
+
+} // namespace testing_meshes
+
+// A fresh host for every test, and the steps a run takes before its scan.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // As the run driver prepares a run: match count 0, the bar shown at 1
+    // of 50000; then the edge list built from the object.
+    void StartRun(const XSI::CRef& object);
+
+    // The journal entries that begin with `prefix`, in order.
+    static std::vector<std::wstring> JournalOf(const std::wstring& prefix);
+};
