@@ -41,9 +41,10 @@ standin::MeshData Quad() {
 }
 
 standin::MeshData SplitSeam() {
-    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
-            {4, 4},
-            {0, 1, 2, 3, 4, 5, 6, 7}};
+    return {
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+        {4, 4},
+        {0, 1, 2, 3, 4, 5, 6, 7}};
 }
 
 standin::MeshData Fan(int n) {
@@ -67,7 +68,9 @@ void HostTest::SetUp() {
     standin::RecordJournal(true);
 }
 
-void HostTest::TearDown() { standin::Reset(); }
+void HostTest::TearDown() {
+    standin::Reset();
+}
 
 void HostTest::StartRun(const XSI::CRef& object) {
     g_matchCount = 0;
@@ -86,4 +89,36 @@ std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {
         }
     }
     return entries;
+}
+
+void PluginTest::SetUp() {
+    HostTest::SetUp();
+    ASSERT_EQ(standin::LoadPlugin(TESSARIN_PLUGIN_PATH), L"TessarinPlugin");
+}
+
+void PluginTest::RunTessarin(const XSI::CValueArray& arguments) {
+    XSI::CStatus status = XSI::CStatus::Fail;
+    XSI::CValue returned = standin::RunCommand(L"Tessarin", arguments, &status);
+    EXPECT_EQ(status, XSI::CStatus::OK);
+    EXPECT_EQ(returned.GetType(), XSI::CValue::siBool);
+    EXPECT_EQ(static_cast<double>(returned), 1.0);
+}
+
+void PluginTest::RunTessarin(const wchar_t* threshold) {
+    XSI::CValueArray arguments;
+    arguments.Add(XSI::CValue(threshold));
+    RunTessarin(arguments);
+}
+
+void InProgramPluginTest::SetUp() {
+    HostTest::SetUp();
+    ASSERT_EQ(standin::LoadPlugin(""), L"TessarinPlugin");
+}
+
+std::vector<std::pair<int, std::wstring>> LogLines() {
+    std::vector<std::pair<int, std::wstring>> lines;
+    for (const standin::LogLine& line : standin::Log()) {
+        lines.emplace_back(line.severity, line.text);
+    }
+    return lines;
 }

@@ -2,6 +2,8 @@
 // a plug-in loaded at start-up included, asks for it.
 #include "host_state.h"
 
+#include <new>
+
 namespace standin {
 
 HostState& Host() {
@@ -30,7 +32,12 @@ SceneObject* FindObject(const XSI::CRef& ref) {
 }
 
 void Reset() {
+    UnloadAllPlugins();
     HostState& host = Host();
+    host.activeTool.clear();
+    host.scripts.clear();
+    host.registrarFails = false;
+    host.allocationsBeforeFailure = -1;
     host.objects.clear();
     host.objectByFullName.clear();
     host.selectedObjects.clear();
@@ -51,9 +58,31 @@ void Reset() {
     host.journal.clear();
 }
 
-void RecordJournal(bool on) { Host().journaling = on; }
-const std::vector<std::wstring>& Journal() { return Host().journal; }
-const std::vector<LogLine>& Log() { return Host().log; }
-const std::vector<MessageBoxRecord>& MessageBoxes() { return Host().messageBoxes; }
+void CountAllocation() {
+    HostState& host = Host();
+    if (host.pluginCallDepth == 0 || host.allocationsBeforeFailure < 0) {
+        return;
+    }
+    if (host.allocationsBeforeFailure-- == 0) {
+        throw std::bad_alloc();
+    }
+}
+
+void FailAllocationAfter(long long allocations) {
+    Host().allocationsBeforeFailure = allocations;
+}
+
+void RecordJournal(bool on) {
+    Host().journaling = on;
+}
+const std::vector<std::wstring>& Journal() {
+    return Host().journal;
+}
+const std::vector<LogLine>& Log() {
+    return Host().log;
+}
+const std::vector<MessageBoxRecord>& MessageBoxes() {
+    return Host().messageBoxes;
+}
 
 } // namespace standin

@@ -6,7 +6,9 @@ namespace XSI {
 
 using standin::Trace;
 
-static standin::ProgressBarState& Bar() { return standin::Host().bar; }
+static standin::ProgressBarState& Bar() {
+    return standin::Host().bar;
+}
 
 ProgressBar::ProgressBar() : m_ref(StandInRef::Make(standin::RefKind::ProgressBar)) {
     Trace(L"ProgressBar acquired");
@@ -18,7 +20,9 @@ ProgressBar& ProgressBar::operator=(const ProgressBar& other) {
     m_ref = other.m_ref;
     return *this;
 }
-ProgressBar::~ProgressBar() { Trace(L"ProgressBar released"); }
+ProgressBar::~ProgressBar() {
+    Trace(L"ProgressBar released");
+}
 
 CStatus ProgressBar::PutMaximum(int maximum) {
     Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
@@ -90,9 +94,13 @@ UIToolkit& UIToolkit::operator=(const UIToolkit& other) {
     m_ref = other.m_ref;
     return *this;
 }
-UIToolkit::~UIToolkit() { Trace(L"UIToolkit released"); }
+UIToolkit::~UIToolkit() {
+    Trace(L"UIToolkit released");
+}
 
-ProgressBar UIToolkit::GetProgressBar() const { return ProgressBar(); }
+ProgressBar UIToolkit::GetProgressBar() const {
+    return ProgressBar();
+}
 
 CStatus UIToolkit::MsgBox(const CString& text, int style, const CString& caption,
                           int& button) const {
@@ -112,13 +120,17 @@ ProgressBarView ProgressBar() {
     return {bar.maximum, bar.value, bar.step, bar.visible, bar.caption, bar.statusText};
 }
 
-void PressCancel() { Host().bar.cancelPressed = true; }
+void PressCancel() {
+    Host().bar.cancelPressed = true;
+}
 
 void PressCancelAfterPolls(long long polls) {
     ProgressBarState& bar = Host().bar;
     bar.cancelAfterPoll = bar.polls + polls;
 }
 
-long long CancelPolls() { return Host().bar.polls; }
+long long CancelPolls() {
+    return Host().bar.polls;
+}
 
 } // namespace standin
