@@ -144,9 +144,21 @@ bool CRef::IsValid() const {
 }
 
 CString CRef::GetAsText() const {
+    switch (StandInRef::Kind(*this)) {
+    case RefKind::ProgressBar:
+        return CString(L"ProgressBar");
+    case RefKind::UIToolkit:
+        return CString(L"UIToolkit");
+    case RefKind::Registrar:
+    case RefKind::Command:
+    case RefKind::Menu:
+        return SIObject(*this).GetName();
+    default:
+        break;
+    }
     standin::SceneObject* object = FindObject(*this);
     if (!object) {
-        return IsValid() ? CString(L"ui") : CString();
+        return CString();
     }
     std::wstring text = object->fullName;
     switch (StandInRef::Kind(*this)) {
