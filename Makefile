@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-default test-sanitize clean
+.PHONY: all deps build build-win32 test test-default test-sanitize test-win32 clean
 
 all: build
 
@@ -13,9 +13,9 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# Every test, in the normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-default test-sanitize
+# Every test, in the normal build, again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and in the 32-bit Windows build under wine.
+test: test-default test-sanitize test-win32
 
 test-default: build
 	ctest --preset default -j $(JOBS)
@@ -25,5 +25,14 @@ test-sanitize: deps
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# The Windows files in build-win32/: Tessarin.dll, the stand-in sicppsdk.dll
+# and the GCC runtime DLLs they need.
+build-win32: deps
+	cmake --preset win32
+	cmake --build --preset win32 -j $(JOBS)
+
+test-win32: build-win32
+	ctest --preset win32 -j $(JOBS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-win32
