@@ -241,48 +241,36 @@ static standin::PluginRecord* Registering(const CRef& registrar, const std::wstr
     return Host().registrarFails ? nullptr : standin::FindPlugin(registrar);
 }
 
+// Sets one of the plug-in's texts through the registrar.
+static CStatus PutPluginText(const CRef& registrar, const wchar_t* call, const CString& text,
+                             std::wstring standin::PluginRecord::*field) {
+    standin::PluginRecord* plugin =
+        Registering(registrar, std::wstring(call) + L" " + text.GetWideString());
+    if (!plugin) {
+        return CStatus::Fail;
+    }
+    plugin->*field = text.GetWideString();
+    return CStatus::OK;
+}
+
 // Of the host's objects, only a plug-in takes the name it is given.
 CStatus SIObject::PutName(const CString& name) {
     if (StandInRef::Kind(m_ref) != RefKind::Registrar) {
         return CStatus::Fail;
     }
-    standin::PluginRecord* plugin =
-        Registering(m_ref, L"PutName " + std::wstring(name.GetWideString()));
-    if (!plugin) {
-        return CStatus::Fail;
-    }
-    plugin->name = name.GetWideString();
-    return CStatus::OK;
+    return PutPluginText(m_ref, L"PutName", name, &standin::PluginRecord::name);
 }
 
 CStatus PluginRegistrar::PutAuthor(const CString& author) {
-    standin::PluginRecord* plugin =
-        Registering(m_ref, L"PutAuthor " + std::wstring(author.GetWideString()));
-    if (!plugin) {
-        return CStatus::Fail;
-    }
-    plugin->author = author.GetWideString();
-    return CStatus::OK;
+    return PutPluginText(m_ref, L"PutAuthor", author, &standin::PluginRecord::author);
 }
 
 CStatus PluginRegistrar::PutEmail(const CString& email) {
-    standin::PluginRecord* plugin =
-        Registering(m_ref, L"PutEmail " + std::wstring(email.GetWideString()));
-    if (!plugin) {
-        return CStatus::Fail;
-    }
-    plugin->email = email.GetWideString();
-    return CStatus::OK;
+    return PutPluginText(m_ref, L"PutEmail", email, &standin::PluginRecord::email);
 }
 
 CStatus PluginRegistrar::PutURL(const CString& url) {
-    standin::PluginRecord* plugin =
-        Registering(m_ref, L"PutURL " + std::wstring(url.GetWideString()));
-    if (!plugin) {
-        return CStatus::Fail;
-    }
-    plugin->url = url.GetWideString();
-    return CStatus::OK;
+    return PutPluginText(m_ref, L"PutURL", url, &standin::PluginRecord::url);
 }
 
 CStatus PluginRegistrar::PutVersion(int major, int minor) {
