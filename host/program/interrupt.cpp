@@ -8,21 +8,19 @@ namespace tessarin_host {
 
 namespace {
 
-enum BarState : int { kNoBar, kBarShown, kCancelPressed };
-
-// Lock-free, so that a signal handler may use it.
-std::atomic<int> g_barState{kNoBar};
-static_assert(std::atomic<int>::is_always_lock_free);
+// Lock-free, so that a signal handler may use them.
+std::atomic<bool> g_barShown{false};
+std::atomic<bool> g_pressedBefore{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
 void SetProgressBarShown(bool shown) {
-    g_barState.store(shown ? kBarShown : kNoBar);
+    g_barShown.store(shown);
 }
 
 bool TakeInterrupt() noexcept {
-    int expected = kBarShown;
-    if (!g_barState.compare_exchange_strong(expected, kCancelPressed)) {
+    if (g_pressedBefore.exchange(true) || !g_barShown.load()) {
         return false;
     }
     standin::PressCancel();

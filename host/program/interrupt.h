@@ -1,7 +1,8 @@
-// What Ctrl-C does. While the host shows its progress bar, the first Ctrl-C
+// What Ctrl-C does. The first Ctrl-C, while the host shows its progress bar,
 // presses the bar's cancel button: the scan stops, the run selects and
-// reports what it found, and the program goes on. Any other Ctrl-C (a second
-// one during the same run, or one while no bar is shown) ends the program.
+// reports what it found, and the program goes on. A second Ctrl-C, or a
+// first one while no bar is shown (there is nothing to cancel), ends the
+// program.
 #pragma once
 
 namespace tessarin_host {

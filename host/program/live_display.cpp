@@ -7,8 +7,11 @@ namespace tessarin_host {
 
 namespace {
 
-// Fits a terminal of the customary 80 columns without wrapping.
-constexpr std::size_t kBarWidth = 79;
+// The bar fits a terminal of the customary 80 columns without wrapping, with
+// room after it for the "^C" that the terminal echoes at the cursor; erasing
+// covers that too.
+constexpr std::size_t kBarWidth = 76;
+constexpr std::size_t kErasedWidth = kBarWidth + 3;
 
 } // namespace
 
@@ -81,7 +84,7 @@ void LiveDisplay::EraseBar() {
     if (m_drawnWidth == 0) {
         return;
     }
-    std::string blank = "\r" + std::string(m_drawnWidth, ' ') + "\r";
+    std::string blank = "\r" + std::string(kErasedWidth, ' ') + "\r";
     std::fputs(blank.c_str(), m_errors);
     std::fflush(m_errors);
     m_drawnWidth = 0;

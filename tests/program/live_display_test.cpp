@@ -103,7 +103,8 @@ TEST_F(LiveDisplayTest, ALogLineIsWrittenOverTheBarWhichIsDrawnAgainAfterIt) {
     XSI::Application().LogMessage(L"note", XSI::siInfoMsg);
     bar.PutVisible(false);
     const std::string drawn = "\rTessarin  3/9";
-    const std::string blank = "\r" + std::string(13, ' ') + "\r";
+    // Erasing also covers the "^C" that a terminal may have echoed after it.
+    const std::string blank = "\r" + std::string(79, ' ') + "\r";
     EXPECT_EQ(errors.Text(), drawn + blank + "info: note\n" + drawn + blank);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "interrupt.h"
 #include "live_display.h"
@@ -137,17 +139,24 @@ protected:
     CtrlCDuringTheScan observer{display};
 };
 
+// Each of these runs in a child process of its own, since a Ctrl-C counts
+// for the rest of the program's life.
 TEST_F(CtrlCTest, CtrlCCancelsTheScanAndTheProgramGoesOn) {
-    tessarin_host::InstallInterruptHandler();
-    standin::SetObserver(&observer);
-    XSI::CRef many = standin::AddPolygonMesh(L"many", CoincidentSegments(10));
-    RunRecord cancelled = RunCommandOn(many, std::nullopt);
-    EXPECT_EQ(cancelled.messageBox->text,
-              L"Checking object : many\n\nFound : 4 duplicate edge[s].");
-    EXPECT_FALSE(standin::ProgressBar().visible);
-
-    RunRecord next = RunCommandOn(many, std::nullopt);
-    EXPECT_EQ(next.messageBox->text, L"Checking object : many\n\nFound : 45 duplicate edge[s].");
+    EXPECT_EXIT(
+        {
+            tessarin_host::InstallInterruptHandler();
+            standin::SetObserver(&observer);
+            XSI::CRef many = standin::AddPolygonMesh(L"many", CoincidentSegments(10));
+            RunRecord cancelled = RunCommandOn(many, std::nullopt);
+            RunRecord next = RunCommandOn(many, std::nullopt);
+            std::fprintf(stderr, "[%ls] [%ls] bar %s\n", cancelled.messageBox->text.c_str(),
+                         next.messageBox->text.c_str(),
+                         standin::ProgressBar().visible ? "shown" : "hidden");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "\\[Checking object : many\n\nFound : 4 duplicate edge\\[s\\]\\.\\] "
+        "\\[Checking object : many\n\nFound : 45 duplicate edge\\[s\\]\\.\\] bar hidden");
 }
 
 TEST_F(CtrlCTest, ASecondCtrlCInTheSameRunEndsTheProgram) {
@@ -157,6 +166,21 @@ TEST_F(CtrlCTest, ASecondCtrlCInTheSameRunEndsTheProgram) {
             observer.presses = 2;
             standin::SetObserver(&observer);
             RunCommandOn(standin::AddPolygonMesh(L"many", CoincidentSegments(10)), std::nullopt);
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
+TEST_F(CtrlCTest, ASecondCtrlCInALaterRunEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            tessarin_host::InstallInterruptHandler();
+            XSI::CRef many = standin::AddPolygonMesh(L"many", CoincidentSegments(10));
+            CtrlCDuringTheScan first(display);
+            standin::SetObserver(&first);
+            RunCommandOn(many, std::nullopt);
+            CtrlCDuringTheScan second(display);
+            standin::SetObserver(&second);
+            RunCommandOn(many, std::nullopt);
         },
         testing::KilledBySignal(SIGINT), "");
 }
