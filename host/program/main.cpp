@@ -68,8 +68,6 @@ void FileChecker::Check(const std::string& file) {
         for (const std::string& warning : mesh.warnings) {
             std::fputs(("warning: " + file + ": " + warning + "\n").c_str(), stderr);
         }
-        // One scene per file, so that its objects' names are its own.
-        standin::ClearScene();
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, std::filesystem::path(file).stem().string());
         mesh = MeshFile();
@@ -92,16 +90,16 @@ void FileChecker::Check(const std::string& file) {
             Output(m_options.json ? JsonLine(report) + "\n"
                                   : SelectionText(report.run.selectedEdges));
         }
-        standin::ClearScene();
     } catch (const MeshFileError& error) {
         Report(file, error.Line(), error.what());
     } catch (const std::bad_alloc&) {
-        standin::ClearScene();
         Report(file, 0, "out of memory");
     } catch (const std::exception& error) {
-        standin::ClearScene();
         Report(file, 0, error.what());
     }
+    // One scene per file: its objects' names are its own, and its meshes are
+    // let go before the next file is read.
+    standin::ClearScene();
 }
 
 } // namespace

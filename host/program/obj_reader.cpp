@@ -20,14 +20,6 @@ constexpr std::string_view kSkippedStatements[] = {
 // Unknown statements get a warning each, up to this many different ones.
 constexpr std::size_t kUnknownStatementWarnings = 10;
 
-std::string Quoted(std::string_view token) {
-    constexpr std::size_t kShown = 40;
-    if (token.size() > kShown) {
-        return "\"" + std::string(token.substr(0, kShown)) + "...\"";
-    }
-    return "\"" + std::string(token) + "\"";
-}
-
 struct NameStatement {
     std::string name;
     std::size_t firstPolygon;

@@ -9,14 +9,6 @@ namespace tessarin_host {
 
 namespace {
 
-std::string Quoted(std::string_view token) {
-    constexpr std::size_t kShown = 40;
-    if (token.size() > kShown) {
-        return "\"" + std::string(token.substr(0, kShown)) + "...\"";
-    }
-    return "\"" + std::string(token) + "\"";
-}
-
 // The keyword of the three-dimensional OFF variants: [ST][C][N]OFF.
 bool IsOffKeyword(std::string_view keyword) {
     if (keyword.size() < 3 || keyword.substr(keyword.size() - 3) != "OFF") {

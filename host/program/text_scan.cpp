@@ -146,6 +146,14 @@ bool ParseNumber(std::string_view token, double& value) {
     return true;
 }
 
+std::string Quoted(std::string_view token) {
+    constexpr std::size_t kShown = 40;
+    if (token.size() > kShown) {
+        return "\"" + std::string(token.substr(0, kShown)) + "...\"";
+    }
+    return "\"" + std::string(token) + "\"";
+}
+
 bool ParseInteger(std::string_view token, long long& value) {
     if (!WithoutPlus(token) || token.empty()) {
         return false;

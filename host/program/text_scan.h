@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,5 +45,8 @@ bool ParseNumber(std::string_view token, double& value);
 // A decimal integer with an optional sign. False when the token is anything
 // else or lies outside the range of long long (then `value` is unchanged).
 bool ParseInteger(std::string_view token, long long& value);
+
+// A token for a message: in double quotes, cut short after 40 characters.
+std::string Quoted(std::string_view token);
 
 } // namespace tessarin_host

@@ -298,6 +298,18 @@ TEST_F(EndToEndTest, AMalformedFileIsReportedAndTheNextFileIsStillChecked) {
               std::string::npos);
 }
 
+TEST_F(EndToEndTest, AWarningIsShownAndTheFileIsStillExamined) {
+    const fs::path odd = scratch / "odd.obj";
+    WriteFile(odd, "v 0 0 0\nv 1 0 0\nv 0 1 0\nbevel_extra 1\nf 1 2 3\n");
+    Finished run = Run({"--check", odd.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find("warning: " + odd.string() +
+                              ": line 4: unknown statement \"bevel_extra\" skipped\n"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.output.find("Selected edges: none\n"), std::string::npos);
+}
+
 TEST_F(EndToEndTest, NotANumberAndInfinityGoIntoTheMeshAndMatchNothing) {
     const fs::path odd = scratch / "odd.obj";
     // Two copies of an edge whose end has a NaN coordinate, two of one with an

@@ -103,6 +103,11 @@ TEST(TextScanTest, ACommentStartsWithAHashAtTheStartOfAToken) {
     EXPECT_EQ(tessarin_host::WithoutComment("  o part#1  # note "), "o part#1");
 }
 
+TEST(TextScanTest, ALongTokenIsCutShortInMessages) {
+    EXPECT_EQ(tessarin_host::Quoted("abc"), "\"abc\"");
+    EXPECT_EQ(tessarin_host::Quoted(std::string(50, 'x')), "\"" + std::string(40, 'x') + "...\"");
+}
+
 struct TextCase {
     const char* name;
     std::string bytes;
