@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 test test-default test-sanitize test-win32 clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 clean
 
 all: build
 
@@ -12,6 +12,12 @@ deps:
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
+
+# Builds the host program and runs it on a bundled example.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target tessarin-host
+	build/tessarin-host examples/split_seam.obj
 
 # Every test, in the normal build, again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and in the 32-bit Windows build under wine.

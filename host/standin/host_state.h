@@ -129,6 +129,8 @@ struct HostState {
     std::vector<MessageBoxRecord> messageBoxes;
     ProgressBarState bar;
 
+    HostObserver* observer = nullptr;
+
     bool journaling = false;
     std::vector<std::wstring> journal;
 
@@ -150,6 +152,11 @@ struct HostState {
 
 HostState& Host();
 void Trace(std::wstring entry);
+
+// Adds a line to the log and tells the observer.
+void AddLogLine(int severity, std::wstring text);
+// Tells the observer that the progress bar changed.
+void NotifyProgressBar(ProgressBarProperty changed);
 
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.
