@@ -6,7 +6,7 @@
 set -euo pipefail
 objdump=$1
 shift
-system_libraries=" kernel32.dll msvcrt.dll "
+system_libraries=" kernel32.dll msvcrt.dll shell32.dll "
 shipped=" "
 for file in "$@"; do
     shipped+="$(basename "$file" | tr '[:upper:]' '[:lower:]') "

@@ -2,7 +2,8 @@
 # The Windows host program, run under wine from a folder that holds only the
 # shipped Windows files, loads Tessarin.dll beside it and gives the same
 # reports on the bundled examples as the Linux build: every field but the
-# timings, and the same exit status.
+# timings, and the same exit status. The folder's name and one example's
+# name are not ASCII, and that example is named by an absolute path.
 #     win32_host_matches_linux_test.sh LINUX_HOST WINE_RUN PREFIX SOURCE_DIR SHIPPED_FILE...
 # WINE_RUN runs a Windows program in the wine prefix PREFIX; the shipped
 # files include tessarin-host.exe.
@@ -17,13 +18,16 @@ if [ ! -x "$linux_host" ]; then
     echo "no Linux build of the host program at $linux_host to compare with"
     exit 1
 fi
-shipped=$(mktemp -d)
-trap 'rm -rf "$shipped"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+shipped="$scratch/Τεσσαρίν"
+mkdir "$shipped"
 cp "$@" "$shipped"
 
 # The reports name the files as they are given.
 cd "$source_dir"
-examples=(examples/*.obj examples/*.off)
+cp examples/split_seam.obj "$scratch/épissure.obj"
+examples=(examples/*.obj examples/*.off "$scratch/épissure.obj")
 linux_status=0
 linux=$("$linux_host" --json "${examples[@]}") || linux_status=$?
 windows_status=0
