@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows host program, run under wine from a folder that holds only the
 # shipped Windows files, loads Tessarin.dll beside it and gives the same
-# reports on the bundled examples as the Linux build: every field but the
-# timings, and the same exit status. The folder's name and one example's
-# name are not ASCII, and that example is named by an absolute path.
+# reports on the bundled examples as the Linux build, in JSON (every field
+# but the timings) and in text, with the same exit status; and the same
+# messages for a malformed file. The folder's name and one example's name
+# are not ASCII, and that example is named by an absolute path.
 #     win32_host_matches_linux_test.sh LINUX_HOST WINE_RUN PREFIX SOURCE_DIR SHIPPED_FILE...
 # WINE_RUN runs a Windows program in the wine prefix PREFIX; the shipped
 # files include tessarin-host.exe.
@@ -28,21 +29,48 @@ cp "$@" "$shipped"
 cd "$source_dir"
 cp examples/split_seam.obj "$scratch/épissure.obj"
 examples=(examples/*.obj examples/*.off "$scratch/épissure.obj")
-linux_status=0
-linux=$("$linux_host" --json "${examples[@]}") || linux_status=$?
-windows_status=0
-windows=$("$wine_run" "$prefix" "$shipped/tessarin-host.exe" --json "${examples[@]}") ||
-    windows_status=$?
-if [ "$windows_status" -ne "$linux_status" ]; then
-    echo "exit status: Linux $linux_status, Windows $windows_status"
-    exit 1
-fi
+# Runs both builds with these arguments; their exit status, and what they
+# write on stdout and on stderr through `normalise`, must be the same.
+compare() {
+    local what=$1 normalise=$2
+    shift 2
+    local linux_status=0 windows_status=0
+    "$linux_host" "$@" >"$scratch/linux.out" 2>"$scratch/linux.err" || linux_status=$?
+    "$wine_run" "$prefix" "$shipped/tessarin-host.exe" "$@" \
+        >"$scratch/windows.out" 2>"$scratch/windows.err" || windows_status=$?
+    if [ "$windows_status" -ne "$linux_status" ]; then
+        echo "$what: exit status Linux $linux_status, Windows $windows_status"
+        return 1
+    fi
+    for stream in out err; do
+        if ! diff <($normalise <"$scratch/linux.$stream") <($normalise <"$scratch/windows.$stream"); then
+            echo "$what: the Windows std$stream (>) differs from the Linux one (<)"
+            return 1
+        fi
+    done
+    echo "$what: the same from Linux and Windows, exit status $linux_status; stdout:"
+    $normalise <"$scratch/windows.out"
+}
 
-# One object per line; the Windows console's line ends and the timings aside.
-without_timings() { tr -d '\r' | jq -c 'del(.seconds)'; }
-if ! diff <(without_timings <<<"$linux") <(without_timings <<<"$windows"); then
-    echo "the Windows reports (>) differ from the Linux ones (<)"
+# The Windows console ends its lines with CR LF; the timings vary.
+lines() { tr -d '\r'; }
+json_without_timings() { lines | jq -c 'del(.seconds)'; }
+
+compare "JSON reports" json_without_timings --json "${examples[@]}"
+compare "text reports" lines "${examples[@]}"
+printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
+compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
+    "$scratch/broken.obj" examples/opposite_seam.obj
+
+# The error crosses from sicppsdk.dll into the program; the system's words
+# for it differ from Linux's.
+status=0
+"$wine_run" "$prefix" "$shipped/tessarin-host.exe" --plugin "$scratch/nowhere.dll" \
+    examples/split_seam.obj >/dev/null 2>"$scratch/windows.err" || status=$?
+if [ "$status" -ne 2 ] || ! grep -q "^error: cannot load plug-in $scratch/nowhere.dll: " \
+    "$scratch/windows.err"; then
+    echo "a plug-in that is not there: exit status $status, and on stderr:"
+    cat "$scratch/windows.err"
     exit 1
 fi
-echo "the same reports from Linux and Windows, exit status $linux_status:"
-without_timings <<<"$windows"
+echo "a plug-in that is not there: exit status 2; $(lines <"$scratch/windows.err")"
