@@ -43,7 +43,8 @@ compare() {
         return 1
     fi
     for stream in out err; do
-        if ! diff <($normalise <"$scratch/linux.$stream") <($normalise <"$scratch/windows.$stream"); then
+        if ! diff <($normalise <"$scratch/linux.$stream") \
+            <($normalise <"$scratch/windows.$stream"); then
             echo "$what: the Windows std$stream (>) differs from the Linux one (<)"
             return 1
         fi
