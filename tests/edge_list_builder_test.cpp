@@ -11,10 +11,9 @@ using testing_meshes::Segments;
 class EdgeListBuilderTest : public HostTest {};
 
 TEST_F(EdgeListBuilderTest, OneRecordPerEdgeInIndexOrderWithTheHostsPositions) {
-    XSI::CRef object =
-        standin::AddPolygonMesh(L"m", Segments({{{1, 2, 3}, {4, 5, 6}},
-                                                {{-1, -2, -3}, {0.5, 1e300, -0.0}},
-                                                {{7, 8, 9}, {7, 8, 9.5}}}));
+    XSI::CRef object = standin::AddPolygonMesh(L"m", Segments({{{1, 2, 3}, {4, 5, 6}},
+                                                               {{-1, -2, -3}, {0.5, 1e300, -0.0}},
+                                                               {{7, 8, 9}, {7, 8, 9.5}}}));
     StartRun(object);
 
     ASSERT_EQ(g_edgeList.size(), 3u);

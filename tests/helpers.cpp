@@ -3,8 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "edge_list_builder.h"
-#include "xsi_siobject.h"
+#include "scan_outcome.h"
 
 namespace XSI {
 std::ostream& operator<<(std::ostream& out, const CRef& ref) {
@@ -41,9 +40,10 @@ standin::MeshData Quad() {
 }
 
 standin::MeshData SplitSeam() {
-    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
-            {4, 4},
-            {0, 1, 2, 3, 4, 5, 6, 7}};
+    return {
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+        {4, 4},
+        {0, 1, 2, 3, 4, 5, 6, 7}};
 }
 
 standin::MeshData Fan(int n) {
@@ -67,15 +67,12 @@ void HostTest::SetUp() {
     standin::RecordJournal(true);
 }
 
-void HostTest::TearDown() { standin::Reset(); }
+void HostTest::TearDown() {
+    standin::Reset();
+}
 
 void HostTest::StartRun(const XSI::CRef& object) {
-    g_matchCount = 0;
-    g_progressBar.PutMaximum(50000);
-    g_progressBar.PutValue(1);
-    g_progressBar.PutStep(1);
-    g_progressBar.PutVisible(true);
-    BuildEdgeList(XSI::SIObject(object));
+    PrepareRun(object);
 }
 
 std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {

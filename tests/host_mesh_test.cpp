@@ -50,9 +50,11 @@ class HostMeshTest : public HostTest {};
 TEST_F(HostMeshTest, EdgesAreNumberedByFirstAppearanceWithTheLowerVertexFirst) {
     const NumberingCase cases[] = {
         {"quad", OnXAxis(4, {4}, {0, 1, 2, 3}), {{0, 1}, {1, 2}, {2, 3}, {0, 3}}},
-        {"reversed winding keeps directions", OnXAxis(4, {4}, {3, 2, 1, 0}),
+        {"reversed winding keeps directions",
+         OnXAxis(4, {4}, {3, 2, 1, 0}),
          {{2, 3}, {1, 2}, {0, 1}, {0, 3}}},
-        {"welded quads share one edge", OnXAxis(6, {4, 4}, {0, 1, 4, 3, 1, 2, 5, 4}),
+        {"welded quads share one edge",
+         OnXAxis(6, {4, 4}, {0, 1, 4, 3, 1, 2, 5, 4}),
          {{0, 1}, {1, 4}, {3, 4}, {0, 3}, {1, 2}, {2, 5}, {4, 5}}},
         {"repeated corner makes no edge", OnXAxis(3, {4}, {0, 1, 1, 2}), {{0, 1}, {1, 2}, {0, 2}}},
         {"two corners make one edge", OnXAxis(2, {2}, {1, 0}), {{0, 1}}},
@@ -89,8 +91,7 @@ TEST_F(HostMeshTest, BadPolygonListsAreRefusedWithWhatWasWrong) {
             standin::AddPolygonMesh(L"bad", c.mesh);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
 }

@@ -16,11 +16,11 @@ struct NumberCase {
 };
 
 const NumberCase kNumberTexts[] = {
-    {L"0.001", true, 0.001},   {L"  2.5\t", true, 2.5},   {L"1e-3", true, 0.001},
-    {L"+1", true, 1.0},        {L"-0.25", true, -0.25},   {L"1e308", true, 1e308},
-    {L"abc", false, 0.0},      {L"", false, 0.0},         {L"   ", false, 0.0},
-    {L"1,5", false, 0.0},      {L"0.001x", false, 0.0},   {L"0x10", false, 0.0},
-    {L"+-1", false, 0.0},      {L"1 2", false, 0.0},      {L"\u00b9", false, 0.0},
+    {L"0.001", true, 0.001}, {L"  2.5\t", true, 2.5}, {L"1e-3", true, 0.001},
+    {L"+1", true, 1.0},      {L"-0.25", true, -0.25}, {L"1e308", true, 1e308},
+    {L"abc", false, 0.0},    {L"", false, 0.0},       {L"   ", false, 0.0},
+    {L"1,5", false, 0.0},    {L"0.001x", false, 0.0}, {L"0x10", false, 0.0},
+    {L"+-1", false, 0.0},    {L"1 2", false, 0.0},    {L"\u00b9", false, 0.0},
 };
 
 TEST(HostValueTest, TextConvertsToANumberOnlyWhenItIsOneInFull) {
