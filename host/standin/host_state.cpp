@@ -16,6 +16,10 @@ void Trace(std::wstring entry) {
     }
 }
 
+bool Tracing() {
+    return Host().journaling;
+}
+
 SceneObject* FindObject(const XSI::CRef& ref) {
     using XSI::StandInRef;
     HostState& host = Host();
@@ -51,9 +55,17 @@ void Reset() {
     host.journal.clear();
 }
 
-void RecordJournal(bool on) { Host().journaling = on; }
-const std::vector<std::wstring>& Journal() { return Host().journal; }
-const std::vector<LogLine>& Log() { return Host().log; }
-const std::vector<MessageBoxRecord>& MessageBoxes() { return Host().messageBoxes; }
+void RecordJournal(bool on) {
+    Host().journaling = on;
+}
+const std::vector<std::wstring>& Journal() {
+    return Host().journal;
+}
+const std::vector<LogLine>& Log() {
+    return Host().log;
+}
+const std::vector<MessageBoxRecord>& MessageBoxes() {
+    return Host().messageBoxes;
+}
 
 } // namespace standin

@@ -76,6 +76,10 @@ struct HostState {
 
 HostState& Host();
 void Trace(std::wstring entry);
+// Whether the journal records: calls made once per scanned record build
+// their entry only then, so that a scan of a million records does not pay
+// for texts nobody keeps.
+bool Tracing();
 
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.
@@ -100,7 +104,9 @@ struct StandInRef {
     static CRef Facet(const CRef& ref, standin::RefKind kind, int item = 0) {
         return Make(kind, ref.m_object, ref.m_serial, item);
     }
-    static standin::RefKind Kind(const CRef& ref) { return static_cast<standin::RefKind>(ref.m_kind); }
+    static standin::RefKind Kind(const CRef& ref) {
+        return static_cast<standin::RefKind>(ref.m_kind);
+    }
     static unsigned Object(const CRef& ref) { return ref.m_object; }
     static unsigned Serial(const CRef& ref) { return ref.m_serial; }
     static int Item(const CRef& ref) { return ref.m_item; }

@@ -5,8 +5,11 @@
 namespace XSI {
 
 using standin::Trace;
+using standin::Tracing;
 
-static standin::ProgressBarState& Bar() { return standin::Host().bar; }
+static standin::ProgressBarState& Bar() {
+    return standin::Host().bar;
+}
 
 ProgressBar::ProgressBar() : m_ref(StandInRef::Make(standin::RefKind::ProgressBar)) {
     Trace(L"ProgressBar acquired");
@@ -18,33 +21,47 @@ ProgressBar& ProgressBar::operator=(const ProgressBar& other) {
     m_ref = other.m_ref;
     return *this;
 }
-ProgressBar::~ProgressBar() { Trace(L"ProgressBar released"); }
+ProgressBar::~ProgressBar() {
+    Trace(L"ProgressBar released");
+}
 
 CStatus ProgressBar::PutMaximum(int maximum) {
-    Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
+    }
     Bar().maximum = maximum;
     return CStatus::OK;
 }
 int ProgressBar::GetMaximum() const {
-    Trace(L"ProgressBar.GetMaximum");
+    if (Tracing()) {
+        Trace(L"ProgressBar.GetMaximum");
+    }
     return Bar().maximum;
 }
 CStatus ProgressBar::PutValue(int value) {
-    Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
+    }
     Bar().value = value;
     return CStatus::OK;
 }
 int ProgressBar::GetValue() const {
-    Trace(L"ProgressBar.GetValue");
+    if (Tracing()) {
+        Trace(L"ProgressBar.GetValue");
+    }
     return Bar().value;
 }
 CStatus ProgressBar::PutStep(int step) {
-    Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
+    }
     Bar().step = step;
     return CStatus::OK;
 }
 CStatus ProgressBar::PutVisible(bool visible) {
-    Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
+    if (Tracing()) {
+        Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
+    }
     standin::ProgressBarState& bar = Bar();
     bar.visible = visible;
     // A bar shown anew starts with its cancel button up.
@@ -54,17 +71,23 @@ CStatus ProgressBar::PutVisible(bool visible) {
     return CStatus::OK;
 }
 CStatus ProgressBar::PutCaption(const CString& caption) {
-    Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
+    }
     Bar().caption = caption.GetWideString();
     return CStatus::OK;
 }
 CStatus ProgressBar::PutStatusText(const CString& text) {
-    Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
+    }
     Bar().statusText = text.GetWideString();
     return CStatus::OK;
 }
 int ProgressBar::Increment(int step) {
-    Trace(L"ProgressBar.Increment " + std::to_wstring(step));
+    if (Tracing()) {
+        Trace(L"ProgressBar.Increment " + std::to_wstring(step));
+    }
     return Bar().value += step;
 }
 bool ProgressBar::IsCancelPressed() const {
@@ -76,7 +99,9 @@ bool ProgressBar::IsCancelPressed() const {
         bar.cancelPressed = true;
     }
     bool pressed = bar.cancelPressed;
-    Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
+    if (Tracing()) {
+        Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
+    }
     return pressed;
 }
 
@@ -90,9 +115,13 @@ UIToolkit& UIToolkit::operator=(const UIToolkit& other) {
     m_ref = other.m_ref;
     return *this;
 }
-UIToolkit::~UIToolkit() { Trace(L"UIToolkit released"); }
+UIToolkit::~UIToolkit() {
+    Trace(L"UIToolkit released");
+}
 
-ProgressBar UIToolkit::GetProgressBar() const { return ProgressBar(); }
+ProgressBar UIToolkit::GetProgressBar() const {
+    return ProgressBar();
+}
 
 CStatus UIToolkit::MsgBox(const CString& text, int style, const CString& caption,
                           int& button) const {
@@ -112,13 +141,17 @@ ProgressBarView ProgressBar() {
     return {bar.maximum, bar.value, bar.step, bar.visible, bar.caption, bar.statusText};
 }
 
-void PressCancel() { Host().bar.cancelPressed = true; }
+void PressCancel() {
+    Host().bar.cancelPressed = true;
+}
 
 void PressCancelAfterPolls(long long polls) {
     ProgressBarState& bar = Host().bar;
     bar.cancelAfterPoll = bar.polls + polls;
 }
 
-long long CancelPolls() { return Host().bar.polls; }
+long long CancelPolls() {
+    return Host().bar.polls;
+}
 
 } // namespace standin
