@@ -11,9 +11,9 @@
 // threshold of it may call home; a record near no border goes into one cell
 // only. Every record that can match p then stands in p's home cell, exactly
 // once, so p's candidates are the records of one cell. Cells are found by
-// sorting (cell hash, record) pairs: a radix sort of 1.4M pairs takes about
-// 10 ms here, where a lookup in a table of that size misses the cache at
-// some 300 ns a time.
+// sorting (cell hash, record) pairs, which keeps every memory access in
+// order or within the cache: a lookup in a table of a million cells misses
+// the cache at some 300 ns a time here.
 
 namespace {
 
@@ -45,14 +45,6 @@ struct Grid {
     double reach;
 };
 
-// A record's place in one coordinate: its cell, and the neighbouring cell
-// (-1 before, +1 after, 0 none) where a record within the threshold of it
-// may lie.
-struct CellSpan {
-    std::int64_t cell;
-    int neighbour;
-};
-
 struct CellEntry {
     std::uint32_t hash;
     // The record's position in the list, with kHomeBit when this cell is
@@ -74,27 +66,6 @@ bool IsFinite(const EdgeRecord& record) {
     return true;
 }
 
-CellSpan SpanOf(double coordinate, const Grid& grid) {
-    double scaled = coordinate * grid.cellsPerUnit + kBorderShift;
-    double cell = std::floor(scaled);
-    double offset = scaled - cell;
-    int neighbour = offset < grid.reach ? -1 : (offset > 1.0 - grid.reach ? 1 : 0);
-    return {static_cast<std::int64_t>(cell), neighbour};
-}
-
-// Fills the six spans of a finite record; returns how many have a neighbour.
-int SpansOf(const EdgeRecord& record, const Grid& grid, std::array<CellSpan, 6>& spans) {
-    int near = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        spans[axis] = SpanOf(record.pos0[axis], grid);
-        spans[3 + axis] = SpanOf(record.pos1[axis], grid);
-    }
-    for (const CellSpan& span : spans) {
-        near += span.neighbour != 0;
-    }
-    return near;
-}
-
 std::uint32_t FinishHash(std::uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
@@ -104,19 +75,29 @@ std::uint32_t FinishHash(std::uint64_t h) {
     return static_cast<std::uint32_t>(h);
 }
 
-// Appends one entry per cell the record goes into, its home first.
-void AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
-                 std::vector<CellEntry>& entries) {
-    std::array<CellSpan, 6> spans;
-    SpansOf(record, grid, spans);
+// Appends one entry per cell the record goes into, its home first, and
+// counts them by their hash's top byte. Returns false, appending nothing,
+// when a coordinate lies beyond kLargestScaledCoordinate cells; a record
+// with a NaN or infinite coordinate goes into no cell.
+bool AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
+                 std::vector<CellEntry>& entries, std::size_t* topCounts) {
+    const double coordinates[6] = {record.pos0[0], record.pos0[1], record.pos0[2],
+                                   record.pos1[0], record.pos1[1], record.pos1[2]};
     std::uint64_t home = 0;
     std::array<std::uint64_t, 6> steps;
     int near = 0;
-    for (std::size_t c = 0; c < spans.size(); ++c) {
-        home += static_cast<std::uint64_t>(spans[c].cell) * kHashFactors[c];
-        if (spans[c].neighbour != 0) {
-            steps[static_cast<std::size_t>(near++)] =
-                static_cast<std::uint64_t>(spans[c].neighbour) * kHashFactors[c];
+    for (std::size_t c = 0; c < 6; ++c) {
+        double scaled = coordinates[c] * grid.cellsPerUnit + kBorderShift;
+        if (!(std::fabs(scaled) <= kLargestScaledCoordinate)) {
+            return !IsFinite(record);
+        }
+        double cell = std::floor(scaled);
+        double offset = scaled - cell;
+        home += static_cast<std::uint64_t>(static_cast<std::int64_t>(cell)) * kHashFactors[c];
+        if (offset < grid.reach) {
+            steps[static_cast<std::size_t>(near++)] = std::uint64_t{0} - kHashFactors[c];
+        } else if (offset > 1.0 - grid.reach) {
+            steps[static_cast<std::size_t>(near++)] = kHashFactors[c];
         }
     }
     for (unsigned mask = 0; mask < (1u << near); ++mask) {
@@ -126,11 +107,15 @@ void AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& g
                 h += steps[static_cast<std::size_t>(bit)];
             }
         }
-        entries.push_back({FinishHash(h), mask == 0 ? position | kHomeBit : position});
+        std::uint32_t hash = FinishHash(h);
+        ++topCounts[hash >> 24];
+        entries.push_back({hash, mask == 0 ? position | kHomeBit : position});
     }
+    return true;
 }
 
-Grid ChooseGrid(const std::vector<EdgeRecord>& records, double threshold) {
+// The largest coordinate magnitude among the finite records.
+double LargestCoordinate(const std::vector<EdgeRecord>& records) {
     double largest = 0.0;
     for (const EdgeRecord& record : records) {
         if (IsFinite(record)) {
@@ -140,62 +125,78 @@ Grid ChooseGrid(const std::vector<EdgeRecord>& records, double threshold) {
             }
         }
     }
-    double width = std::max({kCellWidthInThresholds * threshold, largest / kLargestScaledCoordinate,
-                             kSmallestCellWidth});
+    return largest;
+}
+
+Grid GridOfWidth(double width, double threshold) {
     if (!std::isfinite(width)) {
-        return {0.0, 0.0};
+        return {0.0, kRoundingRoom};
     }
     double cellsPerUnit = 1.0 / width;
     return {cellsPerUnit, threshold * cellsPerUnit + kRoundingRoom};
 }
 
-std::size_t CountCells(const std::vector<EdgeRecord>& records, const Grid& grid) {
-    std::size_t cells = 0;
-    std::array<CellSpan, 6> spans;
-    for (const EdgeRecord& record : records) {
-        if (IsFinite(record)) {
-            cells += std::size_t{1} << SpansOf(record, grid, spans);
+// Fills `entries` with the cells of every finite record, counted by top
+// byte in `topCounts`. The cells start kCellWidthInThresholds thresholds
+// wide; they grow when a coordinate lies too far out for them, and when
+// records near borders would make more than kCellsPerRecordLimit cells per
+// record, until, past kGridTries, one cell holds every record.
+void FillCells(const std::vector<EdgeRecord>& records, double threshold,
+               std::vector<CellEntry>& entries, std::size_t* topCounts) {
+    double width = std::max(kCellWidthInThresholds * threshold, kSmallestCellWidth);
+    std::size_t limit = kCellsPerRecordLimit * records.size() + 64;
+    entries.reserve(limit);
+    for (int tries = 0;; ++tries) {
+        Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
+        entries.clear();
+        std::fill(topCounts, topCounts + 256, std::size_t{0});
+        bool fits = true;
+        for (std::size_t p = 0; p < records.size() && fits; ++p) {
+            fits =
+                AppendCells(records[p], static_cast<std::uint32_t>(p), grid, entries, topCounts) &&
+                entries.size() <= limit;
         }
+        if (fits) {
+            return;
+        }
+        width = std::max(width * 4, LargestCoordinate(records) / kLargestScaledCoordinate);
     }
-    return cells;
 }
 
-// Stable sort by hash, three passes of 11 bits.
-void SortByHash(std::vector<CellEntry>& entries, std::vector<CellEntry>& scratch) {
-    constexpr int kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<std::size_t> counts(3 * kBuckets, 0);
-    for (const CellEntry& entry : entries) {
-        for (int pass = 0; pass < 3; ++pass) {
-            ++counts[static_cast<std::size_t>(pass) * kBuckets +
-                     ((entry.hash >> (pass * kBits)) & (kBuckets - 1))];
+// Sorts a few thousand entries by hash, stably, in the cache: three passes
+// over the low 24 bits (the top byte is shared).
+void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& scratch) {
+    scratch.resize(count);
+    CellEntry* from = entries;
+    CellEntry* to = scratch.data();
+    for (int shift = 0; shift < 24; shift += 8) {
+        std::size_t offsets[256] = {};
+        for (std::size_t e = 0; e < count; ++e) {
+            ++offsets[(from[e].hash >> shift) & 0xff];
         }
-    }
-    scratch.resize(entries.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        std::size_t* offsets = &counts[static_cast<std::size_t>(pass) * kBuckets];
         std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            std::size_t count = offsets[b];
-            offsets[b] = sum;
-            sum += count;
+        for (std::size_t& offset : offsets) {
+            std::size_t here = offset;
+            offset = sum;
+            sum += here;
         }
-        for (const CellEntry& entry : entries) {
-            scratch[offsets[(entry.hash >> (pass * kBits)) & (kBuckets - 1)]++] = entry;
+        for (std::size_t e = 0; e < count; ++e) {
+            to[offsets[(from[e].hash >> shift) & 0xff]++] = from[e];
         }
-        entries.swap(scratch);
+        std::swap(from, to);
     }
+    std::copy(from, from + count, entries);
 }
 
-// Turns the sorted entries into groups: one per cell that some record calls
-// home and that holds another record. The entries of one hash come in
+// Turns entries sorted by hash into groups: one per cell that some record
+// calls home and that holds another record. The entries of one hash come in
 // record order, so a record that stands twice in a cell (two of its cells
 // with one hash) stands in adjacent entries and is kept once.
-void GroupCells(const std::vector<CellEntry>& entries, ScanCandidates& candidates) {
+void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& candidates) {
     std::vector<std::uint32_t>& members = candidates.members;
-    for (std::size_t begin = 0, end = 0; begin < entries.size(); begin = end) {
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
         bool home = false;
-        for (end = begin; end < entries.size() && entries[end].hash == entries[begin].hash; ++end) {
+        for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
             home = home || (entries[end].record & kHomeBit) != 0;
         }
         if (!home || end - begin < 2) {
@@ -222,6 +223,33 @@ void GroupCells(const std::vector<CellEntry>& entries, ScanCandidates& candidate
     }
 }
 
+// Lays the groups out again in the order of the first record that calls
+// each home, so that a scan in record order reads them about in order too.
+// On a 1M-edge mesh with vertices 10 thresholds apart, where nearly every
+// record has a group, this takes 10 ms and saves 100 ms of cache misses.
+void LayOutInRecordOrder(ScanCandidates& candidates) {
+    std::size_t groups = candidates.groupStart.size() - 1;
+    std::vector<std::uint32_t> renamed(groups, kNoCandidates);
+    std::vector<std::uint32_t> starts(1, 0);
+    std::vector<std::uint32_t> members;
+    starts.reserve(groups + 1);
+    members.reserve(candidates.members.size());
+    for (std::uint32_t& group : candidates.groupOf) {
+        if (group == kNoCandidates) {
+            continue;
+        }
+        if (renamed[group] == kNoCandidates) {
+            renamed[group] = static_cast<std::uint32_t>(starts.size() - 1);
+            members.insert(members.end(), candidates.members.begin() + candidates.groupStart[group],
+                           candidates.members.begin() + candidates.groupStart[group + 1]);
+            starts.push_back(static_cast<std::uint32_t>(members.size()));
+        }
+        group = renamed[group];
+    }
+    candidates.groupStart.swap(starts);
+    candidates.members.swap(members);
+}
+
 } // namespace
 
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
@@ -232,25 +260,29 @@ void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold
     if (!(threshold > 0.0) || records.size() < 2) {
         return;
     }
-
-    Grid grid = ChooseGrid(records, threshold);
-    std::size_t limit = kCellsPerRecordLimit * records.size();
-    std::size_t cells = CountCells(records, grid);
-    for (int tries = 0; cells > limit; ++tries) {
-        grid.cellsPerUnit = tries < kGridTries ? grid.cellsPerUnit / 4 : 0.0;
-        grid.reach = threshold * grid.cellsPerUnit + kRoundingRoom;
-        cells = CountCells(records, grid);
-    }
-
     std::vector<CellEntry> entries;
-    entries.reserve(cells);
-    for (std::size_t p = 0; p < records.size(); ++p) {
-        if (IsFinite(records[p])) {
-            AppendCells(records[p], static_cast<std::uint32_t>(p), grid, entries);
-        }
+    std::size_t offsets[257] = {};
+    FillCells(records, threshold, entries, offsets + 1);
+
+    // Scattered by top byte first, then each bucket sorted and grouped in
+    // the cache: 256 buckets keep the scatter within the TLB's reach.
+    for (std::size_t b = 1; b <= 256; ++b) {
+        offsets[b] += offsets[b - 1];
     }
+    std::vector<CellEntry> buckets(entries.size());
+    std::size_t next[256];
+    std::copy(offsets, offsets + 256, next);
+    for (const CellEntry& entry : entries) {
+        buckets[next[entry.hash >> 24]++] = entry;
+    }
+    entries = std::vector<CellEntry>();
     std::vector<CellEntry> scratch;
-    SortByHash(entries, scratch);
-    scratch = std::vector<CellEntry>();
-    GroupCells(entries, candidates);
+    for (std::size_t b = 0; b < 256; ++b) {
+        CellEntry* bucket = buckets.data() + offsets[b];
+        std::size_t count = offsets[b + 1] - offsets[b];
+        SortBucket(bucket, count, scratch);
+        GroupCells(bucket, count, candidates);
+    }
+    buckets = std::vector<CellEntry>();
+    LayOutInRecordOrder(candidates);
 }
