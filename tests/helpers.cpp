@@ -68,3 +68,35 @@ std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {
     }
     return entries;
 }
+
+void PluginTest::SetUp() {
+    HostTest::SetUp();
+    ASSERT_EQ(standin::LoadPlugin(TESSARIN_PLUGIN_PATH), L"TessarinPlugin");
+}
+
+void PluginTest::RunTessarin(const XSI::CValueArray& arguments) {
+    XSI::CStatus status = XSI::CStatus::Fail;
+    XSI::CValue returned = standin::RunCommand(L"Tessarin", arguments, &status);
+    EXPECT_EQ(status, XSI::CStatus::OK);
+    EXPECT_EQ(returned.GetType(), XSI::CValue::siBool);
+    EXPECT_EQ(static_cast<double>(returned), 1.0);
+}
+
+void PluginTest::RunTessarin(const wchar_t* threshold) {
+    XSI::CValueArray arguments;
+    arguments.Add(XSI::CValue(threshold));
+    RunTessarin(arguments);
+}
+
+void InProgramPluginTest::SetUp() {
+    HostTest::SetUp();
+    ASSERT_EQ(standin::LoadPlugin(""), L"TessarinPlugin");
+}
+
+std::vector<std::pair<int, std::wstring>> LogLines() {
+    std::vector<std::pair<int, std::wstring>> lines;
+    for (const standin::LogLine& line : standin::Log()) {
+        lines.emplace_back(line.severity, line.text);
+    }
+    return lines;
+}

@@ -49,3 +49,24 @@ protected:
     // The journal entries that begin with `prefix`, in order.
     static std::vector<std::wstring> JournalOf(const std::wstring& prefix);
 };
+
+// A host that has loaded the plug-in library, as the real host does.
+class PluginTest : public HostTest {
+protected:
+    void SetUp() override;
+
+    // Runs the command with the given arguments; expects it to return true
+    // and status OK, as it must on every path.
+    void RunTessarin(const XSI::CValueArray& arguments = XSI::CValueArray());
+    void RunTessarin(const wchar_t* threshold);
+};
+
+// A host that has loaded the plug-in's code linked into this test program,
+// so that tests can also look at the run state.
+class InProgramPluginTest : public PluginTest {
+protected:
+    void SetUp() override;
+};
+
+// The log as (severity, text) pairs.
+std::vector<std::pair<int, std::wstring>> LogLines();

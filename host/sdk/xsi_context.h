@@ -26,7 +26,7 @@ public:
     Argument() = default;
 
 private:
-    friend struct StandInRef;
+    friend class ArgumentArray;
     CRef m_ref;
 };
 
@@ -37,7 +37,7 @@ public:
     Argument Add(const CString& name, const CValue& defaultValue);
 
 private:
-    friend struct StandInRef;
+    friend class Command;
     CRef m_command;
 };
 
@@ -54,7 +54,7 @@ public:
     MenuItem() = default;
 
 private:
-    friend struct StandInRef;
+    friend class Menu;
     CRef m_ref;
 };
 

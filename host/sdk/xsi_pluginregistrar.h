@@ -13,7 +13,7 @@ public:
     PluginItem() = default;
 
 private:
-    friend struct StandInRef;
+    friend class PluginRegistrar;
     CRef m_ref;
 };
 

@@ -9,9 +9,13 @@ CStatus Application::LogMessage(const CString& text, siSeverityType severity) co
     return CStatus::OK;
 }
 
-Selection Application::GetSelection() const { return Selection(); }
+Selection Application::GetSelection() const {
+    return Selection();
+}
 
-UIToolkit Application::GetUIToolkit() const { return UIToolkit(); }
+UIToolkit Application::GetUIToolkit() const {
+    return UIToolkit();
+}
 
 int Selection::GetCount() const {
     standin::HostState& host = standin::Host();

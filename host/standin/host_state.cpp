@@ -2,6 +2,8 @@
 // a plug-in loaded at start-up included, asks for it.
 #include "host_state.h"
 
+#include <new>
+
 namespace standin {
 
 HostState& Host() {
@@ -34,7 +36,12 @@ SceneObject* FindObject(const XSI::CRef& ref) {
 }
 
 void Reset() {
+    UnloadAllPlugins();
     HostState& host = Host();
+    host.activeTool.clear();
+    host.scripts.clear();
+    host.registrarFails = false;
+    host.allocationsBeforeFailure = -1;
     host.objects.clear();
     host.objectByFullName.clear();
     host.selectedObjects.clear();
@@ -53,6 +60,20 @@ void Reset() {
     host.bar.polls = 0;
     host.journaling = false;
     host.journal.clear();
+}
+
+void CountAllocation() {
+    HostState& host = Host();
+    if (host.pluginCallDepth == 0 || host.allocationsBeforeFailure < 0) {
+        return;
+    }
+    if (host.allocationsBeforeFailure-- == 0) {
+        throw std::bad_alloc();
+    }
+}
+
+void FailAllocationAfter(long long allocations) {
+    Host().allocationsBeforeFailure = allocations;
 }
 
 void RecordJournal(bool on) {

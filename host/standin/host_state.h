@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "standin.h"
+#include "xsi_pluginregistrar.h"
 #include "xsi_ref.h"
+#include "xsi_value.h"
 
 namespace standin {
 
@@ -24,6 +26,13 @@ enum class RefKind : int {
     EdgeArray,   // the mesh's edges, as a CRefArray owner
     ProgressBar, // the host's one bar
     UIToolkit,
+    Registrar,  // object: the plug-in's slot
+    PluginItem, // object: the plug-in's slot
+    Command,    // object: the command's slot
+    Argument,   // object: the command's slot; item: the argument's position
+    Menu,       // object: the menu's slot
+    MenuItem,   // object: the menu's slot; item: the item's position
+    Context,    // object: the context's slot
 };
 
 struct Mesh {
@@ -56,6 +65,56 @@ struct ProgressBarState {
     long long cancelAfterPoll = -1;
 };
 
+struct ArgumentDefinition {
+    std::wstring name;
+    XSI::CValue defaultValue;
+};
+
+using EntryPoint = XSI::CStatus (*)(XSI::CRef&);
+using PluginEntryPoint = XSI::CStatus (*)(XSI::PluginRegistrar&);
+
+struct PluginRecord {
+    unsigned serial;
+    std::string path;
+    void* library;
+    bool loaded;
+    std::wstring name;
+    std::wstring author;
+    std::wstring email;
+    std::wstring url;
+    int versionMajor = 0;
+    int versionMinor = 0;
+};
+
+struct CommandRecord {
+    unsigned serial;
+    std::size_t plugin;
+    std::wstring name;
+    std::wstring scriptName;
+    std::wstring description;
+    bool returnsValue = false;
+    std::vector<ArgumentDefinition> arguments;
+    EntryPoint execute = nullptr;
+};
+
+struct MenuRecord {
+    unsigned serial;
+    std::size_t plugin;
+    std::wstring name;
+    int anchor;
+    bool displayName;
+    bool dynamic;
+    std::vector<MenuItemView> items;
+};
+
+// What a callback sees of the call it is in.
+struct ContextRecord {
+    unsigned serial;
+    XSI::CRef source;
+    XSI::CValue arguments;
+    XSI::CValue returnValue;
+};
+
 struct HostState {
     // Serials are never reused, so a reference outlives a Reset harmlessly.
     unsigned nextSerial = 1;
@@ -72,6 +131,21 @@ struct HostState {
 
     bool journaling = false;
     std::vector<std::wstring> journal;
+
+    std::wstring activeTool;
+    std::vector<std::wstring> scripts;
+
+    // Slots of unloaded plug-ins and their items stay, marked gone, so that
+    // references to them stay harmless.
+    std::vector<PluginRecord> plugins;
+    std::vector<CommandRecord> commands;
+    std::vector<MenuRecord> menus;
+    std::vector<ContextRecord> contexts;
+    bool registrarFails = false;
+    // Depth of plug-in callbacks under way, and the number of host text or
+    // value allocations they may still make before one fails (-1: none fails).
+    int pluginCallDepth = 0;
+    long long allocationsBeforeFailure = -1;
 };
 
 HostState& Host();
@@ -84,6 +158,26 @@ bool Tracing();
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.
 SceneObject* FindObject(const XSI::CRef& ref);
+
+// The record a reference of that kind designates, or null.
+PluginRecord* FindPlugin(const XSI::CRef& ref);
+CommandRecord* FindCommand(const XSI::CRef& ref);
+MenuRecord* FindMenu(const XSI::CRef& ref);
+ContextRecord* FindContext(const XSI::CRef& ref);
+// A loaded command by name, or null.
+CommandRecord* FindCommandNamed(const std::wstring& name);
+
+std::wstring ToWide(const std::string& text);
+
+// Calls a callback with a new context whose source is `source`, and takes
+// what it put as "ReturnValue" when asked to.
+XSI::CStatus CallWithContext(const std::string& name, EntryPoint entry, const XSI::CRef& source,
+                             const XSI::CValue& arguments, XSI::CValue* returnValue);
+void UnloadAllPlugins();
+
+// Called by every allocation of host text or values: throws std::bad_alloc
+// when a failure is due (see FailAllocationAfter).
+void CountAllocation();
 
 } // namespace standin
 

@@ -5,8 +5,8 @@
 
 #include "host_state.h"
 #include "mesh_edges.h"
-#include "xsi_siobject.h"
 #include "xsi_geometry.h"
+#include "xsi_siobject.h"
 
 namespace standin {
 
@@ -65,8 +65,8 @@ XSI::CRef AddPolygonMesh(const std::wstring& name, MeshData data, const XSI::CRe
     }
     if (corners != data.polygonVertices.size()) {
         throw std::invalid_argument("the polygon sizes add up to " + std::to_string(corners) +
-                                    " corners, but " +
-                                    std::to_string(data.polygonVertices.size()) + " are given");
+                                    " corners, but " + std::to_string(data.polygonVertices.size()) +
+                                    " are given");
     }
     if (data.positions.size() > static_cast<std::size_t>(INT_MAX)) {
         throw std::invalid_argument("a mesh with more than 2^31 - 1 vertices");
@@ -92,8 +92,7 @@ int EdgeCount(const XSI::CRef& object) {
 
 void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft) {
     SceneObject* found = FindObject(object);
-    if (!found || !found->mesh || edge < 0 ||
-        edge >= static_cast<int>(found->mesh->edges.size())) {
+    if (!found || !found->mesh || edge < 0 || edge >= static_cast<int>(found->mesh->edges.size())) {
         throw std::invalid_argument("no such edge to damage");
     }
     found->mesh->damagedEdges[edge] = std::clamp(verticesLeft, 0, 2);
@@ -106,8 +105,12 @@ void SelectObjects(const std::vector<XSI::CRef>& objects) {
     host.selectedEdges.clear();
 }
 
-XSI::CRef EdgeSelectionObject() { return Host().edgeSelectionObject; }
-std::vector<int> SelectedEdges() { return Host().selectedEdges; }
+XSI::CRef EdgeSelectionObject() {
+    return Host().edgeSelectionObject;
+}
+std::vector<int> SelectedEdges() {
+    return Host().selectedEdges;
+}
 
 } // namespace standin
 
@@ -117,14 +120,45 @@ using standin::FindObject;
 using standin::RefKind;
 
 bool CRef::IsValid() const {
-    RefKind kind = StandInRef::Kind(*this);
-    return kind == RefKind::ProgressBar || kind == RefKind::UIToolkit || FindObject(*this);
+    switch (StandInRef::Kind(*this)) {
+    case RefKind::None:
+        return false;
+    case RefKind::ProgressBar:
+    case RefKind::UIToolkit:
+        return true;
+    case RefKind::Registrar:
+        return standin::FindPlugin(*this);
+    case RefKind::Command:
+        return standin::FindCommand(*this);
+    case RefKind::Menu:
+        return standin::FindMenu(*this);
+    case RefKind::Context:
+        return standin::FindContext(*this);
+    case RefKind::PluginItem:
+    case RefKind::Argument:
+    case RefKind::MenuItem:
+        return true;
+    default:
+        return FindObject(*this);
+    }
 }
 
 CString CRef::GetAsText() const {
+    switch (StandInRef::Kind(*this)) {
+    case RefKind::ProgressBar:
+        return CString(L"ProgressBar");
+    case RefKind::UIToolkit:
+        return CString(L"UIToolkit");
+    case RefKind::Registrar:
+    case RefKind::Command:
+    case RefKind::Menu:
+        return SIObject(*this).GetName();
+    default:
+        break;
+    }
     standin::SceneObject* object = FindObject(*this);
     if (!object) {
-        return IsValid() ? CString(L"ui") : CString();
+        return CString();
     }
     std::wstring text = object->fullName;
     switch (StandInRef::Kind(*this)) {
@@ -140,7 +174,9 @@ CString CRef::GetAsText() const {
     return CString(text.c_str());
 }
 
-int CRefArray::GetCount() const { return m_count; }
+int CRefArray::GetCount() const {
+    return m_count;
+}
 
 CRef CRefArray::operator[](int index) const {
     standin::SceneObject* object = FindObject(m_owner);
@@ -174,9 +210,26 @@ CString SIObject::GetType() const {
 }
 
 CString SIObject::GetName() const {
-    standin::SceneObject* object = FindObject(m_ref);
-    return object && StandInRef::Kind(m_ref) == RefKind::Object ? CString(object->name.c_str())
-                                                                : m_ref.GetAsText();
+    switch (StandInRef::Kind(m_ref)) {
+    case RefKind::Registrar: {
+        standin::PluginRecord* plugin = standin::FindPlugin(m_ref);
+        return plugin ? CString(plugin->name.c_str()) : CString();
+    }
+    case RefKind::Command: {
+        standin::CommandRecord* command = standin::FindCommand(m_ref);
+        return command ? CString(command->name.c_str()) : CString();
+    }
+    case RefKind::Menu: {
+        standin::MenuRecord* menu = standin::FindMenu(m_ref);
+        return menu ? CString(menu->name.c_str()) : CString();
+    }
+    case RefKind::Object: {
+        standin::SceneObject* object = FindObject(m_ref);
+        return object ? CString(object->name.c_str()) : CString();
+    }
+    default:
+        return m_ref.GetAsText();
+    }
 }
 
 CString SIObject::GetFullName() const {
@@ -185,9 +238,9 @@ CString SIObject::GetFullName() const {
                                                                 : m_ref.GetAsText();
 }
 
-CStatus SIObject::PutName(const CString&) { return CStatus::Fail; }
-
-X3DObject::X3DObject(const CRef& ref) { *this = ref; }
+X3DObject::X3DObject(const CRef& ref) {
+    *this = ref;
+}
 
 X3DObject& X3DObject::operator=(const CRef& ref) {
     m_ref = StandInRef::Kind(ref) == RefKind::Object && FindObject(ref) ? ref : CRef();

@@ -8,6 +8,7 @@
 
 #include "xsi_geometry.h"
 #include "xsi_ref.h"
+#include "xsi_value.h"
 
 // Exported by the stand-in SDK library beside the SDK itself.
 #define STANDIN_API XSISDK_API
@@ -43,8 +44,46 @@ struct ProgressBarView {
     std::wstring statusText;
 };
 
-// Empties the scene, the selection, the log, the message boxes, the scripts,
-// the journal and the active tool, and puts the progress bar back to rest.
+struct MenuItemView {
+    std::wstring label;
+    std::wstring command;
+};
+
+struct MenuView {
+    std::wstring name;
+    int anchor;
+    bool displayName;
+    bool dynamic;
+    std::vector<MenuItemView> items;
+};
+
+struct ArgumentView {
+    std::wstring name;
+    XSI::CValue defaultValue;
+};
+
+struct CommandView {
+    std::wstring name;
+    std::wstring scriptName;
+    std::wstring description;
+    bool returnsValue;
+    std::vector<ArgumentView> arguments;
+};
+
+struct PluginView {
+    std::wstring name;
+    std::wstring author;
+    std::wstring email;
+    std::wstring url;
+    int versionMajor;
+    int versionMinor;
+    std::vector<CommandView> commands;
+    std::vector<MenuView> menus;
+};
+
+// Unloads every plug-in, then empties the scene, the selection, the log, the
+// message boxes, the scripts, the journal and the active tool, and puts the
+// progress bar back to rest.
 STANDIN_API void Reset();
 
 // Scene objects. Names lose their control characters (each becomes '_'); a
@@ -71,7 +110,7 @@ STANDIN_API XSI::CRef AddNull(const std::wstring& name, const XSI::CRef& parent 
 // Throws std::invalid_argument when a polygon's size is negative, the sizes
 // do not add up to the corners given, or a corner names no vertex.
 STANDIN_API XSI::CRef AddPolygonMesh(const std::wstring& name, MeshData mesh,
-                         const XSI::CRef& parent = XSI::CRef());
+                                     const XSI::CRef& parent = XSI::CRef());
 
 // The number of edges of a polygon mesh object; 0 for anything else.
 STANDIN_API int EdgeCount(const XSI::CRef& object);
@@ -103,5 +142,41 @@ STANDIN_API long long CancelPolls();
 // one text per call, in order; kept only while recording is on.
 STANDIN_API void RecordJournal(bool on);
 STANDIN_API const std::vector<std::wstring>& Journal();
+
+// Loads a plug-in library as the host does: opens it, calls XSILoadPlugin
+// with a registrar, then defines each registered command through
+// <command>_Init and fills each registered menu through <menu>_Init, all
+// found by name. An empty path loads the running program itself, for
+// programs that are linked with a plug-in's code and export its entry
+// points. Returns the plug-in's name; throws std::runtime_error that names
+// the library and what went wrong.
+STANDIN_API std::wstring LoadPlugin(const std::string& path);
+// Calls the plug-in's XSIUnloadPlugin, forgets its commands and menus and
+// closes its library. Unknown names are ignored.
+STANDIN_API void UnloadPlugin(const std::wstring& name);
+STANDIN_API std::vector<PluginView> Plugins();
+
+// Runs a command by name as a script or a menu would: missing arguments
+// take the defaults that the command's definition gave. Returns the value
+// the command returned; `status` receives the callback's status. An unknown
+// command is an error that the host logs.
+STANDIN_API XSI::CValue RunCommand(const std::wstring& name, const XSI::CValueArray& arguments,
+                                   XSI::CStatus* status = nullptr);
+// Runs the command of a menu's item, found by its label.
+STANDIN_API XSI::CValue RunMenuItem(const std::wstring& menu, const std::wstring& label);
+
+// Makes every registrar call fail without effect, as a host that refuses a
+// plug-in's registration does.
+STANDIN_API void FailRegistrarCalls(bool fail);
+
+// Memory runs out for a plug-in: of the host text and value allocations that
+// plug-in callbacks make from now on, the one after the first `allocations`
+// throws std::bad_alloc. Later ones succeed again.
+STANDIN_API void FailAllocationAfter(long long allocations);
+
+// The tool that the last tool command made active; empty at first.
+STANDIN_API std::wstring ActiveTool();
+// Every script text that the host received, in order.
+STANDIN_API const std::vector<std::wstring>& Scripts();
 
 } // namespace standin

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "host_state.h"
 #include "xsi_string.h"
 #include "xsi_value.h"
 
@@ -15,9 +16,17 @@ struct CString::Text {
     std::wstring chars;
 };
 
-CString::CString() : m_text(new Text) {}
-CString::CString(const wchar_t* text) : m_text(new Text{text ? text : L""}) {}
-CString::CString(const CString& other) : m_text(new Text(*other.m_text)) {}
+// A moved-from text reads as empty.
+static const std::wstring& CharsOf(const CString::Text* text) {
+    static const std::wstring empty;
+    return text ? text->chars : empty;
+}
+
+CString::CString() : m_text((standin::CountAllocation(), new Text)) {}
+CString::CString(const wchar_t* text)
+    : m_text((standin::CountAllocation(), new Text{text ? text : L""})) {}
+CString::CString(const CString& other)
+    : m_text((standin::CountAllocation(), new Text{CharsOf(other.m_text)})) {}
 CString::CString(CString&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
 CString& CString::operator=(const CString& other) {
     if (this != &other) {
@@ -30,24 +39,28 @@ CString& CString::operator=(CString&& other) noexcept {
     std::swap(m_text, other.m_text);
     return *this;
 }
-CString::~CString() { delete m_text; }
-
-// A moved-from text reads as empty.
-static const std::wstring& CharsOf(const CString::Text* text) {
-    static const std::wstring empty;
-    return text ? text->chars : empty;
+CString::~CString() {
+    delete m_text;
 }
 
-const wchar_t* CString::GetWideString() const { return CharsOf(m_text).c_str(); }
-unsigned CString::Length() const { return static_cast<unsigned>(CharsOf(m_text).size()); }
-bool CString::IsEmpty() const { return CharsOf(m_text).empty(); }
+const wchar_t* CString::GetWideString() const {
+    return CharsOf(m_text).c_str();
+}
+unsigned CString::Length() const {
+    return static_cast<unsigned>(CharsOf(m_text).size());
+}
+bool CString::IsEmpty() const {
+    return CharsOf(m_text).empty();
+}
 
 CString CString::operator+(const wchar_t* text) const {
     CString joined(*this);
     joined += text;
     return joined;
 }
-CString CString::operator+(const CString& text) const { return *this + text.GetWideString(); }
+CString CString::operator+(const CString& text) const {
+    return *this + text.GetWideString();
+}
 CString& CString::operator+=(const wchar_t* text) {
     if (!m_text) {
         m_text = new Text;
@@ -55,7 +68,9 @@ CString& CString::operator+=(const wchar_t* text) {
     m_text->chars += text ? text : L"";
     return *this;
 }
-CString& CString::operator+=(const CString& text) { return *this += text.GetWideString(); }
+CString& CString::operator+=(const CString& text) {
+    return *this += text.GetWideString();
+}
 bool CString::operator==(const wchar_t* text) const {
     return CharsOf(m_text) == (text ? text : L"");
 }
@@ -63,21 +78,28 @@ bool CString::operator==(const CString& text) const {
     return CharsOf(m_text) == CharsOf(text.m_text);
 }
 
-CString operator+(const wchar_t* left, const CString& right) { return CString(left) + right; }
+CString operator+(const wchar_t* left, const CString& right) {
+    return CString(left) + right;
+}
 
 struct CValue::Variant {
     std::variant<std::monostate, bool, int, std::int64_t, double, std::wstring, CValueArray> held;
 };
 
-CValue::CValue() : m_variant(new Variant) {}
-CValue::CValue(bool value) : m_variant(new Variant{value}) {}
-CValue::CValue(int value) : m_variant(new Variant{value}) {}
-CValue::CValue(std::int64_t value) : m_variant(new Variant{value}) {}
-CValue::CValue(double value) : m_variant(new Variant{value}) {}
-CValue::CValue(const wchar_t* text) : m_variant(new Variant{std::wstring(text ? text : L"")}) {}
-CValue::CValue(const CString& text) : m_variant(new Variant{std::wstring(text.GetWideString())}) {}
-CValue::CValue(const CValueArray& values) : m_variant(new Variant{values}) {}
-CValue::CValue(const CValue& other) : m_variant(new Variant(*other.m_variant)) {}
+CValue::CValue() : m_variant((standin::CountAllocation(), new Variant)) {}
+CValue::CValue(bool value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
+CValue::CValue(int value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
+CValue::CValue(std::int64_t value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
+CValue::CValue(double value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
+CValue::CValue(const wchar_t* text)
+    : m_variant((standin::CountAllocation(), new Variant{std::wstring(text ? text : L"")})) {}
+CValue::CValue(const CString& text)
+    : m_variant((standin::CountAllocation(), new Variant{std::wstring(text.GetWideString())})) {}
+CValue::CValue(const CValueArray& values)
+    : m_variant((standin::CountAllocation(), new Variant{values})) {}
+CValue::CValue(const CValue& other)
+    : m_variant((standin::CountAllocation(),
+                 new Variant(other.m_variant ? *other.m_variant : Variant()))) {}
 CValue::CValue(CValue&& other) noexcept : m_variant(std::exchange(other.m_variant, nullptr)) {}
 CValue& CValue::operator=(const CValue& other) {
     if (this != &other) {
@@ -90,13 +112,15 @@ CValue& CValue::operator=(CValue&& other) noexcept {
     std::swap(m_variant, other.m_variant);
     return *this;
 }
-CValue::~CValue() { delete m_variant; }
+CValue::~CValue() {
+    delete m_variant;
+}
 
 CValue::DataType CValue::GetType() const {
     if (!m_variant) {
         return siEmpty;
     }
-    static constexpr DataType byIndex[] = {siEmpty, siBool,   siInt4, siInt8,
+    static constexpr DataType byIndex[] = {siEmpty,  siBool,   siInt4, siInt8,
                                            siDouble, siString, siArray};
     return byIndex[m_variant->held.index()];
 }
@@ -188,7 +212,7 @@ template <typename Number> static std::wstring DecimalText(Number number) {
     return error == std::errc() ? std::wstring(digits, stop) : std::wstring();
 }
 
-CString::CString(const CValue& value) : m_text(new Text) {
+CString::CString(const CValue& value) : m_text((standin::CountAllocation(), new Text)) {
     if (!value.m_variant) {
         return;
     }
@@ -213,8 +237,10 @@ struct CValueArray::Values {
     std::vector<CValue> entries;
 };
 
-CValueArray::CValueArray() : m_values(new Values) {}
-CValueArray::CValueArray(const CValueArray& other) : m_values(new Values(*other.m_values)) {}
+CValueArray::CValueArray() : m_values((standin::CountAllocation(), new Values)) {}
+CValueArray::CValueArray(const CValueArray& other)
+    : m_values(
+          (standin::CountAllocation(), new Values(other.m_values ? *other.m_values : Values()))) {}
 CValueArray::CValueArray(CValueArray&& other) noexcept
     : m_values(std::exchange(other.m_values, nullptr)) {}
 CValueArray& CValueArray::operator=(const CValueArray& other) {
@@ -228,7 +254,9 @@ CValueArray& CValueArray::operator=(CValueArray&& other) noexcept {
     std::swap(m_values, other.m_values);
     return *this;
 }
-CValueArray::~CValueArray() { delete m_values; }
+CValueArray::~CValueArray() {
+    delete m_values;
+}
 
 int CValueArray::GetCount() const {
     return m_values ? static_cast<int>(m_values->entries.size()) : 0;

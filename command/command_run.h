@@ -1,0 +1,29 @@
+// The steps of a run of the command, after the edge analysis.
+#pragma once
+
+#include "xsi_siobject.h"
+
+// The command's name, the name and the default of its one argument.
+inline constexpr wchar_t kCommandName[] = L"Tessarin";
+inline constexpr wchar_t kThresholdArgument[] = L"Threshold";
+inline constexpr wchar_t kDefaultThreshold[] = L"0.001";
+
+// One whole run on a polygon mesh object: resets the match count, prepares
+// and shows the progress bar, builds the edge list, scans it, selects the
+// duplicate edges, reports them, and hides the bar. Expects g_threshold set.
+void RunDuplicateSearch(const XSI::SIObject& object);
+
+// Makes the host's edge-selection tool active and, when g_duplicateIndices
+// holds two or more entries, selects those edges of the object named
+// g_targetFullName with one script. Changes nothing in the run state.
+void SelectDuplicateEdges();
+
+// Shows the message box that names the object and the number of duplicate
+// edges found (half of g_matchCount), or that none were found; returns when
+// the box has returned.
+void ShowResultReport(const XSI::SIObject& object);
+
+// Ends a run that something was thrown out of, from inside the handler that
+// caught it: empties both lists, releasing their memory, hides the progress
+// bar and logs an error that says what happened. Never throws.
+void AbandonRun() noexcept;

@@ -1,0 +1,44 @@
+#include <string>
+
+#include "command_run.h"
+#include "run_state.h"
+#include "xsi_application.h"
+#include "xsi_value.h"
+
+// The name inside a VBScript string literal: each quote doubled, so that a
+// quote in an object's name cannot end the literal and run what follows.
+static XSI::CString QuotedForVBScript(const XSI::CString& name) {
+    std::wstring doubled;
+    for (const wchar_t* c = name.GetWideString(); *c; ++c) {
+        doubled += *c;
+        if (*c == L'"') {
+            doubled += L'"';
+        }
+    }
+    return XSI::CString(doubled.c_str());
+}
+
+void SelectDuplicateEdges() {
+    XSI::CValue ignored;
+    XSI::Application().ExecuteCommand(L"ActivateEdgeSelTool", XSI::CValueArray(), ignored);
+
+    // Appended in place: the script grows linearly with the number of
+    // indices, a million of them included.
+    XSI::CString script;
+    bool secondIndex = false;
+    for (std::size_t k = 0; k < g_duplicateIndices.size(); ++k) {
+        XSI::CString index(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
+        if (k == 0) {
+            script = L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) +
+                     L".edge[" + index;
+        } else {
+            script += L",";
+            script += index;
+            secondIndex = true;
+        }
+    }
+    script += L"]\"";
+    if (secondIndex) {
+        XSI::Application().ExecuteScriptCode(script, L"VBScript");
+    }
+}
