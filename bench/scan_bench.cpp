@@ -116,7 +116,8 @@ void BM_AllPairsWalk(benchmark::State& state, MeshMaker make) {
 
 // The fast scan's own preparation, without the progress bar.
 void BM_ScanCandidates(benchmark::State& state) {
-    XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
+    XSI::CRef object = FreshHostWith(
+        CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, Split));
     PrepareRun(object);
     ScanCandidates candidates;
     for (auto _ : state) {
@@ -235,7 +236,9 @@ void Sizes(benchmark::internal::Benchmark* bench, std::initializer_list<int> siz
 BENCHMARK(BM_HostWalk)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildEdgeList)->Arg(k20k)->Arg(k100k)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgressBarRounds)->Arg(k1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanCandidates)->Arg(k20k)->Arg(k100k)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCandidates)->Apply([](auto* b) {
+    Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
+});
 BENCHMARK_CAPTURE(BM_AllPairsWalk, split, Split)
     ->Apply([](auto* b) {
         Sizes(b, {k20k}, {kDense, kSparse});
