@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-default test-sanitize bench clean
+.PHONY: all deps build demo test test-default test-sanitize bench clean
 
 all: build
 
@@ -12,6 +12,12 @@ deps:
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
+
+# Builds the host program and runs it on a bundled example.
+demo: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target tessarin-host
+	build/tessarin-host examples/split_seam.obj
 
 # Every test, in the normal build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.

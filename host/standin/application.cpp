@@ -5,7 +5,7 @@
 namespace XSI {
 
 CStatus Application::LogMessage(const CString& text, siSeverityType severity) const {
-    standin::Host().log.push_back({static_cast<int>(severity), text.GetWideString()});
+    standin::AddLogLine(static_cast<int>(severity), text.GetWideString());
     return CStatus::OK;
 }
 

@@ -14,7 +14,7 @@ XSI::CValue RunCommand(const std::wstring& name, const XSI::CValueArray& argumen
     HostState& host = Host();
     CommandRecord* command = FindCommandNamed(name);
     if (!command || !command->execute) {
-        host.log.push_back({XSI::siErrorMsg, L"Unknown command: " + name});
+        AddLogLine(XSI::siErrorMsg, L"Unknown command: " + name);
         if (status) {
             *status = XSI::CStatus::MemberNotFound;
         }
@@ -54,7 +54,7 @@ XSI::CValue RunMenuItem(const std::wstring& menu, const std::wstring& label) {
             }
         }
     }
-    Host().log.push_back({XSI::siErrorMsg, L"No menu item " + label + L" in menu " + menu});
+    AddLogLine(XSI::siErrorMsg, L"No menu item " + label + L" in menu " + menu);
     return XSI::CValue();
 }
 

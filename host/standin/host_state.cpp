@@ -18,6 +18,24 @@ void Trace(std::wstring entry) {
     }
 }
 
+void AddLogLine(int severity, std::wstring text) {
+    HostState& host = Host();
+    host.log.push_back({severity, std::move(text)});
+    if (host.observer) {
+        host.observer->LogLineAdded(host.log.back());
+    }
+}
+
+void NotifyProgressBar(ProgressBarProperty changed) {
+    if (HostObserver* observer = Host().observer) {
+        observer->ProgressBarChanged(changed);
+    }
+}
+
+void SetObserver(HostObserver* observer) {
+    Host().observer = observer;
+}
+
 bool Tracing() {
     return Host().journaling;
 }
@@ -36,19 +54,14 @@ SceneObject* FindObject(const XSI::CRef& ref) {
 }
 
 void Reset() {
-    UnloadAllPlugins();
     HostState& host = Host();
+    host.observer = nullptr;
+    UnloadAllPlugins();
     host.activeTool.clear();
-    host.scripts.clear();
     host.registrarFails = false;
     host.allocationsBeforeFailure = -1;
-    host.objects.clear();
-    host.objectByFullName.clear();
-    host.selectedObjects.clear();
-    host.edgeSelectionObject = XSI::CRef();
-    host.selectedEdges.clear();
-    host.log.clear();
-    host.messageBoxes.clear();
+    ClearScene();
+    ClearRecords();
     host.bar.maximum = 100;
     host.bar.value = 0;
     host.bar.step = 1;
@@ -59,6 +72,22 @@ void Reset() {
     host.bar.cancelAfterPoll = -1;
     host.bar.polls = 0;
     host.journaling = false;
+}
+
+void ClearScene() {
+    HostState& host = Host();
+    host.objects.clear();
+    host.objectByFullName.clear();
+    host.selectedObjects.clear();
+    host.edgeSelectionObject = XSI::CRef();
+    host.selectedEdges.clear();
+}
+
+void ClearRecords() {
+    HostState& host = Host();
+    host.log.clear();
+    host.messageBoxes.clear();
+    host.scripts.clear();
     host.journal.clear();
 }
 

@@ -129,6 +129,8 @@ struct HostState {
     std::vector<MessageBoxRecord> messageBoxes;
     ProgressBarState bar;
 
+    HostObserver* observer = nullptr;
+
     bool journaling = false;
     std::vector<std::wstring> journal;
 
@@ -154,6 +156,11 @@ void Trace(std::wstring entry);
 // their entry only then, so that a scan of a million records does not pay
 // for texts nobody keeps.
 bool Tracing();
+
+// Adds a line to the log and tells the observer.
+void AddLogLine(int severity, std::wstring text);
+// Tells the observer that the progress bar changed.
+void NotifyProgressBar(ProgressBarProperty changed);
 
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.

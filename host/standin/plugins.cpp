@@ -62,10 +62,9 @@ static XSI::CStatus CallEntryPoint(const std::string& name, XSI::CStatus (*entry
         Trace(ToWide(name) + L" returned " + std::to_wstring(status.GetCode()));
         return status;
     } catch (const std::exception& error) {
-        Host().log.push_back(
-            {XSI::siErrorMsg, ToWide(name + " let an exception escape: " + error.what())});
+        AddLogLine(XSI::siErrorMsg, ToWide(name + " let an exception escape: " + error.what()));
     } catch (...) {
-        Host().log.push_back({XSI::siErrorMsg, ToWide(name + " let an exception escape")});
+        AddLogLine(XSI::siErrorMsg, ToWide(name + " let an exception escape"));
     }
     return XSI::CStatus::Fail;
 }
@@ -126,9 +125,8 @@ std::wstring LoadPlugin(const std::string& path) {
         host.commands[c].execute =
             reinterpret_cast<EntryPoint>(FindSymbol(library, name + "_Execute"));
         if (!host.commands[c].execute) {
-            host.log.push_back({XSI::siErrorMsg, L"The command " + host.commands[c].name +
-                                                     L" has no entry point " + ToWide(name) +
-                                                     L"_Execute"});
+            AddLogLine(XSI::siErrorMsg, L"The command " + host.commands[c].name +
+                                            L" has no entry point " + ToWide(name) + L"_Execute");
         }
     }
     for (std::size_t m = 0; m < host.menus.size(); ++m) {

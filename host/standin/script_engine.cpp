@@ -169,7 +169,7 @@ CScriptErrorDescriptor Application::ExecuteScriptCode(const CString& code,
     }
     if (!parsed.error.empty()) {
         std::wstring message = L"Script error, line 1: " + parsed.error;
-        host.log.push_back({siErrorMsg, message});
+        standin::AddLogLine(siErrorMsg, message);
         return CScriptErrorDescriptor(CStatus::Fail, message.c_str());
     }
     std::sort(parsed.edges.begin(), parsed.edges.end());

@@ -81,10 +81,39 @@ struct PluginView {
     std::vector<MenuView> menus;
 };
 
-// Unloads every plug-in, then empties the scene, the selection, the log, the
-// message boxes, the scripts, the journal and the active tool, and puts the
-// progress bar back to rest.
+// The parts of the progress bar that can change.
+enum class ProgressBarProperty { Maximum, Value, Step, Visible, Caption, StatusText };
+
+// Told of what the host shows, as it shows it: on the host's thread, inside
+// the call that changed it, after the change. A method must not throw, since
+// it runs inside a plug-in's call to the host.
+class HostObserver {
+public:
+    virtual ~HostObserver() = default;
+    // A line has been added to the log.
+    virtual void LogLineAdded(const LogLine&) {}
+    // The progress bar has changed; ProgressBar() gives what it shows now.
+    virtual void ProgressBarChanged(ProgressBarProperty) {}
+    // A message box has been shown (and answered).
+    virtual void MessageBoxShown(const MessageBoxRecord&) {}
+};
+
+// The one observer of the host, or none (null). The host does not own it.
+STANDIN_API void SetObserver(HostObserver* observer);
+
+// Forgets the observer, unloads every plug-in, then empties the scene, the
+// selection, the log, the message boxes, the scripts, the journal and the
+// active tool, and puts the progress bar back to rest.
 STANDIN_API void Reset();
+
+// A new scene: every object is deleted and the selection emptied. Plug-ins,
+// the log and the other records, the active tool and the progress bar stay.
+// References to the deleted objects designate nothing from then on.
+STANDIN_API void ClearScene();
+
+// Forgets the log lines, message boxes, scripts and journal entries recorded
+// so far, as a host's history window is cleared; nothing else changes.
+STANDIN_API void ClearRecords();
 
 // Scene objects. Names lose their control characters (each becomes '_'); a
 // full name already in the scene gets the smallest number that makes it new

@@ -4,6 +4,8 @@
 
 namespace XSI {
 
+using standin::NotifyProgressBar;
+using standin::ProgressBarProperty;
 using standin::Trace;
 using standin::Tracing;
 
@@ -30,6 +32,7 @@ CStatus ProgressBar::PutMaximum(int maximum) {
         Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
     }
     Bar().maximum = maximum;
+    NotifyProgressBar(ProgressBarProperty::Maximum);
     return CStatus::OK;
 }
 int ProgressBar::GetMaximum() const {
@@ -43,6 +46,7 @@ CStatus ProgressBar::PutValue(int value) {
         Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
     }
     Bar().value = value;
+    NotifyProgressBar(ProgressBarProperty::Value);
     return CStatus::OK;
 }
 int ProgressBar::GetValue() const {
@@ -56,6 +60,7 @@ CStatus ProgressBar::PutStep(int step) {
         Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
     }
     Bar().step = step;
+    NotifyProgressBar(ProgressBarProperty::Step);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutVisible(bool visible) {
@@ -68,6 +73,7 @@ CStatus ProgressBar::PutVisible(bool visible) {
     if (visible) {
         bar.cancelPressed = false;
     }
+    NotifyProgressBar(ProgressBarProperty::Visible);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutCaption(const CString& caption) {
@@ -75,6 +81,7 @@ CStatus ProgressBar::PutCaption(const CString& caption) {
         Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
     }
     Bar().caption = caption.GetWideString();
+    NotifyProgressBar(ProgressBarProperty::Caption);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutStatusText(const CString& text) {
@@ -82,13 +89,16 @@ CStatus ProgressBar::PutStatusText(const CString& text) {
         Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
     }
     Bar().statusText = text.GetWideString();
+    NotifyProgressBar(ProgressBarProperty::StatusText);
     return CStatus::OK;
 }
 int ProgressBar::Increment(int step) {
     if (Tracing()) {
         Trace(L"ProgressBar.Increment " + std::to_wstring(step));
     }
-    return Bar().value += step;
+    int value = Bar().value += step;
+    NotifyProgressBar(ProgressBarProperty::Value);
+    return value;
 }
 bool ProgressBar::IsCancelPressed() const {
     standin::ProgressBarState& bar = Bar();
@@ -126,7 +136,11 @@ ProgressBar UIToolkit::GetProgressBar() const {
 CStatus UIToolkit::MsgBox(const CString& text, int style, const CString& caption,
                           int& button) const {
     Trace(L"UIToolkit.MsgBox " + std::wstring(caption.GetWideString()));
-    standin::Host().messageBoxes.push_back({style, caption.GetWideString(), text.GetWideString()});
+    standin::HostState& host = standin::Host();
+    host.messageBoxes.push_back({style, caption.GetWideString(), text.GetWideString()});
+    if (host.observer) {
+        host.observer->MessageBoxShown(host.messageBoxes.back());
+    }
     // The user reads the box and presses OK.
     button = 1;
     return CStatus::OK;

@@ -1,0 +1,33 @@
+// What the program writes for machines: one JSON object per examined
+// object (JSON Lines).
+#pragma once
+
+#include <string>
+
+#include "object_run.h"
+
+namespace tessarin_host {
+
+struct ObjectReport {
+    // The file as the command line names it.
+    std::string file;
+    std::wstring object;
+    std::wstring fullName;
+    int edges = 0;
+    // Reading and parsing the file, plus making this object in the scene.
+    double readSeconds = 0;
+    RunRecord run;
+};
+
+// The report as one line of JSON, without the line's end:
+//
+//   {"file", "object", "fullName", "edges",
+//    "log": [{"severity", "text"}...], "messageBox": {"caption", "text"} or null,
+//    "scripts": [...], "selectedEdges": [...], "activeTool",
+//    "returnValue": the command's value (null, boolean, number or text),
+//    "seconds": {"read", "command"}}
+//
+// Bytes of the file's name that are not UTF-8 become U+FFFD.
+std::string JsonLine(const ObjectReport& report);
+
+} // namespace tessarin_host

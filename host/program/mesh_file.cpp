@@ -1,0 +1,74 @@
+#include "mesh_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "obj_reader.h"
+#include "off_reader.h"
+#include "text_encoding.h"
+
+namespace tessarin_host {
+
+namespace {
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
+    return text;
+}
+
+// The whole content of a file. Read through stdio, which also reads a pipe
+// and refuses a directory.
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) {
+        throw MeshFileError(0, std::string("cannot open the file: ") + std::strerror(errno));
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        bytes.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        throw MeshFileError(0, std::string("cannot read the file: ") + std::strerror(errno));
+    }
+    return bytes;
+}
+
+} // namespace
+
+MeshFile ReadMeshText(std::string_view bytes, MeshFormat format) {
+    if (auto fault = FindTextFault(bytes)) {
+        std::size_t line = 1 + static_cast<std::size_t>(
+                                   std::count(bytes.begin(), bytes.begin() + fault->offset, '\n'));
+        throw MeshFileError(line, fault->what + ": this is not a text file");
+    }
+    // A byte order mark says only that the text is UTF-8.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    return format == MeshFormat::Obj ? ReadObj(bytes) : ReadOff(bytes);
+}
+
+MeshFile ReadMeshFile(const std::filesystem::path& path) {
+    const std::string extension = LowerCase(path.extension().string());
+    MeshFormat format;
+    if (extension == ".obj") {
+        format = MeshFormat::Obj;
+    } else if (extension == ".off") {
+        format = MeshFormat::Off;
+    } else {
+        throw MeshFileError(0, "not a mesh file that can be read: the name must end in .obj or "
+                               ".off");
+    }
+    return ReadMeshText(ReadBytes(path), format);
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,44 @@
+#include "object_run.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "xsi_decl.h"
+#include "xsi_siobject.h"
+
+namespace tessarin_host {
+
+bool RunRecord::LoggedError() const {
+    return std::any_of(log.begin(), log.end(), [](const standin::LogLine& line) {
+        return line.severity == XSI::siErrorMsg;
+    });
+}
+
+RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring>& threshold) {
+    using Clock = std::chrono::steady_clock;
+    standin::ClearRecords();
+    standin::SelectObjects({object});
+    XSI::CValueArray arguments;
+    if (threshold) {
+        arguments.Add(XSI::CValue(threshold->c_str()));
+    }
+    RunRecord record;
+    const Clock::time_point start = Clock::now();
+    record.returnValue = standin::RunCommand(kCommandName, arguments);
+    record.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    record.log = standin::Log();
+    if (!standin::MessageBoxes().empty()) {
+        record.messageBox = standin::MessageBoxes().back();
+    }
+    record.scripts = standin::Scripts();
+    // Full names are unique in the scene.
+    XSI::SIObject selected(standin::EdgeSelectionObject());
+    if (selected.IsValid() && selected.GetFullName() == XSI::SIObject(object).GetFullName()) {
+        record.selectedEdges = standin::SelectedEdges();
+    }
+    record.activeTool = standin::ActiveTool();
+    return record;
+}
+
+} // namespace tessarin_host

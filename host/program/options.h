@@ -1,0 +1,28 @@
+// The program's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarin_host {
+
+struct Options {
+    std::vector<std::string> files;
+    // Passed to the command as its argument, as text; none: the command's
+    // own default.
+    std::optional<std::string> threshold;
+    bool json = false;
+    bool check = false;
+    bool noProgress = false;
+    // Empty: the plug-in beside the program.
+    std::string plugin;
+};
+
+// Fills `options` from the command line. Returns an exit status when the
+// program is to end at once: 0 after showing the help, 2 after a message on
+// the error stream for a usage error (an unknown option, no file, a threshold
+// that is not a number).
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options);
+
+} // namespace tessarin_host

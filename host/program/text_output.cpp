@@ -1,0 +1,78 @@
+#include "text_output.h"
+
+#include "text_encoding.h"
+#include "xsi_decl.h"
+
+namespace tessarin_host {
+
+namespace {
+
+// Each line of `text` after `indent`; an empty line stays empty.
+std::string Indented(const std::wstring& text, const std::string& firstIndent,
+                     const std::string& indent) {
+    std::string lines;
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        std::size_t end = text.find(L'\n', start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? end : end - start);
+        if (!line.empty()) {
+            lines += first ? firstIndent : indent;
+            lines += WideToUtf8(line);
+        }
+        lines += '\n';
+        if (end == std::wstring::npos) {
+            return lines;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::string SeverityName(int severity) {
+    switch (severity) {
+    case XSI::siErrorMsg:
+        return "error";
+    case XSI::siWarningMsg:
+        return "warning";
+    case XSI::siInfoMsg:
+        return "info";
+    case XSI::siVerboseMsg:
+        return "verbose";
+    default:
+        return "severity " + std::to_string(severity);
+    }
+}
+
+std::string LogLineText(const standin::LogLine& line) {
+    return Indented(line.text, SeverityName(line.severity) + ": ", "    ");
+}
+
+std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges) {
+    return file + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
+           (edges == 1 ? " edge)\n" : " edges)\n");
+}
+
+std::string MessageBoxText(const standin::MessageBoxRecord& box) {
+    return "Message box \"" + WideToUtf8(box.caption) + "\":\n" +
+           Indented(box.text, "    ", "    ");
+}
+
+std::string SelectionText(const std::vector<int>& edges) {
+    std::string text = "Selected edges:";
+    if (edges.empty()) {
+        text += " none";
+    }
+    for (int edge : edges) {
+        text += ' ';
+        text += std::to_string(edge);
+    }
+    return text + '\n';
+}
+
+std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what) {
+    return file + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) + what +
+           '\n';
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,33 @@
+// What the program writes for a person: each a text of whole lines, each
+// line ending with "\n".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+namespace tessarin_host {
+
+// The name of a log severity: "error", "warning", "info", "verbose", or
+// "severity N" for another number.
+std::string SeverityName(int severity);
+
+// A log line with its severity's name: "info: Tessarin :: ...". Further
+// lines of a text of several lines are indented.
+std::string LogLineText(const standin::LogLine& line);
+
+// The line that introduces an object's run: "<file>: <full name> (<n> edges)".
+std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges);
+
+// A message box: its caption, then its text indented, line by line.
+std::string MessageBoxText(const standin::MessageBoxRecord& box);
+
+// The selected edges, ascending: "Selected edges: 1 7", or "none".
+std::string SelectionText(const std::vector<int>& edges);
+
+// A problem with a file: "<file>: line <n>: <what>", without the line when
+// it is 0.
+std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what);
+
+} // namespace tessarin_host

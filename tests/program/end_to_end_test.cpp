@@ -1,0 +1,404 @@
+// The built program, run as a user runs it: on the bundled examples, on
+// several files at once, with each option, on malformed files, and
+// interrupted.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Finished {
+    int status; // the exit status; 128 + the signal that ended it
+    std::string output;
+    std::string errors;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int StatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+class EndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The examples' reports name them as examples/<file>.
+        fs::current_path(TESSARIN_SOURCE_DIR);
+        scratch = fs::path(testing::TempDir()) /
+                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+
+    // Runs the program with these arguments and no standard input.
+    Finished Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {TESSARIN_HOST_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : command) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path output = scratch / "stdout";
+        const fs::path errors = scratch / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int waitStatus = 0;
+        waitpid(pid, &waitStatus, 0);
+        return {StatusOf(waitStatus), ReadFile(output), ReadFile(errors)};
+    }
+
+    // Each line of the output as JSON, its "seconds" checked and taken out,
+    // since they differ from run to run.
+    static std::vector<json> JsonLines(const std::string& text) {
+        std::vector<json> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            json object = json::parse(line);
+            EXPECT_TRUE(object["seconds"]["read"].is_number());
+            EXPECT_TRUE(object["seconds"]["command"].is_number());
+            EXPECT_GE(object["seconds"]["read"].get<double>(), 0);
+            EXPECT_GE(object["seconds"]["command"].get<double>(), 0);
+            object.erase("seconds");
+            lines.push_back(object);
+        }
+        return lines;
+    }
+
+    // An OBJ file of two quads side by side, not welded along their shared
+    // edge: the right one starts `gap` to the right of the left one's edge.
+    fs::path SeamWithGap(const std::string& name, double gap) {
+        std::ostringstream text;
+        text << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+             << "v " << 1 + gap << " 0 0\nv 2 0 0\nv 2 1 0\nv " << 1 + gap << " 1 0\n"
+             << "f 1 2 3 4\nf 5 6 7 8\n";
+        fs::path path = scratch / name;
+        WriteFile(path, text.str());
+        return path;
+    }
+
+    fs::path scratch;
+};
+
+const char* const kExamples[] = {"clean_cube.obj", "split_seam.obj", "opposite_seam.obj",
+                                 "split_diagonal.off", "two_parts.obj"};
+
+fs::path ReportOf(const std::string& example, const char* extension) {
+    return fs::path("examples") / (fs::path(example).stem().string() + ".report" + extension);
+}
+
+TEST_F(EndToEndTest, EachExampleGivesItsReport) {
+    for (const char* example : kExamples) {
+        SCOPED_TRACE(example);
+        Finished run = Run({"examples/" + std::string(example)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, ReadFile(ReportOf(example, ".txt")));
+        // The host's log, line by line with severities; no progress bar, as
+        // the error stream is no terminal.
+        EXPECT_EQ(run.errors.rfind("verbose: Tessarin_Execute called\ninfo: Tessarin :: "
+                                   "BuildEdgeList : ",
+                                   0),
+                  0u)
+            << run.errors;
+        EXPECT_EQ(run.errors.find('\r'), std::string::npos);
+    }
+}
+
+TEST_F(EndToEndTest, EachExampleGivesItsReportAsJson) {
+    for (const char* example : kExamples) {
+        SCOPED_TRACE(example);
+        Finished run = Run({"--json", "examples/" + std::string(example)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, "");
+        std::vector<json> expected;
+        std::istringstream in(ReadFile(ReportOf(example, ".jsonl")));
+        for (std::string line; std::getline(in, line);) {
+            expected.push_back(json::parse(line));
+        }
+        EXPECT_EQ(JsonLines(run.output), expected);
+    }
+}
+
+TEST_F(EndToEndTest, SeveralFilesAndObjectsInOneCallAreReportedInOrder) {
+    Finished text =
+        Run({"examples/clean_cube.obj", "examples/two_parts.obj", "examples/split_seam.obj"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.output, ReadFile(ReportOf("clean_cube.obj", ".txt")) + "\n" +
+                               ReadFile(ReportOf("two_parts.obj", ".txt")) + "\n" +
+                               ReadFile(ReportOf("split_seam.obj", ".txt")));
+
+    Finished lines = Run(
+        {"--json", "examples/clean_cube.obj", "examples/two_parts.obj", "examples/split_seam.obj"});
+    std::vector<json> objects = JsonLines(lines.output);
+    ASSERT_EQ(objects.size(), 4u);
+    const char* fullNames[] = {"clean_cube", "two_parts.panel", "two_parts.split_strip",
+                               "split_seam"};
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        EXPECT_EQ(objects[k]["fullName"], fullNames[k]);
+    }
+    EXPECT_EQ(objects[2]["selectedEdges"], json::array({1, 7}));
+    EXPECT_EQ(objects[3]["selectedEdges"], json::array({1, 4, 10, 13}));
+}
+
+TEST_F(EndToEndTest, TheThresholdIsTheCommandsArgument) {
+    const std::string nearly = SeamWithGap("nearly.obj", 0.01).string();
+    struct ThresholdCase {
+        std::vector<std::string> arguments;
+        const char* report;
+    };
+    const ThresholdCase cases[] = {
+        {{"--json", nearly}, "Checking object : nearly\n\nNo duplicate edges found."},
+        {{"--json", "--threshold", "0.05", nearly},
+         "Checking object : nearly\n\nFound : 1 duplicate edge[s]."},
+        {{"--json", "--threshold=0.011", nearly},
+         "Checking object : nearly\n\nFound : 1 duplicate edge[s]."},
+        {{"--json", "--threshold", "0.001", nearly},
+         "Checking object : nearly\n\nNo duplicate edges found."},
+    };
+    for (const ThresholdCase& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        std::vector<json> objects = JsonLines(run.output);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]["messageBox"]["text"], c.report);
+    }
+}
+
+TEST_F(EndToEndTest, TheExitStatusSaysWhatWasFound) {
+    struct StatusCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const std::string clean = "examples/clean_cube.obj";
+    const std::string seam = "examples/split_seam.obj";
+    const std::string missing = (scratch / "missing.obj").string();
+    const StatusCase cases[] = {
+        {"clean", {clean}, 0},
+        {"clean, checked", {"--check", clean}, 0},
+        {"duplicates, not checked", {seam}, 0},
+        {"duplicates, checked", {"--check", clean, seam}, 1},
+        {"opposite directions are no duplicates", {"--check", "examples/opposite_seam.obj"}, 0},
+        {"a bad file outweighs duplicates", {"--check", seam, missing}, 2},
+        {"a bad file, not checked", {missing, clean}, 2},
+        {"no file", {}, 2},
+        {"an unknown option", {"--fast", clean}, 2},
+        {"a threshold that is not a number", {"--threshold", "abc", clean}, 2},
+        {"a threshold without its value", {clean, "--threshold"}, 2},
+        {"a plug-in that is not there", {"--plugin", missing, clean}, 2},
+        {"the help", {"--help"}, 0},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        if (c.status == 2) {
+            EXPECT_NE(run.errors, "");
+        }
+    }
+}
+
+TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
+    EXPECT_EQ(Run({"--threshold", "abc", "examples/clean_cube.obj"}).errors,
+              "tessarin-host: --threshold: \"abc\" is not a number\n"
+              "Run tessarin-host --help for the options.\n");
+    EXPECT_EQ(Run({}).errors,
+              "tessarin-host: no mesh file given\nRun tessarin-host --help for the options.\n");
+    const std::string missing = (scratch / "none.so").string();
+    Finished run = Run({"--plugin", missing, "examples/clean_cube.obj"});
+    EXPECT_EQ(run.errors.rfind("error: cannot load plug-in " + missing + ": ", 0), 0u)
+        << run.errors;
+    EXPECT_EQ(run.output, "");
+}
+
+TEST_F(EndToEndTest, AMalformedFileIsReportedAndTheNextFileIsStillChecked) {
+    struct MalformedCase {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* message;
+    };
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const MalformedCase cases[] = {
+        {"an index out of range", "range.obj", square + "f 1 2 3 5\n",
+         "line 5: vertex index 5 is out of range: the file has 4 vertices"},
+        {"a vertex with two coordinates", "short.obj", "v 0 0 0\nv 1 0\nv 1 1 0\nf 1 2 3\n",
+         "line 2: a vertex needs three coordinates, this one has 2"},
+        {"a vertex with two coordinates in OFF", "short.off",
+         "OFF\n3 1 0\n0 0 0\n1 0\n1 1 0\n3 0 1 2\n",
+         "line 4: a vertex needs three coordinates, this one has 2"},
+        {"a truncated OFF", "truncated.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n",
+         "line 2: truncated: this line announces 2 faces, the file ends after 1"},
+        {"an OFF that promises four billion vertices", "huge.off", "OFF\n4000000000 1 0\n0 0 0\n",
+         "line 2: the vertex count 4000000000 is too large"},
+        {"an OFF that promises two billion vertices", "large.off", "OFF\n2000000000 1 0\n0 0 0\n",
+         "line 2: truncated: this line announces 2000000000 vertices, the file ends after 1"},
+        {"a word for a number", "word.obj", square + "v 1 one 0\nf 1 2 3\n",
+         "line 5: \"one\" is not a number"},
+        {"bytes that are not UTF-8", "latin1.obj", "# caf\xE9\n" + square + "f 1 2 3\n",
+         "line 1: byte 0xe9, which is not UTF-8 text: this is not a text file"},
+        {"a NUL byte", "nul.obj", square + std::string("f 1 2\0 3\n", 9),
+         "line 5: a NUL byte: this is not a text file"},
+        {"no polygon at all", "empty.obj", square,
+         "the file has no face, so there is nothing to examine"},
+        {"an empty file", "nothing.off", "", "not an OFF file: it must begin with the keyword OFF"},
+        {"another format", "mesh.ply", "ply\n",
+         "not a mesh file that can be read: the name must end in .obj or .off"},
+    };
+    for (const MalformedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = scratch / c.file;
+        WriteFile(bad, c.bytes);
+        Finished run = Run({bad.string(), "examples/split_seam.obj"});
+        EXPECT_EQ(run.status, 2);
+        const std::string message = "error: " + bad.string() + ": " + c.message + "\n";
+        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.output, ReadFile(ReportOf("split_seam.obj", ".txt")));
+    }
+    // A file that cannot be opened says why.
+    Finished missing = Run({(scratch / "gone.obj").string(), "examples/split_seam.obj"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.errors.find("error: " + (scratch / "gone.obj").string() +
+                                  ": cannot open the file: No such file or directory\n"),
+              std::string::npos);
+}
+
+TEST_F(EndToEndTest, AWarningIsShownAndTheFileIsStillExamined) {
+    const fs::path odd = scratch / "odd.obj";
+    WriteFile(odd, "v 0 0 0\nv 1 0 0\nv 0 1 0\nbevel_extra 1\nf 1 2 3\n");
+    Finished run = Run({"--check", odd.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find("warning: " + odd.string() +
+                              ": line 4: unknown statement \"bevel_extra\" skipped\n"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.output.find("Selected edges: none\n"), std::string::npos);
+}
+
+TEST_F(EndToEndTest, NotANumberAndInfinityGoIntoTheMeshAndMatchNothing) {
+    const fs::path odd = scratch / "odd.obj";
+    // Two copies of an edge whose end has a NaN coordinate, two of one with an
+    // infinite coordinate, and two ordinary copies.
+    WriteFile(odd, "v nan 0 0\nv 1 0 0\nv nan 0 0\nv 1 0 0\n"
+                   "v inf 5 0\nv 1 5 0\nv inf 5 0\nv 1 5 0\n"
+                   "v 0 9 0\nv 1 9 0\nv 0 9 0\nv 1 9 0\n"
+                   "f 1 2\nf 3 4\nf 5 6\nf 7 8\nf 9 10\nf 11 12\n");
+    Finished run = Run({"--json", "--check", odd.string()});
+    EXPECT_EQ(run.status, 1);
+    std::vector<json> objects = JsonLines(run.output);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["edges"], 6);
+    EXPECT_EQ(objects[0]["selectedEdges"], json::array({4, 5}));
+}
+
+TEST_F(EndToEndTest, CtrlCWhileNoScanRunsEndsTheProgramAfterTheReportsSoFar) {
+    // The second file is a pipe with no writer yet: the program waits there
+    // to open it, with no progress bar shown, after the first report.
+    const fs::path pipe = scratch / "waiting.obj";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    int fromProgram[2];
+    ASSERT_EQ(::pipe(fromProgram), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fromProgram[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fromProgram[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = TESSARIN_HOST_PATH;
+    std::string first = "examples/clean_cube.obj";
+    std::string second = pipe.string();
+    char* argv[] = {program.data(), first.data(), second.data(), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fromProgram[1]);
+
+    const std::string firstReport = ReadFile(ReportOf("clean_cube.obj", ".txt"));
+    std::string output;
+    char buffer[256];
+    ssize_t got;
+    while (output.size() < firstReport.size() &&
+           (got = read(fromProgram[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(output, firstReport);
+    kill(pid, SIGINT);
+
+    int waitStatus = 0;
+    // Should the program not end, a writer lets it go on, and the test fails
+    // rather than hangs.
+    for (int k = 0; k < 100 && waitpid(pid, &waitStatus, WNOHANG) == 0; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (waitpid(pid, &waitStatus, WNOHANG) == 0) {
+        int writer = open(pipe.c_str(), O_WRONLY);
+        close(writer);
+        waitpid(pid, &waitStatus, 0);
+        ADD_FAILURE() << "the program did not end on Ctrl-C";
+    }
+    EXPECT_TRUE(WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGINT);
+    while ((got = read(fromProgram[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fromProgram[0]);
+    EXPECT_EQ(output, firstReport);
+}
+
+TEST_F(EndToEndTest, TheProgressBarIsDrawnOnATerminalUnlessTurnedOff) {
+    if (std::system("script --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    // script(1) runs the program on a pseudo-terminal and copies what it
+    // writes there.
+    const std::string command = std::string("script -qec '") + TESSARIN_HOST_PATH +
+                                " %s examples/split_seam.obj' /dev/null > " +
+                                (scratch / "terminal").string() + " 2>&1";
+    char line[1024];
+    std::snprintf(line, sizeof line, command.c_str(), "");
+    ASSERT_EQ(std::system(line), 0);
+    std::string drawn = ReadFile(scratch / "terminal");
+    EXPECT_NE(drawn.find("\r"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("Tessarin   Duplicate Edges Found : "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("/14"), std::string::npos) << drawn;
+
+    std::snprintf(line, sizeof line, command.c_str(), "--no-progress");
+    ASSERT_EQ(std::system(line), 0);
+    EXPECT_EQ(ReadFile(scratch / "terminal").find("Duplicate Edges Found"), std::string::npos);
+}
+
+} // namespace
