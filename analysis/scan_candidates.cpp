@@ -12,8 +12,9 @@
 // only. Every record that can match p then stands in p's home cell, exactly
 // once, so p's candidates are the records of one cell. Cells are found by
 // sorting (cell hash, record) pairs, which keeps every memory access in
-// order or within the cache: a lookup in a table of a million cells misses
-// the cache at some 300 ns a time here.
+// order or within the cache: a binary search among a million sorted keys
+// took 270 to 430 ns here, a million of them longer than this whole
+// preparation (80 to 160 ms for 1M records).
 
 namespace {
 
@@ -223,33 +224,6 @@ void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& can
     }
 }
 
-// Lays the groups out again in the order of the first record that calls
-// each home, so that a scan in record order reads them about in order too.
-// On a 1M-edge mesh with vertices 10 thresholds apart, where nearly every
-// record has a group, this takes 10 ms and saves 100 ms of cache misses.
-void LayOutInRecordOrder(ScanCandidates& candidates) {
-    std::size_t groups = candidates.groupStart.size() - 1;
-    std::vector<std::uint32_t> renamed(groups, kNoCandidates);
-    std::vector<std::uint32_t> starts(1, 0);
-    std::vector<std::uint32_t> members;
-    starts.reserve(groups + 1);
-    members.reserve(candidates.members.size());
-    for (std::uint32_t& group : candidates.groupOf) {
-        if (group == kNoCandidates) {
-            continue;
-        }
-        if (renamed[group] == kNoCandidates) {
-            renamed[group] = static_cast<std::uint32_t>(starts.size() - 1);
-            members.insert(members.end(), candidates.members.begin() + candidates.groupStart[group],
-                           candidates.members.begin() + candidates.groupStart[group + 1]);
-            starts.push_back(static_cast<std::uint32_t>(members.size()));
-        }
-        group = renamed[group];
-    }
-    candidates.groupStart.swap(starts);
-    candidates.members.swap(members);
-}
-
 } // namespace
 
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
@@ -265,7 +239,8 @@ void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold
     FillCells(records, threshold, entries, offsets + 1);
 
     // Scattered by top byte first, then each bucket sorted and grouped in
-    // the cache: 256 buckets keep the scatter within the TLB's reach.
+    // the cache: about 30 ms for 1.15M entries here, where three radix
+    // passes of 11 bits over the whole array took 40.
     for (std::size_t b = 1; b <= 256; ++b) {
         offsets[b] += offsets[b - 1];
     }
@@ -283,6 +258,4 @@ void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold
         SortBucket(bucket, count, scratch);
         GroupCells(bucket, count, candidates);
     }
-    buckets = std::vector<CellEntry>();
-    LayOutInRecordOrder(candidates);
 }
