@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test test-default test-sanitize clean
+.PHONY: all deps build demo test test-default test-sanitize bench clean
 
 all: build
 
@@ -30,6 +30,12 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The benchmarks, each run five times: medians, and the spread around them.
+# The machine is shared; compare figures of one run only.
+bench: build
+	build/tessarin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+		--benchmark_out=build/bench.json --benchmark_out_format=json
 
 clean:
 	rm -rf build build-sanitize
