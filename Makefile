@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 bench clean
 
 all: build
 
@@ -39,6 +39,12 @@ build-win32: deps
 
 test-win32: build-win32
 	ctest --preset win32 -j $(JOBS)
+
+# The benchmarks, each run five times: medians, and the spread around them.
+# The machine is shared; compare figures of one run only.
+bench: build
+	build/tessarin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+		--benchmark_out=build/bench.json --benchmark_out_format=json
 
 clean:
 	rm -rf build build-sanitize build-win32

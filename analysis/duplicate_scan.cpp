@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scan_candidates.h"
 #include "xsi_value.h"
 
 void ScanEdgeList() {
@@ -9,7 +10,17 @@ void ScanEdgeList() {
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.
     g_progressBar.PutValue(0);
-    for (const EdgeRecord& outer : g_edgeList) {
+    // Found before the first poll: 80 to 160 ms for 1M records here, about
+    // what a cancel may wait.
+    ScanCandidates candidates;
+    FindScanCandidates(g_edgeList, g_threshold, candidates);
+
+    // The status text changes only when the count shown does; building it
+    // anew for each record cost 260 ns a record here, more than finding the
+    // duplicates.
+    std::int64_t shown = -1;
+    XSI::CString status;
+    for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
         if (g_progressBar.IsCancelPressed()) {
             return;
         }
@@ -18,10 +29,20 @@ void ScanEdgeList() {
             return;
         }
         g_progressBar.Increment(1);
-        g_progressBar.PutStatusText(L"Duplicate Edges Found : " +
-                                    XSI::CString(XSI::CValue(g_matchCount / 2)));
-        for (const EdgeRecord& inner : g_edgeList) {
-            CompareEdgeRecords(outer, inner);
+        if (g_matchCount / 2 != shown) {
+            shown = g_matchCount / 2;
+            status = L"Duplicate Edges Found : " + XSI::CString(XSI::CValue(shown));
+        }
+        g_progressBar.PutStatusText(status);
+
+        std::uint32_t group = candidates.groupOf[p];
+        if (group == kNoCandidates) {
+            continue;
+        }
+        const EdgeRecord& outer = g_edgeList[p];
+        for (std::uint32_t m = candidates.groupStart[group]; m < candidates.groupStart[group + 1];
+             ++m) {
+            CompareEdgeRecords(outer, g_edgeList[candidates.members[m]]);
         }
     }
 }

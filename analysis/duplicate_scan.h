@@ -4,16 +4,21 @@
 #include "run_state.h"
 
 // Takes every record of g_edgeList as outer record, in order, and compares
-// it with every record of the list. Before each outer record it polls the
-// progress bar's cancel button and stops if it is pressed, stops if the
-// bar's value has reached its maximum, advances the bar by one and shows
-// "Duplicate Edges Found : " with half of g_matchCount.
+// it with each record of the list that can match it, once: the results are
+// those of comparing it with every record. Before each outer record it
+// polls the progress bar's cancel button and stops if it is pressed, stops
+// if the bar's value has reached its maximum, advances the bar by one and
+// shows "Duplicate Edges Found : " with half of g_matchCount.
 //
 // Expects: g_edgeList filled, g_duplicateIndices empty, g_matchCount 0, the
 // bar shown. The bar is set to run from 0 to the number of records, so a
 // walk that is not cancelled takes every record as outer record and leaves
 // the bar full. Leaves in g_duplicateIndices and g_matchCount what it found,
 // also when cancelled.
+//
+// Costs a preparation linear in the records, before the first poll, then
+// about one comparison per match on a mesh, and never more comparisons
+// than one per ordered pair of records.
 void ScanEdgeList();
 
 // When the two records are duplicates, appends the outer record's index to

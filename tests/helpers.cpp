@@ -3,8 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "edge_list_builder.h"
-#include "xsi_siobject.h"
+#include "scan_outcome.h"
 
 namespace XSI {
 std::ostream& operator<<(std::ostream& out, const CRef& ref) {
@@ -19,22 +18,6 @@ std::ostream& operator<<(std::ostream& out, const CString& text) {
 } // namespace XSI
 
 namespace testing_meshes {
-
-standin::MeshData Segments(const std::vector<Segment>& segments) {
-    standin::MeshData mesh;
-    for (const Segment& s : segments) {
-        int first = static_cast<int>(mesh.positions.size());
-        mesh.positions.emplace_back(s.from[0], s.from[1], s.from[2]);
-        mesh.positions.emplace_back(s.to[0], s.to[1], s.to[2]);
-        mesh.polygonSizes.push_back(2);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {first, first + 1});
-    }
-    return mesh;
-}
-
-standin::MeshData Segments(std::initializer_list<Segment> segments) {
-    return Segments(std::vector<Segment>(segments));
-}
 
 standin::MeshData Quad() {
     return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4}, {0, 1, 2, 3}};
@@ -73,12 +56,7 @@ void HostTest::TearDown() {
 }
 
 void HostTest::StartRun(const XSI::CRef& object) {
-    g_matchCount = 0;
-    g_progressBar.PutMaximum(50000);
-    g_progressBar.PutValue(1);
-    g_progressBar.PutStep(1);
-    g_progressBar.PutVisible(true);
-    BuildEdgeList(XSI::SIObject(object));
+    PrepareRun(object);
 }
 
 std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {

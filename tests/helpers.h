@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_state.h"
+#include "segment_mesh.h"
 #include "standin.h"
 #include "xsi_ref.h"
 
@@ -19,16 +20,6 @@ std::ostream& operator<<(std::ostream& out, const CString& text);
 } // namespace XSI
 
 namespace testing_meshes {
-
-struct Segment {
-    double from[3];
-    double to[3];
-};
-
-// One polygon per segment, each with its own two vertices, so that edge k
-// runs from segment k's `from` (its vertex 0) to its `to`.
-standin::MeshData Segments(std::initializer_list<Segment> segments);
-standin::MeshData Segments(const std::vector<Segment>& segments);
 
 //   3---2
 //   |   |    one quad: edges 0:(0,1) 1:(1,2) 2:(2,3) 3:(0,3)

@@ -36,6 +36,10 @@ void SetObserver(HostObserver* observer) {
     Host().observer = observer;
 }
 
+bool Tracing() {
+    return Host().journaling;
+}
+
 SceneObject* FindObject(const XSI::CRef& ref) {
     using XSI::StandInRef;
     HostState& host = Host();

@@ -152,6 +152,10 @@ struct HostState {
 
 HostState& Host();
 void Trace(std::wstring entry);
+// Whether the journal records: calls made once per scanned record build
+// their entry only then, so that a scan of a million records does not pay
+// for texts nobody keeps.
+bool Tracing();
 
 // Adds a line to the log and tells the observer.
 void AddLogLine(int severity, std::wstring text);

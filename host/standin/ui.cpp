@@ -7,6 +7,7 @@ namespace XSI {
 using standin::NotifyProgressBar;
 using standin::ProgressBarProperty;
 using standin::Trace;
+using standin::Tracing;
 
 static standin::ProgressBarState& Bar() {
     return standin::Host().bar;
@@ -27,33 +28,45 @@ ProgressBar::~ProgressBar() {
 }
 
 CStatus ProgressBar::PutMaximum(int maximum) {
-    Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
+    }
     Bar().maximum = maximum;
     NotifyProgressBar(ProgressBarProperty::Maximum);
     return CStatus::OK;
 }
 int ProgressBar::GetMaximum() const {
-    Trace(L"ProgressBar.GetMaximum");
+    if (Tracing()) {
+        Trace(L"ProgressBar.GetMaximum");
+    }
     return Bar().maximum;
 }
 CStatus ProgressBar::PutValue(int value) {
-    Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
+    }
     Bar().value = value;
     NotifyProgressBar(ProgressBarProperty::Value);
     return CStatus::OK;
 }
 int ProgressBar::GetValue() const {
-    Trace(L"ProgressBar.GetValue");
+    if (Tracing()) {
+        Trace(L"ProgressBar.GetValue");
+    }
     return Bar().value;
 }
 CStatus ProgressBar::PutStep(int step) {
-    Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
+    }
     Bar().step = step;
     NotifyProgressBar(ProgressBarProperty::Step);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutVisible(bool visible) {
-    Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
+    if (Tracing()) {
+        Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
+    }
     standin::ProgressBarState& bar = Bar();
     bar.visible = visible;
     // A bar shown anew starts with its cancel button up.
@@ -64,19 +77,25 @@ CStatus ProgressBar::PutVisible(bool visible) {
     return CStatus::OK;
 }
 CStatus ProgressBar::PutCaption(const CString& caption) {
-    Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
+    }
     Bar().caption = caption.GetWideString();
     NotifyProgressBar(ProgressBarProperty::Caption);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutStatusText(const CString& text) {
-    Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
+    if (Tracing()) {
+        Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
+    }
     Bar().statusText = text.GetWideString();
     NotifyProgressBar(ProgressBarProperty::StatusText);
     return CStatus::OK;
 }
 int ProgressBar::Increment(int step) {
-    Trace(L"ProgressBar.Increment " + std::to_wstring(step));
+    if (Tracing()) {
+        Trace(L"ProgressBar.Increment " + std::to_wstring(step));
+    }
     int value = Bar().value += step;
     NotifyProgressBar(ProgressBarProperty::Value);
     return value;
@@ -90,7 +109,9 @@ bool ProgressBar::IsCancelPressed() const {
         bar.cancelPressed = true;
     }
     bool pressed = bar.cancelPressed;
-    Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
+    if (Tracing()) {
+        Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
+    }
     return pressed;
 }
 

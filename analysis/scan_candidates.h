@@ -1,0 +1,31 @@
+// Which records of an edge list may match which, found without comparing
+// every record with every record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "run_state.h"
+
+// Marks a record that no record can match.
+constexpr std::uint32_t kNoCandidates = 0xffffffffu;
+
+// The candidates of each record, as flat arrays: record p (a position in the
+// list) may match only the records at positions members[groupStart[g]] ..
+// members[groupStart[g + 1] - 1], g = groupOf[p]; they are ascending and
+// each stands once, p itself among them. groupOf[p] is kNoCandidates when
+// no record can match p.
+struct ScanCandidates {
+    std::vector<std::uint32_t> groupOf;
+    std::vector<std::uint32_t> groupStart;
+    std::vector<std::uint32_t> members;
+};
+
+// Fills `candidates` for `records` under CompareEdgeRecords with tolerance
+// `threshold`: every record that matches record p is among p's candidates.
+// The list is left unchanged. Nothing can match when the threshold is not
+// above 0 (NaN included), nor a record with a NaN or infinite coordinate.
+//
+// Takes time and memory linear in the number of records, whatever they hold.
+void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
+                        ScanCandidates& candidates);

@@ -1,0 +1,116 @@
+// The candidates the fast scan compares: each record's group holds every
+// record that matches it, each once, and stays small on a mesh, so that the
+// scan's work follows the matches rather than the square of the records.
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "duplicate_scan.h"
+#include "helpers.h"
+#include "scan_candidates.h"
+
+namespace {
+
+using testing_meshes::Segment;
+
+// The members of record p's group; empty when it has none.
+std::vector<std::uint32_t> GroupOf(const ScanCandidates& candidates, std::size_t p) {
+    std::uint32_t group = candidates.groupOf[p];
+    if (group == kNoCandidates) {
+        return {};
+    }
+    return {candidates.members.begin() + candidates.groupStart[group],
+            candidates.members.begin() + candidates.groupStart[group + 1]};
+}
+
+// Every group is ascending without repeats and holds its own record.
+void ExpectWellFormed(const ScanCandidates& candidates) {
+    for (std::size_t p = 0; p < candidates.groupOf.size(); ++p) {
+        std::vector<std::uint32_t> group = GroupOf(candidates, p);
+        if (group.empty()) {
+            continue;
+        }
+        EXPECT_TRUE(std::adjacent_find(group.begin(), group.end(), std::greater_equal<>()) ==
+                    group.end())
+            << "record " << p;
+        EXPECT_TRUE(std::binary_search(group.begin(), group.end(), p)) << "record " << p;
+    }
+}
+
+class ScanCandidatesTest : public HostTest {};
+
+TEST_F(ScanCandidatesTest, OnlyRecordsNearAnotherHaveCandidates) {
+    g_threshold = 0.001;
+    // Edge 1 and edge 7 are the doubled seam; the others are alone.
+    StartRun(standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam()));
+    ScanCandidates candidates;
+    FindScanCandidates(g_edgeList, g_threshold, candidates);
+    ExpectWellFormed(candidates);
+    for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
+        SCOPED_TRACE(p);
+        if (p == 1 || p == 7) {
+            EXPECT_EQ(GroupOf(candidates, p), (std::vector<std::uint32_t>{1, 7}));
+        } else {
+            EXPECT_TRUE(GroupOf(candidates, p).empty());
+        }
+    }
+}
+
+TEST_F(ScanCandidatesTest, SpokesSharingOnePoleAreToldApartByTheirOtherEnd) {
+    // 20000 spokes share vertex 0; their rim ends lie about 3e-4 apart, so
+    // each spoke matches a few neighbours under 0.001 and no other.
+    g_threshold = 0.001;
+    StartRun(standin::AddPolygonMesh(L"fan", testing_meshes::Fan(20000)));
+    ScanCandidates candidates;
+    FindScanCandidates(g_edgeList, g_threshold, candidates);
+    ExpectWellFormed(candidates);
+    std::size_t largest = 0;
+    for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
+        largest = std::max(largest, GroupOf(candidates, p).size());
+    }
+    EXPECT_LT(largest, 200u);
+}
+
+TEST_F(ScanCandidatesTest, NothingCanMatchUnderANonPositiveThresholdOrAWithNonFiniteEnd) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const Segment unit{{0, 0, 0}, {1, 0, 0}};
+    const Segment withNaN{{kNaN, 0, 0}, {1, 0, 0}};
+    const Segment withInf{{0, 0, 0}, {kInf, 0, 0}};
+    struct Case {
+        const char* name;
+        double threshold;
+        std::vector<Segment> segments;
+    };
+    const Case cases[] = {
+        {"threshold 0", 0.0, {unit, unit}},
+        {"negative threshold", -1.0, {unit, unit}},
+        {"NaN threshold", kNaN, {unit, unit}},
+        {"NaN coordinates", 1.0, {withNaN, withNaN}},
+        {"infinite coordinates, infinite threshold", kInf, {withInf, withInf}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRun(standin::AddPolygonMesh(L"m", testing_meshes::Segments(c.segments)));
+        ScanCandidates candidates;
+        FindScanCandidates(g_edgeList, c.threshold, candidates);
+        for (std::uint32_t group : candidates.groupOf) {
+            EXPECT_EQ(group, kNoCandidates);
+        }
+    }
+}
+
+TEST_F(ScanCandidatesTest, AThresholdWiderThanTheMeshPutsEveryFiniteRecordInOneGroup) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double threshold : {1e300, kInf}) {
+        SCOPED_TRACE(threshold);
+        StartRun(standin::AddPolygonMesh(L"quad", testing_meshes::Quad()));
+        ScanCandidates candidates;
+        FindScanCandidates(g_edgeList, threshold, candidates);
+        for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
+            EXPECT_EQ(GroupOf(candidates, p), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The fast scan against the all-pairs walk: the same indices in the same
+// order, the same count and the same host calls, on thousands of seeded
+// edge lists made to find the faults a spatial search is prone to.
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "helpers.h"
+#include "scan_outcome.h"
+
+namespace {
+
+using testing_meshes::Segment;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+using Random = std::mt19937_64;
+
+double Uniform(Random& random, double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+}
+
+int Below(Random& random, int bound) {
+    return static_cast<int>(std::uniform_int_distribution<int>(0, bound - 1)(random));
+}
+
+template <typename T, std::size_t N> T Pick(Random& random, const T (&values)[N]) {
+    return values[static_cast<std::size_t>(Below(random, static_cast<int>(N)))];
+}
+
+// Offsets, in thresholds, that land on either side of the tolerance.
+double NearThreshold(Random& random) {
+    const double steps[] = {0, 0, 0.25, 0.5, 0.999999, 1, 1.000001, 1.5, 2};
+    return (Below(random, 2) ? 1 : -1) * Pick(random, steps);
+}
+
+// Each coordinate is one of a few values, moved by about a threshold: many
+// exact and near duplicates, reversed copies, degenerate edges.
+std::vector<Segment> Palette(Random& random, double threshold, double scale) {
+    const double bases[] = {0, 1, -1, 0.5, 3};
+    std::vector<Segment> segments(static_cast<std::size_t>(Below(random, 40)));
+    for (Segment& s : segments) {
+        for (double* end : {s.from, s.to}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                end[axis] = Pick(random, bases) * scale + NearThreshold(random) * threshold;
+            }
+        }
+        if (Below(random, 4) == 0) {
+            std::swap(s.from, s.to);
+        }
+    }
+    return segments;
+}
+
+// Points a little under or over a threshold apart along a line: each one
+// matches its neighbours or not, and the chain crosses cell borders
+// whatever the cells' width.
+std::vector<Segment> Chain(Random& random, double threshold, double origin) {
+    std::vector<Segment> segments;
+    double step = threshold * Uniform(random, 0.3, 1.2);
+    double axis[3] = {Uniform(random, -1, 1), Uniform(random, -1, 1), Uniform(random, -1, 1)};
+    for (int k = 0, n = Below(random, 50); k < n; ++k) {
+        Segment s;
+        for (int c = 0; c < 3; ++c) {
+            s.from[c] = origin + k * step * axis[c];
+            s.to[c] = origin + 1 + k * step * axis[c] * 0.5;
+        }
+        segments.push_back(s);
+    }
+    std::shuffle(segments.begin(), segments.end(), random);
+    return segments;
+}
+
+// Coincident clusters: the count of matches grows with the square of a
+// cluster's size.
+std::vector<Segment> Clusters(Random& random, double threshold) {
+    std::vector<Segment> segments;
+    for (int cluster = 0, clusters = 1 + Below(random, 3); cluster < clusters; ++cluster) {
+        Segment base{{Uniform(random, -2, 2), 0, 1}, {1, Uniform(random, -2, 2), 0}};
+        for (int k = 0, size = Below(random, 25); k < size; ++k) {
+            Segment s = base;
+            s.from[Below(random, 3)] += threshold * Uniform(random, -0.6, 0.6);
+            s.to[Below(random, 3)] += threshold * Uniform(random, -0.6, 0.6);
+            segments.push_back(s);
+        }
+    }
+    std::shuffle(segments.begin(), segments.end(), random);
+    return segments;
+}
+
+// Values that a scan must not trip over: NaN, infinities, -0.0, the
+// largest and smallest doubles.
+std::vector<Segment> Specials(Random& random) {
+    const double values[] = {kNaN,     kInf,    -kInf,  -0.0,  0.0, DBL_MAX,
+                             -DBL_MAX, DBL_MIN, 5e-324, 1e300, 1.0, 1.0 + DBL_EPSILON};
+    std::vector<Segment> segments(static_cast<std::size_t>(Below(random, 30)));
+    for (Segment& s : segments) {
+        for (double* end : {s.from, s.to}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                end[axis] = Pick(random, values);
+            }
+        }
+    }
+    return segments;
+}
+
+double AnyThreshold(Random& random) {
+    const double thresholds[] = {0.001, 0.001, 0.5,   1.0,     1e-9,   0.0,    -0.001, kNaN,
+                                 kInf,  -kInf, 1e300, DBL_MAX, 1e-300, 5e-324, 3.7};
+    return Pick(random, thresholds);
+}
+
+struct Family {
+    const char* name;
+    ScanInput (*make)(Random&);
+};
+
+ScanInput FromSegments(std::vector<Segment> segments, double threshold) {
+    return {testing_meshes::Segments(segments), threshold, -1, {}};
+}
+
+const Family kFamilies[] = {
+    {"palette, unit scale",
+     [](Random& r) {
+         double t = AnyThreshold(r);
+         return FromSegments(Palette(r, std::isfinite(t) ? t : 0.001, 1), t);
+     }},
+    {"palette, far from the origin",
+     [](Random& r) {
+         double t = Pick(r, {1e-9, 1e-6, 0.001, 1.0});
+         return FromSegments(Palette(r, t, Pick(r, {1e6, 1e9, 1e12, 1e15, 1e18})), t);
+     }},
+    {"chain across cell borders",
+     [](Random& r) {
+         double t = Pick(r, {1e-9, 0.001, 0.5, 1.0, 7.0});
+         return FromSegments(Chain(r, t, Pick(r, {0.0, 1.0, -3.25, 1e6, 1e12})), t);
+     }},
+    {"coincident clusters",
+     [](Random& r) {
+         double t = Pick(r, {0.001, 0.1});
+         return FromSegments(Clusters(r, t), t);
+     }},
+    {"special values", [](Random& r) { return FromSegments(Specials(r), AnyThreshold(r)); }},
+    {"fan around one pole",
+     [](Random& r) {
+         // Rim points closer than, as close as, or farther than a threshold.
+         double t = Pick(r, {0.001, 0.01, 0.1});
+         return ScanInput{testing_meshes::Fan(3 + Below(r, 120)), t, -1, {}};
+     }},
+};
+
+TEST(ScanDifferentialTest, TheFastScanLeavesWhatTheAllPairsWalkLeaves) {
+    constexpr int kCasesPerFamily = 600;
+    for (const Family& family : kFamilies) {
+        SCOPED_TRACE(family.name);
+        for (int seed = 0; seed < kCasesPerFamily; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            Random random(static_cast<std::uint64_t>(seed) * 7919 + 17);
+            ScanInput input = family.make(random);
+            int edges = static_cast<int>(input.mesh.polygonSizes.size());
+            if (edges > 0 && Below(random, 4) == 0) {
+                input.damagedEdges.push_back(Below(random, edges));
+            }
+            if (Below(random, 3) == 0) {
+                input.cancelAfterPolls = Below(random, edges + 2);
+            }
+            ScanOutcome expected = RunScan(ScanKind::Reference, input);
+            ScanOutcome actual = RunScan(ScanKind::Fast, input);
+            EXPECT_EQ(actual.matchCount, expected.matchCount);
+            EXPECT_EQ(actual.indices, expected.indices);
+            EXPECT_EQ(actual.calls, expected.calls);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// A whole split mesh, big enough that cells hold many records and many
+// records lie near a cell border: tiles of quads on a wavy sheet whose
+// borders are doubled, with the copies moved by up to `jitter` thresholds.
+standin::MeshData WavyTiles(Random& random, int quads, int tile, double jitter, double threshold) {
+    standin::MeshData mesh;
+    auto height = [](double x, double y) { return 0.3 * std::sin(x * 0.7) * std::cos(y * 0.4); };
+    for (int ty = 0; ty < quads; ty += tile) {
+        for (int tx = 0; tx < quads; tx += tile) {
+            int first = static_cast<int>(mesh.positions.size());
+            int side = tile + 1;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    double px = (tx + x) * 0.25 + threshold * jitter * Uniform(random, -1, 1);
+                    double py = (ty + y) * 0.25 + threshold * jitter * Uniform(random, -1, 1);
+                    mesh.positions.emplace_back(px, py, height(px, py));
+                }
+            }
+            for (int y = 0; y < tile; ++y) {
+                for (int x = 0; x < tile; ++x) {
+                    int corner = first + y * side + x;
+                    mesh.polygonSizes.push_back(4);
+                    mesh.polygonVertices.insert(
+                        mesh.polygonVertices.end(),
+                        {corner, corner + 1, corner + side + 1, corner + side});
+                }
+            }
+        }
+    }
+    return mesh;
+}
+
+TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {
+    struct Case {
+        const char* name;
+        int tile;
+        double jitter;
+        double threshold;
+    };
+    const Case cases[] = {
+        {"copies in place", 4, 0.0, 0.001},
+        {"copies jittered below the threshold", 4, 0.49, 0.001},
+        {"copies jittered about the threshold", 3, 1.2, 0.01},
+        {"threshold wider than a quad", 5, 0.3, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random random(42);
+        ScanInput input{WavyTiles(random, 20, c.tile, c.jitter, c.threshold), c.threshold, -1, {}};
+        ScanOutcome expected = RunScan(ScanKind::Reference, input);
+        EXPECT_GT(expected.matchCount, 0);
+        ScanOutcome actual = RunScan(ScanKind::Fast, input);
+        EXPECT_EQ(actual.matchCount, expected.matchCount);
+        EXPECT_EQ(actual.indices, expected.indices);
+        EXPECT_EQ(actual.calls, expected.calls);
+    }
+}
+
+} // namespace

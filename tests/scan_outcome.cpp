@@ -1,0 +1,37 @@
+#include "scan_outcome.h"
+
+#include "duplicate_scan.h"
+#include "edge_list_builder.h"
+#include "reference_scan.h"
+#include "run_state.h"
+#include "xsi_siobject.h"
+
+void PrepareRun(const XSI::CRef& object) {
+    g_matchCount = 0;
+    g_progressBar.PutMaximum(50000);
+    g_progressBar.PutValue(1);
+    g_progressBar.PutStep(1);
+    g_progressBar.PutVisible(true);
+    BuildEdgeList(XSI::SIObject(object));
+}
+
+ScanOutcome RunScan(ScanKind kind, const ScanInput& input) {
+    standin::Reset();
+    XSI::CRef object = standin::AddPolygonMesh(L"m", input.mesh);
+    for (int edge : input.damagedEdges) {
+        standin::DamageEdge(object, edge, 1);
+    }
+    g_threshold = input.threshold;
+    PrepareRun(object);
+    if (input.cancelAfterPolls >= 0) {
+        standin::PressCancelAfterPolls(input.cancelAfterPolls);
+    }
+    standin::RecordJournal(true);
+    if (kind == ScanKind::Reference) {
+        ReferenceScanEdgeList();
+    } else {
+        ScanEdgeList();
+    }
+    standin::RecordJournal(false);
+    return {g_duplicateIndices, g_matchCount, standin::Journal()};
+}
