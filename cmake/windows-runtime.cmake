@@ -5,8 +5,10 @@
 # frames, and an exception thrown in sicppsdk.dll (std::bad_alloc in the
 # middle of a plug-in callback, the error of a plug-in that cannot be
 # loaded) would end the process instead of reaching its handler. The one
-# shared unwinder, libgcc_s_dw2-1.dll, and the thread library it uses,
-# libwinpthread-1.dll, go beside the files that need them.
+# shared unwinder, libgcc_s_dw2-1.dll, goes beside the files that need it,
+# with the thread library that it and the C++ library use,
+# libwinpthread-1.dll: one copy of it, since the unwinder needs the DLL
+# anyway.
 add_link_options(-static-libstdc++)
 
 set(TESSARIN_WINDOWS_RUNTIME)
