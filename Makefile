@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test test-default test-sanitize bench clean
+.PHONY: all deps build demo test test-default test-sanitize fuzz bench clean
 
 all: build
 
@@ -30,6 +30,14 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The fuzz targets, longer than among the tests: FUZZ_SECONDS each. Their
+# corpora grow in build/fuzz.
+FUZZ_SECONDS ?= 300
+fuzz: build
+	cmake --preset default -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	ctest --preset default -R Fuzz --timeout $$(( $(FUZZ_SECONDS) + 120 )); \
+		status=$$?; cmake --preset default -DFUZZ_SECONDS=10 >/dev/null; exit $$status
 
 # The benchmarks, each run five times: medians, and the spread around them.
 # The machine is shared; compare figures of one run only.
