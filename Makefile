@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 bench clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench clean
 
 all: build
 
@@ -39,6 +39,14 @@ build-win32: deps
 
 test-win32: build-win32
 	ctest --preset win32 -j $(JOBS)
+
+# The fuzz targets, longer than among the tests: FUZZ_SECONDS each. Their
+# corpora grow in build/fuzz.
+FUZZ_SECONDS ?= 300
+fuzz: build
+	cmake --preset default -DFUZZ_SECONDS=$(FUZZ_SECONDS)
+	ctest --preset default -R Fuzz --timeout $$(( $(FUZZ_SECONDS) + 120 )); \
+		status=$$?; cmake --preset default -DFUZZ_SECONDS=10 >/dev/null; exit $$status
 
 # The benchmarks, each run five times: medians, and the spread around them.
 # The machine is shared; compare figures of one run only.

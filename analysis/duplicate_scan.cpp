@@ -1,6 +1,8 @@
 #include "duplicate_scan.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "scan_candidates.h"
 #include "xsi_value.h"
@@ -62,6 +64,13 @@ void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner) {
     }
     if (outer.index == inner.index) {
         return;
+    }
+    if (g_matchCount == kMostMatches) {
+        throw std::length_error(
+            "too many duplicate edges to hold: " + std::to_string(kMostMatches + 1) +
+            " matches found by edge " + std::to_string(outer.index) + " of " +
+            std::to_string(g_edgeCount) + ", more than the " + std::to_string(kMostMatches) +
+            " a run can hold; a smaller threshold may help");
     }
     g_duplicateIndices.push_back(outer.index);
     ++g_matchCount;
