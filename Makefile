@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test test-default test-sanitize fuzz bench clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench clean
 
 all: build
 
@@ -19,9 +19,9 @@ demo: deps
 	cmake --build --preset default -j $(JOBS) --target tessarin-host
 	build/tessarin-host examples/split_seam.obj
 
-# Every test, in the normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-default test-sanitize
+# Every test, in the normal build, again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and in the 32-bit Windows build under wine.
+test: test-default test-sanitize test-win32
 
 test-default: build
 	ctest --preset default -j $(JOBS)
@@ -30,6 +30,15 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The Windows files in build-win32/: Tessarin.dll, the stand-in sicppsdk.dll
+# and the GCC runtime DLLs they need.
+build-win32: deps
+	cmake --preset win32
+	cmake --build --preset win32 -j $(JOBS)
+
+test-win32: build-win32
+	ctest --preset win32 -j $(JOBS)
 
 # The fuzz targets, longer than among the tests: FUZZ_SECONDS each. Their
 # corpora grow in build/fuzz.
@@ -46,4 +55,4 @@ bench: build
 		--benchmark_out=build/bench.json --benchmark_out_format=json
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-win32

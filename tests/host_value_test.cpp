@@ -1,7 +1,9 @@
 // The host's text and values: conversions that a command's arguments and
 // the plug-in's texts rely on.
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "helpers.h"
@@ -36,7 +38,11 @@ TEST(HostValueTest, TextConvertsToANumberOnlyWhenItIsOneInFull) {
 TEST(HostValueTest, NumberTextsDoNotDependOnTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    // The last is the name Windows gives a locale with a decimal comma.
+    const char* const commaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "German_Germany.1252"};
+    if (std::none_of(std::begin(commaLocales), std::end(commaLocales), [](const char* name) {
+            return std::setlocale(LC_NUMERIC, name) != nullptr;
+        })) {
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     }
     EXPECT_EQ(static_cast<double>(XSI::CValue(L"0.001")), 0.001);

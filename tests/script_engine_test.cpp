@@ -101,6 +101,23 @@ TEST_F(ScriptEngineTest, AnythingElseIsAScriptErrorThatLeavesTheSelectionAlone) 
     }
 }
 
+// Read as digits, U+00B9 would name edge 0xB9 - '0' = 137 of the fan's 140.
+TEST_F(ScriptEngineTest, DigitsBeyondAsciiAreNoEdgeIndex) {
+    standin::AddPolygonMesh(L"fan", testing_meshes::Fan(70));
+    const wchar_t* const digits[] = {L"\u00b9", L"\u00b2", L"\u0663", L"\uff11"};
+    for (const wchar_t* digit : digits) {
+        std::wstring script =
+            L"SelectGeometryComponents \"fan.edge[" + std::wstring(digit) + L"]\"";
+        SCOPED_TRACE(testing::PrintToString(script));
+        XSI::CScriptErrorDescriptor error =
+            XSI::Application().ExecuteScriptCode(script.c_str(), L"VBScript");
+        EXPECT_EQ(error.GetStatus(), XSI::CStatus::Fail);
+        EXPECT_NE(std::wstring(error.GetDescription().GetWideString()).find(L"bad edge index"),
+                  std::wstring::npos);
+        EXPECT_TRUE(standin::SelectedEdges().empty());
+    }
+}
+
 TEST_F(ScriptEngineTest, UnknownCommandsAreLoggedErrors) {
     XSI::CValue returned;
     EXPECT_NE(XSI::Application().ExecuteCommand(L"FreezeAll", XSI::CValueArray(), returned),

@@ -14,6 +14,7 @@
 #include "object_run.h"
 #include "options.h"
 #include "plugin_location.h"
+#include "program_arguments.h"
 #include "program_observer.h"
 #include "scene_building.h"
 #include "standin.h"
@@ -63,13 +64,13 @@ void FileChecker::Check(const std::string& file) {
     using Clock = std::chrono::steady_clock;
     try {
         const Clock::time_point start = Clock::now();
-        MeshFile mesh = ReadMeshFile(std::filesystem::path(file));
+        MeshFile mesh = ReadMeshFile(ArgumentPath(file));
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
             std::fputs(("warning: " + file + ": " + warning + "\n").c_str(), stderr);
         }
         const std::vector<BuiltObject> objects =
-            BuildScene(mesh, std::filesystem::path(file).stem().string());
+            BuildScene(mesh, ArgumentPath(file).stem().string());
         mesh = MeshFile();
         for (const BuiltObject& built : objects) {
             XSI::SIObject object(built.object);
@@ -106,7 +107,13 @@ void FileChecker::Check(const std::string& file) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (std::optional<int> status = ParseOptions(argc, argv, options)) {
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    for (const std::string& argument : arguments) {
+        argumentTexts.push_back(argument.c_str());
+    }
+    if (std::optional<int> status =
+            ParseOptions(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options)) {
         return *status;
     }
     // The journal would keep a line for every host call of every scan.
@@ -122,7 +129,7 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
 
     const std::filesystem::path plugin =
-        options.plugin.empty() ? DefaultPluginPath(argv[0]) : std::filesystem::path(options.plugin);
+        options.plugin.empty() ? DefaultPluginPath(argv[0]) : ArgumentPath(options.plugin);
     std::wstring pluginName;
     try {
         pluginName = standin::LoadPlugin(plugin.string());

@@ -24,8 +24,14 @@ std::string LowerCase(std::string text) {
 // The whole content of a file. Read through stdio, which also reads a pipe
 // and refuses a directory.
 std::string ReadBytes(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
-                                                         std::fclose);
+#ifdef _WIN32
+    // Windows opens a file by its UTF-16 name; a narrow name would be read in
+    // the ANSI code page.
+    std::FILE* opened = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* opened = std::fopen(path.c_str(), "rb");
+#endif
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
     if (!file) {
         throw MeshFileError(0, std::string("cannot open the file: ") + std::strerror(errno));
     }

@@ -27,6 +27,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                  "the Tessarin plug-in on each object of each file in a small host, and shows "
                  "what the host shows.",
                  "tessarin-host");
+    // Options look the same everywhere: on Windows CLI11 would also take
+    // "/json" for --json, and so a file named from the drive's root, "/...",
+    // for an option.
+    app.allow_windows_style_options(false);
     std::string threshold;
     app.add_option("files", options.files, "Mesh files (.obj, .off)")->type_name("FILE");
     app.add_option("--threshold", threshold,

@@ -25,6 +25,12 @@ bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t';
 }
 
+// ASCII only: the Windows C library also counts superscript, Arabic-Indic
+// and full-width digits as digits.
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
 bool SameWordIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
@@ -83,7 +89,7 @@ void ReadComponents(const std::wstring& list, Parsed& parsed) {
         std::size_t digitsFrom = at;
         long long index = 0;
         // Saturates past the edge count, so that any run of digits is read.
-        while (at < end && std::iswdigit(static_cast<wint_t>(list[at]))) {
+        while (at < end && IsDigit(list[at])) {
             index = std::min(index * 10 + (list[at] - L'0'), edgeCount + 1);
             ++at;
         }

@@ -132,6 +132,13 @@ private:
     bool m_pressed = false;
 };
 
+#ifdef _WIN32
+// Windows ends a program on Ctrl-C with this exit code.
+const auto kEndedByCtrlC = testing::ExitedWithCode(static_cast<int>(0xC000013A));
+#else
+const auto kEndedByCtrlC = testing::KilledBySignal(SIGINT);
+#endif
+
 class CtrlCTest : public ObjectRunTest {
 protected:
     tessarin_host::LiveDisplay display{tessarin_host::DisplayChoices{false, false, false}, stdout,
@@ -167,7 +174,7 @@ TEST_F(CtrlCTest, ASecondCtrlCInTheSameRunEndsTheProgram) {
             standin::SetObserver(&observer);
             RunCommandOn(standin::AddPolygonMesh(L"many", CoincidentSegments(10)), std::nullopt);
         },
-        testing::KilledBySignal(SIGINT), "");
+        kEndedByCtrlC, "");
 }
 
 TEST_F(CtrlCTest, ASecondCtrlCInALaterRunEndsTheProgram) {
@@ -182,7 +189,7 @@ TEST_F(CtrlCTest, ASecondCtrlCInALaterRunEndsTheProgram) {
             standin::SetObserver(&second);
             RunCommandOn(many, std::nullopt);
         },
-        testing::KilledBySignal(SIGINT), "");
+        kEndedByCtrlC, "");
 }
 
 TEST_F(CtrlCTest, CtrlCWhileNoBarIsShownEndsTheProgram) {
@@ -192,7 +199,7 @@ TEST_F(CtrlCTest, CtrlCWhileNoBarIsShownEndsTheProgram) {
             tessarin_host::SetProgressBarShown(false);
             std::raise(SIGINT);
         },
-        testing::KilledBySignal(SIGINT), "");
+        kEndedByCtrlC, "");
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows host program, run under wine from a folder that holds only the
+# shipped Windows files, loads Tessarin.dll beside it and gives the same
+# reports on the bundled examples as the Linux build, in JSON (every field
+# but the timings) and in text, with the same exit status; and the same
+# messages for a malformed file. The folder's name and one example's name
+# are not ASCII, and that example is named by an absolute path.
+#     win32_host_matches_linux_test.sh LINUX_HOST WINE_RUN PREFIX SOURCE_DIR SHIPPED_FILE...
+# WINE_RUN runs a Windows program in the wine prefix PREFIX; the shipped
+# files include tessarin-host.exe.
+set -euo pipefail
+linux_host=$1
+wine_run=$2
+prefix=$3
+source_dir=$4
+shift 4
+
+if [ ! -x "$linux_host" ]; then
+    echo "no Linux build of the host program at $linux_host to compare with"
+    exit 1
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+shipped="$scratch/Τεσσαρίν"
+mkdir "$shipped"
+cp "$@" "$shipped"
+
+# The reports name the files as they are given.
+cd "$source_dir"
+cp examples/split_seam.obj "$scratch/épissure.obj"
+examples=(examples/*.obj examples/*.off "$scratch/épissure.obj")
+# Runs both builds with these arguments; their exit status, and what they
+# write on stdout and on stderr through `normalise`, must be the same.
+compare() {
+    local what=$1 normalise=$2
+    shift 2
+    local linux_status=0 windows_status=0
+    "$linux_host" "$@" >"$scratch/linux.out" 2>"$scratch/linux.err" || linux_status=$?
+    "$wine_run" "$prefix" "$shipped/tessarin-host.exe" "$@" \
+        >"$scratch/windows.out" 2>"$scratch/windows.err" || windows_status=$?
+    if [ "$windows_status" -ne "$linux_status" ]; then
+        echo "$what: exit status Linux $linux_status, Windows $windows_status"
+        return 1
+    fi
+    for stream in out err; do
+        if ! diff <($normalise <"$scratch/linux.$stream") \
+            <($normalise <"$scratch/windows.$stream"); then
+            echo "$what: the Windows std$stream (>) differs from the Linux one (<)"
+            return 1
+        fi
+    done
+    echo "$what: the same from Linux and Windows, exit status $linux_status; stdout:"
+    $normalise <"$scratch/windows.out"
+}
+
+# The Windows console ends its lines with CR LF; the timings vary.
+lines() { tr -d '\r'; }
+json_without_timings() { lines | jq -c 'del(.seconds)'; }
+
+compare "JSON reports" json_without_timings --json "${examples[@]}"
+compare "text reports" lines "${examples[@]}"
+printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
+compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
+    "$scratch/broken.obj" examples/opposite_seam.obj
+
+# The error crosses from sicppsdk.dll into the program; the system's words
+# for it differ from Linux's.
+status=0
+"$wine_run" "$prefix" "$shipped/tessarin-host.exe" --plugin "$scratch/nowhere.dll" \
+    examples/split_seam.obj >/dev/null 2>"$scratch/windows.err" || status=$?
+if [ "$status" -ne 2 ] || ! grep -q "^error: cannot load plug-in $scratch/nowhere.dll: " \
+    "$scratch/windows.err"; then
+    echo "a plug-in that is not there: exit status $status, and on stderr:"
+    cat "$scratch/windows.err"
+    exit 1
+fi
+echo "a plug-in that is not there: exit status 2; $(lines <"$scratch/windows.err")"
