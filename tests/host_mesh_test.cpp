@@ -68,7 +68,7 @@ TEST_F(HostMeshTest, EdgesAreNumberedByFirstAppearanceWithTheLowerVertexFirst) {
     }
 }
 
-TEST_F(HostMeshTest, AFanAroundOnePoleIsNumberedSpokeThenRim) {
+TEST_F(HostMeshTest, AFanAroundOnePoleHasOneSpokeAndOneRimEdgePerTriangle) {
     XSI::CRef fan = standin::AddPolygonMesh(L"fan", testing_meshes::Fan(100000));
     EXPECT_EQ(standin::EdgeCount(fan), 200000);
 }
