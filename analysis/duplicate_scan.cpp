@@ -12,10 +12,12 @@ void ScanEdgeList() {
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.
     g_progressBar.PutValue(0);
-    // Found before the first poll: 80 to 160 ms for 1M records here, about
-    // what a cancel may wait.
+    // The candidates are found in two halves, one before the first poll and
+    // one after it: 80 to 160 ms for 1M records here in all, so a cancel
+    // pressed meanwhile waits for half of that at most.
+    ScanCells cells;
+    BinScanRecords(g_edgeList, g_threshold, cells);
     ScanCandidates candidates;
-    FindScanCandidates(g_edgeList, g_threshold, candidates);
 
     // The status text changes only when the count shown does; building it
     // anew for each record cost 260 ns a record here, more than finding the
@@ -25,6 +27,9 @@ void ScanEdgeList() {
     for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
         if (g_progressBar.IsCancelPressed()) {
             return;
+        }
+        if (p == 0) {
+            GroupScanCells(cells, g_edgeList.size(), candidates);
         }
         int maximum = g_progressBar.GetMaximum();
         if (g_progressBar.GetValue() >= maximum) {

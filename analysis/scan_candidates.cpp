@@ -46,13 +46,6 @@ struct Grid {
     double reach;
 };
 
-struct CellEntry {
-    std::uint32_t hash;
-    // The record's position in the list, with kHomeBit when this cell is
-    // the record's home.
-    std::uint32_t record;
-};
-
 constexpr std::array<std::uint64_t, 6> kHashFactors = {
     0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
     0xd6e8feb86659fd93ull, 0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull,
@@ -226,31 +219,34 @@ void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& can
 
 } // namespace
 
-void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
-                        ScanCandidates& candidates) {
-    candidates.groupOf.assign(records.size(), kNoCandidates);
-    candidates.groupStart.assign(1, 0);
-    candidates.members.clear();
+void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells) {
+    cells.entries.clear();
+    std::fill(std::begin(cells.offsets), std::end(cells.offsets), std::size_t{0});
     if (!(threshold > 0.0) || records.size() < 2) {
         return;
     }
-    std::vector<CellEntry> entries;
-    std::size_t offsets[257] = {};
-    FillCells(records, threshold, entries, offsets + 1);
+    FillCells(records, threshold, cells.entries, cells.offsets + 1);
+}
+
+void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& candidates) {
+    candidates.groupOf.assign(recordCount, kNoCandidates);
+    candidates.groupStart.assign(1, 0);
+    candidates.members.clear();
 
     // Scattered by top byte first, then each bucket sorted and grouped in
     // the cache: about 30 ms for 1.15M entries here, where three radix
     // passes of 11 bits over the whole array took 40.
+    std::size_t* offsets = cells.offsets;
     for (std::size_t b = 1; b <= 256; ++b) {
         offsets[b] += offsets[b - 1];
     }
-    std::vector<CellEntry> buckets(entries.size());
+    std::vector<CellEntry> buckets(cells.entries.size());
     std::size_t next[256];
     std::copy(offsets, offsets + 256, next);
-    for (const CellEntry& entry : entries) {
+    for (const CellEntry& entry : cells.entries) {
         buckets[next[entry.hash >> 24]++] = entry;
     }
-    entries = std::vector<CellEntry>();
+    cells.entries = std::vector<CellEntry>();
     std::vector<CellEntry> scratch;
     for (std::size_t b = 0; b < 256; ++b) {
         CellEntry* bucket = buckets.data() + offsets[b];
@@ -258,4 +254,11 @@ void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold
         SortBucket(bucket, count, scratch);
         GroupCells(bucket, count, candidates);
     }
+}
+
+void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
+                        ScanCandidates& candidates) {
+    ScanCells cells;
+    BinScanRecords(records, threshold, cells);
+    GroupScanCells(cells, records.size(), candidates);
 }

@@ -21,6 +21,20 @@ struct ScanCandidates {
     std::vector<std::uint32_t> members;
 };
 
+// One of the cells a record is put in: the cell's hash, and the record's
+// position in the list, its top bit set when the cell is the record's home.
+struct CellEntry {
+    std::uint32_t hash;
+    std::uint32_t record;
+};
+
+// The search halfway: the cells of every record, and offsets[b + 1] the
+// number of those whose hash has the top byte b.
+struct ScanCells {
+    std::vector<CellEntry> entries;
+    std::size_t offsets[257];
+};
+
 // Fills `candidates` for `records` under CompareEdgeRecords with tolerance
 // `threshold`: every record that matches record p is among p's candidates.
 // The list is left unchanged. Nothing can match when the threshold is not
@@ -29,3 +43,10 @@ struct ScanCandidates {
 // Takes time and memory linear in the number of records, whatever they hold.
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates);
+
+// The two halves of FindScanCandidates, for a caller that has something to
+// do in between: BinScanRecords puts each record into its cells;
+// GroupScanCells turns the cells of those `recordCount` records into
+// `candidates`, and empties `cells`.
+void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells);
+void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& candidates);
