@@ -163,8 +163,6 @@ STANDIN_API ProgressBarView ProgressBar();
 // answered false. Showing the bar anew lifts a button pressed earlier.
 STANDIN_API void PressCancel();
 STANDIN_API void PressCancelAfterPolls(long long polls);
-// How often IsCancelPressed has been called since the host was reset.
-STANDIN_API long long CancelPolls();
 
 // A trace of the host operations that show things to the user (progress
 // bar, message box, commands, scripts, handles to the toolkit and the bar),

@@ -164,8 +164,4 @@ void PressCancelAfterPolls(long long polls) {
     bar.cancelAfterPoll = bar.polls + polls;
 }
 
-long long CancelPolls() {
-    return Host().bar.polls;
-}
-
 } // namespace standin
