@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // Each record is a point in six coordinates (vertex 0 and vertex 1), put in
-// a grid of cells much wider than the threshold. A record goes into its own
+// a grid of cells wider than the threshold. A record goes into its own
 // cell, its home, and into each neighbouring cell that a record within the
 // threshold of it may call home; a record near no border goes into one cell
 // only. Every record that can match p then stands in p's home cell, exactly
@@ -14,13 +14,16 @@
 // sorting (cell hash, record) pairs, which keeps every memory access in
 // order or within the cache: a binary search among a million sorted keys
 // took 270 to 430 ns here, a million of them longer than this whole
-// preparation (80 to 160 ms for 1M records).
+// preparation.
+//
+// The cells' width is chosen from the records: wide cells put few records
+// near a border but many into one cell, narrow ones the reverse, and which
+// costs less depends on how far apart the vertices lie in thresholds. A
+// sample of the records is put into grids of a few widths, and the width
+// whose cells and comparisons cost least is taken.
 
 namespace {
 
-// Cell width, in thresholds. Wider cells put fewer records near a border
-// (about 5% of coordinates at 40) but more records in one cell.
-constexpr double kCellWidthInThresholds = 40.0;
 // Moves the cell borders off round coordinates: vertices at 0, 0.5 or 1
 // would otherwise lie on a border in every coordinate.
 constexpr double kBorderShift = 0.3819660112501051;
@@ -31,9 +34,18 @@ constexpr double kLargestScaledCoordinate = 1099511627776.0; // 2^40
 constexpr double kRoundingRoom = 1.0 / 512;
 // The cell width never goes below this, so that its inverse stays finite.
 constexpr double kSmallestCellWidth = 0x1p-1000;
-// Past this many cells per record, the cells are made wider; past
+// The cell widths tried, in thresholds, widest first. Below two thresholds
+// a record could reach past both borders of its cell in one coordinate.
+constexpr double kWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
+// The records sampled to choose the width.
+constexpr std::size_t kSampleSize = 8192;
+// What one cell entry costs (binning, sorting, grouping) against one
+// comparison of the walk, as measured on 1M-edge meshes here.
+constexpr double kEntryCostInComparisons = 6.0;
+// Past this many times the cells per record that the sample showed (and
+// at least kLeastCellsPerRecordLimit), the cells are made wider; past
 // kGridTries widenings, all records go into one cell.
-constexpr std::size_t kCellsPerRecordLimit = 3;
+constexpr double kLeastCellsPerRecordLimit = 3.0;
 constexpr int kGridTries = 3;
 
 constexpr std::uint32_t kHomeBit = 0x80000000u;
@@ -69,43 +81,47 @@ std::uint32_t FinishHash(std::uint64_t h) {
     return static_cast<std::uint32_t>(h);
 }
 
-// Appends one entry per cell the record goes into, its home first, and
-// counts them by their hash's top byte. Returns false, appending nothing,
-// when a coordinate lies beyond kLargestScaledCoordinate cells; a record
-// with a NaN or infinite coordinate goes into no cell.
-bool AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
-                 std::vector<CellEntry>& entries, std::size_t* topCounts) {
+// Writes one entry per cell the record goes into, its home first (marked
+// with kHomeBit), counts them by their hash's top byte, and returns how
+// many it wrote: at most 64. Returns -1, writing nothing, when
+// a coordinate lies beyond kLargestScaledCoordinate cells; a record with a
+// NaN or infinite coordinate goes into no cell.
+int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid, CellEntry* out,
+                std::size_t* topCounts) {
     const double coordinates[6] = {record.pos0[0], record.pos0[1], record.pos0[2],
                                    record.pos1[0], record.pos1[1], record.pos1[2]};
-    std::uint64_t home = 0;
-    std::array<std::uint64_t, 6> steps;
+    std::uint64_t hash = 0;
+    std::uint64_t steps[6];
     int near = 0;
     for (std::size_t c = 0; c < 6; ++c) {
         double scaled = coordinates[c] * grid.cellsPerUnit + kBorderShift;
         if (!(std::fabs(scaled) <= kLargestScaledCoordinate)) {
-            return !IsFinite(record);
+            return IsFinite(record) ? -1 : 0;
         }
-        double cell = std::floor(scaled);
-        double offset = scaled - cell;
-        home += static_cast<std::uint64_t>(static_cast<std::int64_t>(cell)) * kHashFactors[c];
+        // floor() by truncation: a library call on processors without a
+        // rounding instruction.
+        auto cell = static_cast<std::int64_t>(scaled);
+        cell -= static_cast<double>(cell) > scaled;
+        double offset = scaled - static_cast<double>(cell);
+        hash += static_cast<std::uint64_t>(cell) * kHashFactors[c];
         if (offset < grid.reach) {
-            steps[static_cast<std::size_t>(near++)] = std::uint64_t{0} - kHashFactors[c];
+            steps[near++] = std::uint64_t{0} - kHashFactors[c];
         } else if (offset > 1.0 - grid.reach) {
-            steps[static_cast<std::size_t>(near++)] = kHashFactors[c];
+            steps[near++] = kHashFactors[c];
         }
     }
     for (unsigned mask = 0; mask < (1u << near); ++mask) {
-        std::uint64_t h = home;
+        std::uint64_t h = hash;
         for (int bit = 0; bit < near; ++bit) {
             if (mask & (1u << bit)) {
-                h += steps[static_cast<std::size_t>(bit)];
+                h += steps[bit];
             }
         }
-        std::uint32_t hash = FinishHash(h);
-        ++topCounts[hash >> 24];
-        entries.push_back({hash, mask == 0 ? position | kHomeBit : position});
+        std::uint32_t cellHash = FinishHash(h);
+        ++topCounts[cellHash >> 24];
+        out[mask] = {cellHash, mask == 0 ? position | kHomeBit : position};
     }
-    return true;
+    return 1 << near;
 }
 
 // The largest coordinate magnitude among the finite records.
@@ -130,27 +146,129 @@ Grid GridOfWidth(double width, double threshold) {
     return {cellsPerUnit, threshold * cellsPerUnit + kRoundingRoom};
 }
 
+// What the sample says of a grid: cells per record, and comparisons per
+// record of the walk (each record against the records of its home cell).
+struct GridCost {
+    bool fits;
+    double cellsPerRecord;
+    double comparisonsPerRecord;
+};
+
+// Puts the sampled records, a `rate` of all of them, into `grid` and
+// scales what it finds up to all records. Two sampled records share a
+// cell with the chance rate^2 that both are sampled.
+GridCost CostOfGrid(const std::vector<EdgeRecord>& records,
+                    const std::vector<std::uint32_t>& sample, double rate, const Grid& grid,
+                    double costLimit, std::vector<CellEntry>& entries) {
+    entries.resize(sample.size() * 64);
+    std::size_t topCounts[256] = {};
+    std::size_t count = 0;
+    std::size_t finite = 0;
+    for (std::uint32_t p : sample) {
+        int written = AppendCells(records[p], p, grid, entries.data() + count, topCounts);
+        if (written < 0) {
+            return {false, 0, 0};
+        }
+        count += static_cast<std::size_t>(written);
+        finite += written > 0;
+    }
+    if (finite == 0) {
+        return {true, 0, 0};
+    }
+    double cellsPerRecord = static_cast<double>(count) / static_cast<double>(finite);
+    if (costLimit >= 0 && cellsPerRecord * kEntryCostInComparisons >= costLimit) {
+        return {true, cellsPerRecord, 0};
+    }
+    std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const CellEntry& a, const CellEntry& b) { return a.hash < b.hash; });
+    double pairs = 0;
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
+        std::size_t homes = 0;
+        for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
+            homes += (entries[end].record & kHomeBit) != 0;
+        }
+        pairs += static_cast<double>(homes) * static_cast<double>(end - begin - 1);
+    }
+    return {true, cellsPerRecord, 1.0 + pairs / (rate * static_cast<double>(finite))};
+}
+
+// The width of cells that costs least on a sample of the records, and the
+// cells per record the sample showed there; the widest width tried when no
+// width fits every sampled record or nothing is finite.
+struct Choice {
+    double width;
+    double cellsPerRecord;
+};
+
+Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
+    std::vector<std::uint32_t> sample;
+    std::size_t n = records.size();
+    std::size_t size = std::min(n, kSampleSize);
+    sample.reserve(size);
+    // One record from each of `size` equal stretches of the list, at a
+    // place that varies from stretch to stretch, so that the sample does
+    // not follow a period of the mesh.
+    std::uint64_t state = 0x2545f4914f6cdd1dull;
+    for (std::size_t k = 0; k < size; ++k) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        std::size_t from = k * n / size;
+        std::size_t stretch = (k + 1) * n / size - from;
+        sample.push_back(static_cast<std::uint32_t>(from + (state >> 33) % stretch));
+    }
+    double rate = static_cast<double>(size) / static_cast<double>(n);
+
+    Choice best{std::max(kWidthsInThresholds[0] * threshold, kSmallestCellWidth), 1.0};
+    double bestCost = -1;
+    std::vector<CellEntry> entries;
+    for (double widthInThresholds : kWidthsInThresholds) {
+        double width = std::max(widthInThresholds * threshold, kSmallestCellWidth);
+        GridCost cost =
+            CostOfGrid(records, sample, rate, GridOfWidth(width, threshold), bestCost, entries);
+        if (!cost.fits) {
+            break;
+        }
+        double total = cost.cellsPerRecord * kEntryCostInComparisons + cost.comparisonsPerRecord;
+        if (bestCost < 0 || total < bestCost) {
+            bestCost = total;
+            best = {width, cost.cellsPerRecord};
+        }
+    }
+    return best;
+}
+
 // Fills `entries` with the cells of every finite record, counted by top
-// byte in `topCounts`. The cells start kCellWidthInThresholds thresholds
-// wide; they grow when a coordinate lies too far out for them, and when
-// records near borders would make more than kCellsPerRecordLimit cells per
-// record, until, past kGridTries, one cell holds every record.
+// byte in `topCounts`. The cells start as wide as ChooseCells says; they
+// grow when a coordinate lies too far out for them, and when records near
+// borders would make more cells per record than the sample promised, until,
+// past kGridTries, one cell holds every record.
 void FillCells(const std::vector<EdgeRecord>& records, double threshold,
                std::vector<CellEntry>& entries, std::size_t* topCounts) {
-    double width = std::max(kCellWidthInThresholds * threshold, kSmallestCellWidth);
-    std::size_t limit = kCellsPerRecordLimit * records.size() + 64;
-    entries.reserve(limit);
+    Choice choice = ChooseCells(records, threshold);
+    double width = choice.width;
+    auto recordCount = static_cast<double>(records.size());
+    auto limit = static_cast<std::size_t>(
+                     std::max(kLeastCellsPerRecordLimit, 2 * choice.cellsPerRecord) * recordCount) +
+                 64;
+    // Room for what the sample promised, and for one record's cells past it.
+    entries.resize(static_cast<std::size_t>(1.1 * choice.cellsPerRecord * recordCount) + 64);
     for (int tries = 0;; ++tries) {
         Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
-        entries.clear();
         std::fill(topCounts, topCounts + 256, std::size_t{0});
+        std::size_t count = 0;
         bool fits = true;
-        for (std::size_t p = 0; p < records.size() && fits; ++p) {
-            fits =
-                AppendCells(records[p], static_cast<std::uint32_t>(p), grid, entries, topCounts) &&
-                entries.size() <= limit;
+        for (std::size_t p = 0; p < records.size(); ++p) {
+            if (entries.size() < count + 64) {
+                entries.resize(std::min(limit, 2 * entries.size()) + 64);
+            }
+            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid,
+                                      entries.data() + count, topCounts);
+            if (written < 0 || (count += static_cast<std::size_t>(written)) > limit) {
+                fits = false;
+                break;
+            }
         }
         if (fits) {
+            entries.resize(count);
             return;
         }
         width = std::max(width * 4, LargestCoordinate(records) / kLargestScaledCoordinate);
