@@ -29,7 +29,7 @@ void ScanEdgeList() {
             return;
         }
         if (p == 0) {
-            GroupScanCells(cells, g_edgeList.size(), candidates);
+            GroupScanCells(cells, g_edgeList, g_threshold, candidates);
         }
         int maximum = g_progressBar.GetMaximum();
         if (g_progressBar.GetValue() >= maximum) {
@@ -42,11 +42,14 @@ void ScanEdgeList() {
         }
         g_progressBar.PutStatusText(status);
 
+        const EdgeRecord& outer = g_edgeList[p];
+        for (std::uint32_t m = candidates.matchStart[p]; m < candidates.matchStart[p + 1]; ++m) {
+            CompareEdgeRecords(outer, g_edgeList[candidates.matched[m]]);
+        }
         std::uint32_t group = candidates.groupOf[p];
-        if (group == kNoCandidates) {
+        if (group == kNoGroup) {
             continue;
         }
-        const EdgeRecord& outer = g_edgeList[p];
         for (std::uint32_t m = candidates.groupStart[group]; m < candidates.groupStart[group + 1];
              ++m) {
             CompareEdgeRecords(outer, g_edgeList[candidates.members[m]]);

@@ -72,13 +72,11 @@ bool IsFinite(const EdgeRecord& record) {
     return true;
 }
 
+// The cell's sum of coordinates times odd factors, mixed into 32 bits: one
+// multiplication, since a collision only merges two cells' candidates.
 std::uint32_t FinishHash(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return static_cast<std::uint32_t>(h);
+    h ^= h >> 31;
+    return static_cast<std::uint32_t>((h * 0xd6e8feb86659fd93ull) >> 32);
 }
 
 // Writes one entry per cell the record goes into, its home first (marked
@@ -86,8 +84,8 @@ std::uint32_t FinishHash(std::uint64_t h) {
 // many it wrote: at most 64. Returns -1, writing nothing, when
 // a coordinate lies beyond kLargestScaledCoordinate cells; a record with a
 // NaN or infinite coordinate goes into no cell.
-int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid, CellEntry* out,
-                std::size_t* topCounts) {
+inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
+                       CellEntry* out, std::size_t* topCounts) {
     const double coordinates[6] = {record.pos0[0], record.pos0[1], record.pos0[2],
                                    record.pos1[0], record.pos1[1], record.pos1[2]};
     std::uint64_t hash = 0;
@@ -201,21 +199,19 @@ struct Choice {
 };
 
 Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
+    // Each record is taken by itself, with the same chance: records near
+    // one another in the list often share a cell, and a sample of one
+    // record per stretch of the list would miss those pairs.
+    const std::size_t n = records.size();
+    const double rate = std::min(1.0, static_cast<double>(kSampleSize) / static_cast<double>(n));
+    const auto below = static_cast<std::uint64_t>(rate * 0x1p32);
     std::vector<std::uint32_t> sample;
-    std::size_t n = records.size();
-    std::size_t size = std::min(n, kSampleSize);
-    sample.reserve(size);
-    // One record from each of `size` equal stretches of the list, at a
-    // place that varies from stretch to stretch, so that the sample does
-    // not follow a period of the mesh.
-    std::uint64_t state = 0x2545f4914f6cdd1dull;
-    for (std::size_t k = 0; k < size; ++k) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        std::size_t from = k * n / size;
-        std::size_t stretch = (k + 1) * n / size - from;
-        sample.push_back(static_cast<std::uint32_t>(from + (state >> 33) % stretch));
+    sample.reserve(static_cast<std::size_t>(1.2 * rate * static_cast<double>(n)) + 16);
+    for (std::size_t p = 0; p < n; ++p) {
+        if (rate >= 1.0 || FinishHash((p + 1) * 0x9e3779b97f4a7c15ull) < below) {
+            sample.push_back(static_cast<std::uint32_t>(p));
+        }
     }
-    double rate = static_cast<double>(size) / static_cast<double>(n);
 
     Choice best{std::max(kWidthsInThresholds[0] * threshold, kSmallestCellWidth), 1.0};
     double bestCost = -1;
@@ -300,28 +296,127 @@ void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& s
     std::copy(from, from + count, entries);
 }
 
-// Turns entries sorted by hash into groups: one per cell that some record
-// calls home and that holds another record. The entries of one hash come in
-// record order, so a record that stands twice in a cell (two of its cells
-// with one hash) stands in adjacent entries and is kept once.
-void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& candidates) {
+// Whether the two records match under CompareEdgeRecords, the index test
+// aside: each of the six coordinates differs by strictly less than the
+// threshold. A NaN difference fails, as does every one under a NaN
+// threshold.
+bool WithinThreshold(const EdgeRecord& a, const EdgeRecord& b, double threshold) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(std::fabs(a.pos0[axis] - b.pos0[axis]) < threshold) ||
+            !(std::fabs(a.pos1[axis] - b.pos1[axis]) < threshold)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A cell's records are compared here, in the cache, when its homes times
+// its records are at most this; and all such comparisons of a list stop at
+// kComparisonsPerRecord per record, and the matches they find at
+// kMatchesPerRecord per record. Past either, the walk compares the cell's
+// records as it reaches them: it may stop before (on cancel, or at the most
+// matches a run holds) and its memory stays as small as the cells'. The
+// walk's comparisons cost one or two cache misses each on a 1M-edge mesh,
+// these a few nanoseconds.
+constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
+constexpr std::size_t kComparisonsPerRecord = 64;
+constexpr std::size_t kMatchesPerRecord = 4;
+
+// What turning cells into candidates needs beyond the cells, and the pairs
+// (matching record, matched record) that it finds.
+struct Grouping {
+    const std::vector<EdgeRecord>& records;
+    double threshold;
+    std::size_t comparisonsLeft;
+    std::size_t matchesLeft;
+    std::vector<std::uint64_t> pairs;
+    // Scratch: the records of one cell, and which of them call it home.
+    std::vector<EdgeRecord> cellRecords;
+    std::vector<char> isHome;
+};
+
+// Compares each home of a cell with each record of it, appending the pairs
+// that match; false, appending nothing, when the comparisons or their
+// matches would go past what is left for them.
+bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& grouping) {
+    std::size_t homes = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+        homes += grouping.isHome[m] != 0;
+    }
+    std::size_t comparisons = homes * count;
+    if (comparisons > kMostComparisonsOfACell || comparisons > grouping.comparisonsLeft) {
+        return false;
+    }
+    grouping.comparisonsLeft -= comparisons;
+    grouping.cellRecords.resize(count);
+    for (std::size_t m = 0; m < count; ++m) {
+        grouping.cellRecords[m] = grouping.records[members[m]];
+    }
+    std::size_t before = grouping.pairs.size();
+    for (std::size_t h = 0; h < count; ++h) {
+        if (!grouping.isHome[h]) {
+            continue;
+        }
+        for (std::size_t other = 0; other < count; ++other) {
+            if (other != h && WithinThreshold(grouping.cellRecords[h], grouping.cellRecords[other],
+                                              grouping.threshold)) {
+                grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
+            }
+        }
+    }
+    std::size_t found = grouping.pairs.size() - before;
+    if (found > grouping.matchesLeft) {
+        grouping.pairs.resize(before);
+        grouping.comparisonsLeft = 0;
+        return false;
+    }
+    grouping.matchesLeft -= found;
+    return true;
+}
+
+// How many entries ahead GroupCells fetches the records of.
+constexpr std::size_t kFetchAhead = 48;
+
+// Turns entries sorted by hash into candidates: one group per cell that some
+// record calls home and that holds another record, compared at once by
+// MatchCell when it is small enough, or else kept for the walk. The entries
+// of one hash come in record order, so a record that stands twice in a cell
+// (two of its cells with one hash) stands in adjacent entries and is kept
+// once.
+void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
+                ScanCandidates& candidates) {
     std::vector<std::uint32_t>& members = candidates.members;
     for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
         bool home = false;
         for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
             home = home || (entries[end].record & kHomeBit) != 0;
+            // The records of the cells ahead are fetched meanwhile: in hash
+            // order they lie anywhere in the list, and fetching each when
+            // its cell comes took 70 ns a record here, a cache miss.
+            if (end + kFetchAhead < count) {
+                const EdgeRecord* ahead =
+                    &grouping.records[entries[end + kFetchAhead].record & ~kHomeBit];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            }
         }
         if (!home || end - begin < 2) {
             continue;
         }
         std::size_t first = members.size();
+        grouping.isHome.clear();
         for (std::size_t e = begin; e < end; ++e) {
             std::uint32_t record = entries[e].record & ~kHomeBit;
+            char isHome = (entries[e].record & kHomeBit) != 0;
             if (members.size() == first || members.back() != record) {
                 members.push_back(record);
+                grouping.isHome.push_back(isHome);
+            } else {
+                grouping.isHome.back() |= isHome;
             }
         }
-        if (members.size() - first < 2) {
+        std::size_t size = members.size() - first;
+        if (size < 2 || MatchCell(members.data() + first, size, grouping)) {
             members.resize(first);
             continue;
         }
@@ -332,6 +427,24 @@ void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& can
             }
         }
         candidates.groupStart.push_back(static_cast<std::uint32_t>(members.size()));
+    }
+}
+
+// The pairs, in record order of the matching record, as matchStart and
+// matched.
+void ListMatches(const std::vector<std::uint64_t>& pairs, std::size_t recordCount,
+                 ScanCandidates& candidates) {
+    candidates.matchStart.assign(recordCount + 1, 0);
+    for (std::uint64_t pair : pairs) {
+        ++candidates.matchStart[(pair >> 32) + 1];
+    }
+    for (std::size_t p = 0; p < recordCount; ++p) {
+        candidates.matchStart[p + 1] += candidates.matchStart[p];
+    }
+    candidates.matched.resize(pairs.size());
+    std::vector<std::uint32_t> next(candidates.matchStart.begin(), candidates.matchStart.end() - 1);
+    for (std::uint64_t pair : pairs) {
+        candidates.matched[next[pair >> 32]++] = static_cast<std::uint32_t>(pair);
     }
 }
 
@@ -346,8 +459,10 @@ void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, Sc
     FillCells(records, threshold, cells.entries, cells.offsets + 1);
 }
 
-void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& candidates) {
-    candidates.groupOf.assign(recordCount, kNoCandidates);
+void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, double threshold,
+                    ScanCandidates& candidates) {
+    const std::size_t recordCount = records.size();
+    candidates.groupOf.assign(recordCount, kNoGroup);
     candidates.groupStart.assign(1, 0);
     candidates.members.clear();
 
@@ -366,17 +481,25 @@ void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& c
     }
     cells.entries = std::vector<CellEntry>();
     std::vector<CellEntry> scratch;
+    Grouping grouping{records,
+                      threshold,
+                      kComparisonsPerRecord * recordCount + 4096,
+                      kMatchesPerRecord * recordCount + 4096,
+                      {},
+                      {},
+                      {}};
     for (std::size_t b = 0; b < 256; ++b) {
         CellEntry* bucket = buckets.data() + offsets[b];
         std::size_t count = offsets[b + 1] - offsets[b];
         SortBucket(bucket, count, scratch);
-        GroupCells(bucket, count, candidates);
+        GroupCells(bucket, count, grouping, candidates);
     }
+    ListMatches(grouping.pairs, recordCount, candidates);
 }
 
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates) {
     ScanCells cells;
     BinScanRecords(records, threshold, cells);
-    GroupScanCells(cells, records.size(), candidates);
+    GroupScanCells(cells, records, threshold, candidates);
 }
