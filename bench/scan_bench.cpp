@@ -187,6 +187,10 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
     }
     for (auto _ : state) {
         SelectDuplicateEdges();
+        // The host keeps every script it received.
+        state.PauseTiming();
+        standin::ClearRecords();
+        state.ResumeTiming();
     }
     state.counters["indices"] = static_cast<double>(g_duplicateIndices.size());
     standin::UnloadPlugin(L"TessarinPlugin");

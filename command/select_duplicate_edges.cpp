@@ -23,11 +23,15 @@ void SelectDuplicateEdges() {
     XSI::Application().ExecuteCommand(L"ActivateEdgeSelTool", XSI::CValueArray(), ignored);
 
     // Appended in place: the script grows linearly with the number of
-    // indices, a million of them included.
+    // indices, a million of them included. An index found for several
+    // matches stands that many times in a row, and its text is made once.
     XSI::CString script;
+    XSI::CString index;
     bool secondIndex = false;
     for (std::size_t k = 0; k < g_duplicateIndices.size(); ++k) {
-        XSI::CString index(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
+        if (k == 0 || g_duplicateIndices[k] != g_duplicateIndices[k - 1]) {
+            index = XSI::CString(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
+        }
         if (k == 0) {
             script = L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) +
                      L".edge[" + index;
