@@ -5,8 +5,10 @@
 // held before the scan, which includes the records).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "command_run.h"
@@ -74,6 +76,9 @@ standin::MeshData Split(int edges, int spacing) {
 standin::MeshData Fan(int edges, int radiusInThresholds) {
     return FanMesh(edges / 2, radiusInThresholds * kThreshold);
 }
+standin::MeshData Crowded(int edges, int) {
+    return CrowdedMesh(edges);
+}
 standin::MeshData Coincident(int edges, int) {
     return CoincidentQuads(edges / 4);
 }
@@ -112,6 +117,39 @@ void BM_FastScan(benchmark::State& state, MeshMaker make) {
 }
 void BM_AllPairsWalk(benchmark::State& state, MeshMaker make) {
     ScanBench<ReferenceScanEdgeList>(state, make);
+}
+
+// The plain streaming pass that the scans are measured against: every
+// coordinate of every record read once, in order.
+void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
+    XSI::CRef object = FreshHostWith(
+        CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, make));
+    PrepareRun(object);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const EdgeRecord& record : g_edgeList) {
+            sum += record.pos0[0] + record.pos0[1] + record.pos0[2] + record.pos1[0] +
+                   record.pos1[1] + record.pos1[2];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["edges"] = static_cast<double>(g_edgeList.size());
+}
+
+// The crowded mesh under threshold 1: the scan, with its progress bar
+// calls.
+void BM_CrowdedScan(benchmark::State& state) {
+    XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), 0}, Crowded));
+    g_threshold = 1.0;
+    PrepareRun(object);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_duplicateIndices.clear();
+        g_matchCount = 0;
+        state.ResumeTiming();
+        ScanEdgeList();
+    }
+    SetCounters(state, 0);
 }
 
 // The fast scan's own preparation, without the progress bar.
@@ -196,6 +234,30 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
     standin::UnloadPlugin(L"TessarinPlugin");
 }
 
+// The plain pass that the selection is measured against: each index of
+// the same list written in decimal, with a comma, into one wide text, and
+// read back.
+void BM_SelectionTextPass(benchmark::State& state) {
+    std::vector<std::int32_t> indices(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        indices[k] = static_cast<std::int32_t>(k);
+    }
+    for (auto _ : state) {
+        std::wstring text;
+        for (std::int32_t index : indices) {
+            char digits[12];
+            char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+            text.append(digits, end);
+            text += L',';
+        }
+        long long sum = 0;
+        for (wchar_t c : text) {
+            sum += c;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 // The whole command, as a user runs it on the selected mesh: build, scan,
 // selection, report.
 void BM_CommandRun(benchmark::State& state, MeshMaker make) {
@@ -268,6 +330,12 @@ BENCHMARK_CAPTURE(BM_FastScan, coincident, Coincident)->Apply([](auto* b) {
     Sizes(b, {4000}, {0});
 });
 BENCHMARK(BM_SelectDuplicateEdges)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionTextPass)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RecordsPass, split, Split)->Apply([](auto* b) { Sizes(b, {k1M}, {kDense}); });
+BENCHMARK_CAPTURE(BM_RecordsPass, crowded, Crowded)
+    ->Args({k100k, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedScan)->Arg(k100k)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommandRun, split, Split)->Apply([](auto* b) {
     Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
 });

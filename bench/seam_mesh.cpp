@@ -137,8 +137,8 @@ bool WriteObj(const standin::MeshData& mesh, const char* path) {
     for (int size : mesh.polygonSizes) {
         written = written && std::fputc('f', file.get()) != EOF;
         for (int k = 0; k < size; ++k) {
-            written = written &&
-                      std::fprintf(file.get(), " %d", mesh.polygonVertices[corner++] + 1) > 0;
+            written =
+                written && std::fprintf(file.get(), " %d", mesh.polygonVertices[corner++] + 1) > 0;
         }
         written = written && std::fputc('\n', file.get()) != EOF;
     }

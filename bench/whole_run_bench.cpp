@@ -85,8 +85,8 @@ void BM_ReadFileBytes(benchmark::State& state, const BenchFile* file) {
 void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
     std::string path = PathOf(*file);
     std::string host = TESSARIN_HOST_PATH;
-    std::vector<std::string> arguments = {host, "--no-progress", "--json", "--threshold",
-                                          file->threshold, path};
+    std::vector<std::string> arguments = {host,          "--no-progress", "--json",
+                                          "--threshold", file->threshold, path};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -99,8 +99,7 @@ void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
         pid_t child;
         int status = 0;
         if (posix_spawn(&child, host.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
-            waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-            WEXITSTATUS(status) > 1) {
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
             state.SkipWithError("tessarin-host failed");
             break;
         }
