@@ -12,9 +12,9 @@ void ScanEdgeList() {
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.
     g_progressBar.PutValue(0);
-    // The candidates are found in two halves, one before the first poll and
-    // one after it: 80 to 160 ms for 1M records here in all, so a cancel
-    // pressed meanwhile waits for half of that at most.
+    // The candidates are found in two parts, the binning before the first
+    // poll and the grouping after it (some 55 and 75 ms for 1M records
+    // here), so a cancel pressed meanwhile waits for one part at most.
     ScanCells cells;
     BinScanRecords(g_edgeList, g_threshold, cells);
     ScanCandidates candidates;
