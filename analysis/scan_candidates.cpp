@@ -39,9 +39,15 @@ constexpr double kSmallestCellWidth = 0x1p-1000;
 constexpr double kWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
 // The records sampled to choose the width.
 constexpr std::size_t kSampleSize = 8192;
+// Narrower cells are not tried once they would make more entries than
+// this many per record (and at least kFewestEntriesAllowed): binning them
+// all comes before the scan's first look at the cancel button, and more
+// would keep a cancel waiting longer than a tenth of a second on 1M edges.
+constexpr double kMostCellsPerRecord = 4.0;
+constexpr double kFewestEntriesAllowed = 1 << 21;
 // What one cell entry costs (binning, sorting, grouping) against one
-// comparison of the walk, as measured on 1M-edge meshes here.
-constexpr double kEntryCostInComparisons = 6.0;
+// comparison, in instructions counted on 1M-edge meshes here.
+constexpr double kEntryCostInComparisons = 12.0;
 // Past this many times the cells per record that the sample showed (and
 // at least kLeastCellsPerRecordLimit), the cells are made wider; past
 // kGridTries widenings, all records go into one cell.
@@ -86,38 +92,51 @@ std::uint32_t FinishHash(std::uint64_t h) {
 // NaN or infinite coordinate goes into no cell.
 inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
                        CellEntry* out, std::size_t* topCounts) {
-    const double coordinates[6] = {record.pos0[0], record.pos0[1], record.pos0[2],
-                                   record.pos1[0], record.pos1[1], record.pos1[2]};
+    const double scaled[6] = {
+        record.pos0[0] * grid.cellsPerUnit + kBorderShift,
+        record.pos0[1] * grid.cellsPerUnit + kBorderShift,
+        record.pos0[2] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[0] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[1] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[2] * grid.cellsPerUnit + kBorderShift,
+    };
+    bool outside = false;
+    for (double value : scaled) {
+        outside |= !(std::fabs(value) <= kLargestScaledCoordinate);
+    }
+    if (outside) {
+        return IsFinite(record) ? -1 : 0;
+    }
+    // A record is near a border when its offset into the cell lies farther
+    // than this from the cell's middle.
+    const double nearFromMiddle = 0.5 - grid.reach;
     std::uint64_t hash = 0;
     std::uint64_t steps[6];
     int near = 0;
     for (std::size_t c = 0; c < 6; ++c) {
-        double scaled = coordinates[c] * grid.cellsPerUnit + kBorderShift;
-        if (!(std::fabs(scaled) <= kLargestScaledCoordinate)) {
-            return IsFinite(record) ? -1 : 0;
-        }
         // floor() by truncation: a library call on processors without a
         // rounding instruction.
-        auto cell = static_cast<std::int64_t>(scaled);
-        cell -= static_cast<double>(cell) > scaled;
-        double offset = scaled - static_cast<double>(cell);
+        auto cell = static_cast<std::int64_t>(scaled[c]);
+        cell -= static_cast<double>(cell) > scaled[c];
+        double fromMiddle = scaled[c] - static_cast<double>(cell) - 0.5;
         hash += static_cast<std::uint64_t>(cell) * kHashFactors[c];
-        if (offset < grid.reach) {
-            steps[near++] = std::uint64_t{0} - kHashFactors[c];
-        } else if (offset > 1.0 - grid.reach) {
-            steps[near++] = kHashFactors[c];
+        if (std::fabs(fromMiddle) > nearFromMiddle) {
+            steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - kHashFactors[c] : kHashFactors[c];
         }
     }
-    for (unsigned mask = 0; mask < (1u << near); ++mask) {
-        std::uint64_t h = hash;
-        for (int bit = 0; bit < near; ++bit) {
-            if (mask & (1u << bit)) {
-                h += steps[bit];
-            }
-        }
-        std::uint32_t cellHash = FinishHash(h);
+    std::uint32_t cellHash = FinishHash(hash);
+    ++topCounts[cellHash >> 24];
+    out[0] = {cellHash, position | kHomeBit};
+    // The neighbouring cells in Gray code order: each differs from the one
+    // before in one step, taken or given back.
+    unsigned taken = 0;
+    for (unsigned k = 1; k < (1u << near); ++k) {
+        auto bit = static_cast<unsigned>(__builtin_ctz(k));
+        hash += (taken & (1u << bit)) ? std::uint64_t{0} - steps[bit] : steps[bit];
+        taken ^= 1u << bit;
+        cellHash = FinishHash(hash);
         ++topCounts[cellHash >> 24];
-        out[mask] = {cellHash, mask == 0 ? position | kHomeBit : position};
+        out[k] = {cellHash, position};
     }
     return 1 << near;
 }
@@ -220,7 +239,10 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
         double width = std::max(widthInThresholds * threshold, kSmallestCellWidth);
         GridCost cost =
             CostOfGrid(records, sample, rate, GridOfWidth(width, threshold), bestCost, entries);
-        if (!cost.fits) {
+        if (!cost.fits ||
+            (bestCost >= 0 &&
+             cost.cellsPerRecord * static_cast<double>(n) >
+                 std::max(kMostCellsPerRecord * static_cast<double>(n), kFewestEntriesAllowed))) {
             break;
         }
         double total = cost.cellsPerRecord * kEntryCostInComparisons + cost.comparisonsPerRecord;
@@ -271,29 +293,36 @@ void FillCells(const std::vector<EdgeRecord>& records, double threshold,
     }
 }
 
-// Sorts a few thousand entries by hash, stably, in the cache: three passes
-// over the low 24 bits (the top byte is shared).
+// Sorts a few thousand entries by hash, stably, in the cache: two passes of
+// 12 bits over the low 24 bits (the top byte is shared), both counted in
+// one pass; three passes of 8 bits took a third more instructions.
 void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& scratch) {
+    constexpr std::uint32_t kDigits = 1 << 12;
     scratch.resize(count);
-    CellEntry* from = entries;
-    CellEntry* to = scratch.data();
-    for (int shift = 0; shift < 24; shift += 8) {
-        std::size_t offsets[256] = {};
-        for (std::size_t e = 0; e < count; ++e) {
-            ++offsets[(from[e].hash >> shift) & 0xff];
-        }
-        std::size_t sum = 0;
-        for (std::size_t& offset : offsets) {
-            std::size_t here = offset;
-            offset = sum;
-            sum += here;
-        }
-        for (std::size_t e = 0; e < count; ++e) {
-            to[offsets[(from[e].hash >> shift) & 0xff]++] = from[e];
-        }
-        std::swap(from, to);
+    std::vector<std::uint32_t> offsets(2 * kDigits, 0);
+    std::uint32_t* low = offsets.data();
+    std::uint32_t* high = low + kDigits;
+    for (std::size_t e = 0; e < count; ++e) {
+        ++low[entries[e].hash & (kDigits - 1)];
+        ++high[(entries[e].hash >> 12) & (kDigits - 1)];
     }
-    std::copy(from, from + count, entries);
+    std::uint32_t lowSum = 0;
+    std::uint32_t highSum = 0;
+    for (std::uint32_t d = 0; d < kDigits; ++d) {
+        std::uint32_t lowHere = low[d];
+        std::uint32_t highHere = high[d];
+        low[d] = lowSum;
+        high[d] = highSum;
+        lowSum += lowHere;
+        highSum += highHere;
+    }
+    CellEntry* to = scratch.data();
+    for (std::size_t e = 0; e < count; ++e) {
+        to[low[entries[e].hash & (kDigits - 1)]++] = entries[e];
+    }
+    for (std::size_t e = 0; e < count; ++e) {
+        entries[high[(to[e].hash >> 12) & (kDigits - 1)]++] = to[e];
+    }
 }
 
 // Whether the two records match under CompareEdgeRecords, the index test
@@ -319,7 +348,7 @@ bool WithinThreshold(const EdgeRecord& a, const EdgeRecord& b, double threshold)
 // walk's comparisons cost one or two cache misses each on a 1M-edge mesh,
 // these a few nanoseconds.
 constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
-constexpr std::size_t kComparisonsPerRecord = 64;
+constexpr std::size_t kComparisonsPerRecord = 32;
 constexpr std::size_t kMatchesPerRecord = 4;
 
 // What turning cells into candidates needs beyond the cells, and the pairs

@@ -34,6 +34,8 @@ constexpr double kThreshold = 0.001;
 // sparse.
 constexpr int kDense = 10;
 constexpr int kSparse = 100;
+// Vertices two thresholds apart: a threshold coarse against the mesh.
+constexpr int kCoarse = 2;
 
 // A split mesh of about `edges` edges: tiles of 32 x 32 quads, the copies
 // along tile borders less than 0.9 thresholds apart, so each is a duplicate.
@@ -311,6 +313,7 @@ BENCHMARK_CAPTURE(BM_AllPairsWalk, split, Split)
     }) -> Iterations(1);
 BENCHMARK_CAPTURE(BM_FastScan, split, Split)->Apply([](auto* b) {
     Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
+    b->Args({k1M, kCoarse});
 });
 // Spokes around one pole, sharing their vertex 0, and as many rim edges;
 // the rim points 12.6 thresholds apart (no duplicates: radius 2e4 t at 20k
