@@ -91,7 +91,7 @@ std::uint32_t FinishHash(std::uint64_t h) {
 // a coordinate lies beyond kLargestScaledCoordinate cells; a record with a
 // NaN or infinite coordinate goes into no cell.
 inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
-                       CellEntry* out, std::size_t* topCounts) {
+                       CellEntry* out) {
     const double scaled[6] = {
         record.pos0[0] * grid.cellsPerUnit + kBorderShift,
         record.pos0[1] * grid.cellsPerUnit + kBorderShift,
@@ -124,9 +124,7 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
             steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - kHashFactors[c] : kHashFactors[c];
         }
     }
-    std::uint32_t cellHash = FinishHash(hash);
-    ++topCounts[cellHash >> 24];
-    out[0] = {cellHash, position | kHomeBit};
+    out[0] = {FinishHash(hash), position | kHomeBit};
     // The neighbouring cells in Gray code order: each differs from the one
     // before in one step, taken or given back.
     unsigned taken = 0;
@@ -134,9 +132,7 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
         auto bit = static_cast<unsigned>(__builtin_ctz(k));
         hash += (taken & (1u << bit)) ? std::uint64_t{0} - steps[bit] : steps[bit];
         taken ^= 1u << bit;
-        cellHash = FinishHash(hash);
-        ++topCounts[cellHash >> 24];
-        out[k] = {cellHash, position};
+        out[k] = {FinishHash(hash), position};
     }
     return 1 << near;
 }
@@ -178,11 +174,10 @@ GridCost CostOfGrid(const std::vector<EdgeRecord>& records,
                     const std::vector<std::uint32_t>& sample, double rate, const Grid& grid,
                     double costLimit, std::vector<CellEntry>& entries) {
     entries.resize(sample.size() * 64);
-    std::size_t topCounts[256] = {};
     std::size_t count = 0;
     std::size_t finite = 0;
     for (std::uint32_t p : sample) {
-        int written = AppendCells(records[p], p, grid, entries.data() + count, topCounts);
+        int written = AppendCells(records[p], p, grid, entries.data() + count);
         if (written < 0) {
             return {false, 0, 0};
         }
@@ -254,40 +249,44 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
     return best;
 }
 
-// Fills `entries` with the cells of every finite record, counted by top
-// byte in `topCounts`. The cells start as wide as ChooseCells says; they
-// grow when a coordinate lies too far out for them, and when records near
-// borders would make more cells per record than the sample promised, until,
-// past kGridTries, one cell holds every record.
-void FillCells(const std::vector<EdgeRecord>& records, double threshold,
-               std::vector<CellEntry>& entries, std::size_t* topCounts) {
+// Fills the buckets with the cells of every finite record, each cell in
+// the bucket of its hash's top byte. The cells start as wide as
+// ChooseCells says; they grow when a coordinate lies too far out for them,
+// and when records near borders would make more cells per record than the
+// sample promised, until, past kGridTries, one cell holds every record.
+void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells) {
     Choice choice = ChooseCells(records, threshold);
     double width = choice.width;
     auto recordCount = static_cast<double>(records.size());
     auto limit = static_cast<std::size_t>(
                      std::max(kLeastCellsPerRecordLimit, 2 * choice.cellsPerRecord) * recordCount) +
                  64;
-    // Room for what the sample promised, and for one record's cells past it.
-    entries.resize(static_cast<std::size_t>(1.1 * choice.cellsPerRecord * recordCount) + 64);
+    // Room for what the sample promised: the hashes spread the cells
+    // evenly over the buckets.
+    auto perBucket = static_cast<std::size_t>(1.1 * choice.cellsPerRecord * recordCount / 256) + 16;
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        bucket.reserve(perBucket);
+    }
     for (int tries = 0;; ++tries) {
         Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
-        std::fill(topCounts, topCounts + 256, std::size_t{0});
         std::size_t count = 0;
         bool fits = true;
+        CellEntry recordCells[64];
         for (std::size_t p = 0; p < records.size(); ++p) {
-            if (entries.size() < count + 64) {
-                entries.resize(std::min(limit, 2 * entries.size()) + 64);
-            }
-            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid,
-                                      entries.data() + count, topCounts);
+            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid, recordCells);
             if (written < 0 || (count += static_cast<std::size_t>(written)) > limit) {
                 fits = false;
                 break;
             }
+            for (int k = 0; k < written; ++k) {
+                cells.buckets[recordCells[k].hash >> 24].push_back(recordCells[k]);
+            }
         }
         if (fits) {
-            entries.resize(count);
             return;
+        }
+        for (std::vector<CellEntry>& bucket : cells.buckets) {
+            bucket.clear();
         }
         width = std::max(width * 4, LargestCoordinate(records) / kLargestScaledCoordinate);
     }
@@ -480,12 +479,13 @@ void ListMatches(const std::vector<std::uint64_t>& pairs, std::size_t recordCoun
 } // namespace
 
 void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells) {
-    cells.entries.clear();
-    std::fill(std::begin(cells.offsets), std::end(cells.offsets), std::size_t{0});
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        bucket.clear();
+    }
     if (!(threshold > 0.0) || records.size() < 2) {
         return;
     }
-    FillCells(records, threshold, cells.entries, cells.offsets + 1);
+    FillCells(records, threshold, cells);
 }
 
 void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, double threshold,
@@ -495,20 +495,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     candidates.groupStart.assign(1, 0);
     candidates.members.clear();
 
-    // Scattered by top byte first, then each bucket sorted and grouped in
-    // the cache: about 30 ms for 1.15M entries here, where three radix
-    // passes of 11 bits over the whole array took 40.
-    std::size_t* offsets = cells.offsets;
-    for (std::size_t b = 1; b <= 256; ++b) {
-        offsets[b] += offsets[b - 1];
-    }
-    std::vector<CellEntry> buckets(cells.entries.size());
-    std::size_t next[256];
-    std::copy(offsets, offsets + 256, next);
-    for (const CellEntry& entry : cells.entries) {
-        buckets[next[entry.hash >> 24]++] = entry;
-    }
-    cells.entries = std::vector<CellEntry>();
+    // Each bucket is sorted and grouped in the cache, and let go.
     std::vector<CellEntry> scratch;
     Grouping grouping{records,
                       threshold,
@@ -517,11 +504,10 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
                       {},
                       {},
                       {}};
-    for (std::size_t b = 0; b < 256; ++b) {
-        CellEntry* bucket = buckets.data() + offsets[b];
-        std::size_t count = offsets[b + 1] - offsets[b];
-        SortBucket(bucket, count, scratch);
-        GroupCells(bucket, count, grouping, candidates);
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        SortBucket(bucket.data(), bucket.size(), scratch);
+        GroupCells(bucket.data(), bucket.size(), grouping, candidates);
+        bucket = std::vector<CellEntry>();
     }
     ListMatches(grouping.pairs, recordCount, candidates);
 }

@@ -34,11 +34,10 @@ struct CellEntry {
     std::uint32_t record;
 };
 
-// The search halfway: the cells of every record, and offsets[b + 1] the
-// number of those whose hash has the top byte b.
+// The search halfway: the cells of every record, in 256 buckets by the
+// top byte of their hash.
 struct ScanCells {
-    std::vector<CellEntry> entries;
-    std::size_t offsets[257];
+    std::vector<CellEntry> buckets[256];
 };
 
 // Fills `candidates` for `records` under CompareEdgeRecords with tolerance
