@@ -55,19 +55,7 @@ void ScanEdgeList() {
 }
 
 void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner) {
-    // A NaN difference fails the test, as does every difference when the
-    // threshold is NaN.
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(std::fabs(outer.pos0[axis] - inner.pos0[axis]) < g_threshold)) {
-            return;
-        }
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(std::fabs(outer.pos1[axis] - inner.pos1[axis]) < g_threshold)) {
-            return;
-        }
-    }
-    if (outer.index == inner.index) {
+    if (!EdgeRecordsMatch(outer, inner, g_threshold)) {
         return;
     }
     if (g_matchCount == kMostMatches) {
