@@ -13,6 +13,11 @@ inline constexpr wchar_t kDefaultThreshold[] = L"0.001";
 // duplicate edges, reports them, and hides the bar. Expects g_threshold set.
 void RunDuplicateSearch(const XSI::SIObject& object);
 
+// Prepares g_progressBar for a run, in this order: maximum 50000, value 1,
+// step 1, shown, then the caption, the maker's address and " Tessarin ".
+// The scan then sets its own maximum and value.
+void PrepareProgressBar();
+
 // Makes the host's edge-selection tool active and, when g_duplicateIndices
 // holds two or more entries, selects those edges of the object named
 // g_targetFullName with one script. Changes nothing in the run state.

@@ -42,8 +42,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // As the run driver prepares a run: match count 0, the bar shown at 1
-    // of 50000; then the edge list built from the object.
+    // As the run driver prepares a run: match count 0, the bar prepared as
+    // a run prepares it; then the edge list built from the object.
     void StartRun(const XSI::CRef& object);
 
     // The journal entries that begin with `prefix`, in order.
