@@ -11,6 +11,7 @@
 #include "run_state.h"
 #include "segment_mesh.h"
 #include "standin.h"
+#include "standin_test_controls.h"
 #include "xsi_ref.h"
 
 namespace XSI {

@@ -4,6 +4,7 @@
 
 #include "helpers.h"
 #include "xsi_application.h"
+#include "xsi_uitoolkit.h"
 
 namespace {
 
@@ -129,6 +130,29 @@ TEST_F(HostObserverTest, ClearingTheRecordsForgetsLogBoxesScriptsAndJournal) {
     EXPECT_TRUE(standin::Scripts().empty());
     EXPECT_TRUE(standin::Journal().empty());
     EXPECT_EQ(standin::SelectedEdges(), (std::vector<int>{1, 7}));
+}
+
+TEST_F(HostObserverTest, AResetPutsTheBarBackToRestAndLiftsAPendingCancel) {
+    XSI::ProgressBar bar = XSI::Application().GetUIToolkit().GetProgressBar();
+    bar.PutMaximum(7);
+    bar.PutValue(3);
+    bar.PutStep(2);
+    bar.PutVisible(true);
+    bar.PutCaption(L"caption");
+    bar.PutStatusText(L"status");
+    standin::PressCancelAfterPolls(1);
+    standin::Reset();
+
+    const standin::ProgressBarView atRest = standin::ProgressBar();
+    EXPECT_EQ(atRest.maximum, 100);
+    EXPECT_EQ(atRest.value, 0);
+    EXPECT_EQ(atRest.step, 1);
+    EXPECT_FALSE(atRest.visible);
+    EXPECT_EQ(atRest.caption, L"");
+    EXPECT_EQ(atRest.statusText, L"");
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_FALSE(bar.IsCancelPressed()) << "poll " << poll;
+    }
 }
 
 } // namespace

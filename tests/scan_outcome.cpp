@@ -5,6 +5,7 @@
 #include "edge_list_builder.h"
 #include "reference_scan.h"
 #include "run_state.h"
+#include "standin_test_controls.h"
 #include "xsi_siobject.h"
 
 void PrepareRun(const XSI::CRef& object) {

@@ -11,6 +11,7 @@
 #include "object_run.h"
 #include "program_observer.h"
 #include "standin.h"
+#include "standin_test_controls.h"
 
 namespace {
 
