@@ -16,11 +16,15 @@
 #include "run_state.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_value.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 standin::MeshData Split(int edges) {
     SeamMeshShape shape;
@@ -63,7 +67,7 @@ void RunOnce(benchmark::State& state, standin::MeshData (*make)(), const wchar_t
 }
 
 standin::MeshData Fan1M() {
-    return FanMesh(500000, 500.0);
+    return testing_meshes::Fan(500000, 500.0);
 }
 standin::MeshData Split10M() {
     return Split(10000000);

@@ -19,11 +19,17 @@
 #include "scan_outcome.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
 
 namespace {
+
+using testing_meshes::CoincidentQuads;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 constexpr double kThreshold = 0.001;
 
@@ -72,7 +78,7 @@ standin::MeshData Split(int edges, int spacing) {
     return SplitMesh(edges, spacing);
 }
 standin::MeshData Fan(int edges, int radiusInThresholds) {
-    return FanMesh(edges / 2, radiusInThresholds * kThreshold);
+    return testing_meshes::Fan(edges / 2, radiusInThresholds * kThreshold);
 }
 standin::MeshData Coincident(int edges, int) {
     return CoincidentQuads(edges / 4);

@@ -1,8 +1,5 @@
 #include "helpers.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "scan_outcome.h"
 
 namespace XSI {
@@ -16,35 +13,6 @@ std::ostream& operator<<(std::ostream& out, const CString& text) {
     return out;
 }
 } // namespace XSI
-
-namespace testing_meshes {
-
-standin::MeshData Quad() {
-    return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4}, {0, 1, 2, 3}};
-}
-
-standin::MeshData SplitSeam() {
-    return {
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
-        {4, 4},
-        {0, 1, 2, 3, 4, 5, 6, 7}};
-}
-
-standin::MeshData Fan(int n) {
-    standin::MeshData mesh;
-    mesh.positions.emplace_back(0, 0, 0);
-    for (int k = 0; k < n; ++k) {
-        double angle = 2 * std::numbers::pi * k / n;
-        mesh.positions.emplace_back(std::cos(angle), std::sin(angle), 0);
-    }
-    for (int k = 0; k < n; ++k) {
-        mesh.polygonSizes.push_back(3);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {0, 1 + k, 1 + (k + 1) % n});
-    }
-    return mesh;
-}
-
-} // namespace testing_meshes
 
 void HostTest::SetUp() {
     standin::Reset();

@@ -1,4 +1,4 @@
-// Named tiny meshes and a fixture with a fresh host for every test.
+// A fixture with a fresh host for every test, and what tests print.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segment_mesh.h"
 #include "standin.h"
 #include "standin_test_controls.h"
+#include "test_meshes.h"
 #include "xsi_ref.h"
 
 namespace XSI {
@@ -19,23 +19,6 @@ namespace XSI {
 std::ostream& operator<<(std::ostream& out, const CRef& ref);
 std::ostream& operator<<(std::ostream& out, const CString& text);
 } // namespace XSI
-
-namespace testing_meshes {
-
-//   3---2
-//   |   |    one quad: edges 0:(0,1) 1:(1,2) 2:(2,3) 3:(0,3)
-//   0---1
-standin::MeshData Quad();
-
-//   3---2 7---6
-//   |   | |   |   two quads side by side, not welded: the edge 1-2 and the
-//   0---1 4---5   edge 4-7 lie on the same line, in the same direction
-standin::MeshData SplitSeam();
-
-// n triangles around a pole at the origin: n spokes and n rim edges.
-standin::MeshData Fan(int n);
-
-} // namespace testing_meshes
 
 // A fresh host for every test, and the steps a run takes before its scan.
 class HostTest : public ::testing::Test {
