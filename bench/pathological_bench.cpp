@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "peak_memory.h"
+#include "plugin_names.h"
 #include "run_state.h"
 #include "seam_mesh.h"
 #include "standin.h"
@@ -57,7 +58,7 @@ void RunOnce(benchmark::State& state, standin::MeshData (*make)(), const wchar_t
     for (auto _ : state) {
         std::size_t before = HeldBytes();
         ResetPeakBytes();
-        standin::RunCommand(L"Tessarin", arguments);
+        standin::RunCommand(kCommandName, arguments);
         state.counters["peak_MB"] = static_cast<double>(PeakBytes() - before) / 1e6;
     }
     state.counters["edges"] = static_cast<double>(g_edgeCount);
@@ -112,7 +113,7 @@ void BM_CancelLatency(benchmark::State& state) {
             standin::PressCancel();
         });
         Clock::time_point start = Clock::now();
-        standin::RunCommand(L"Tessarin", arguments);
+        standin::RunCommand(kCommandName, arguments);
         presser.join();
         state.counters["run_ms"] =
             std::chrono::duration<double, std::milli>(report.shown - start).count();

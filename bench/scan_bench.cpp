@@ -13,6 +13,7 @@
 #include "duplicate_scan.h"
 #include "edge_list_builder.h"
 #include "peak_memory.h"
+#include "plugin_names.h"
 #include "reference_scan.h"
 #include "run_state.h"
 #include "scan_candidates.h"
@@ -195,7 +196,7 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
         SelectDuplicateEdges();
     }
     state.counters["indices"] = static_cast<double>(g_duplicateIndices.size());
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 // The whole command, as a user runs it on the selected mesh: build, scan,
@@ -215,12 +216,12 @@ void BM_CommandRun(benchmark::State& state, MeshMaker make) {
         std::size_t before = HeldBytes();
         ResetPeakBytes();
         state.ResumeTiming();
-        standin::RunCommand(L"Tessarin", XSI::CValueArray());
+        standin::RunCommand(kCommandName, XSI::CValueArray());
         // The records stay after the run; what else the run held at its
         // peak is what counts.
         SetCounters(state, PeakBytes() - before - g_edgeList.capacity() * sizeof(EdgeRecord));
     }
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 constexpr int k20k = 20000;

@@ -1,12 +1,8 @@
 // The steps of a run of the command, after the edge analysis.
 #pragma once
 
+#include "plugin_names.h"
 #include "xsi_siobject.h"
-
-// The command's name, the name and the default of its one argument.
-inline constexpr wchar_t kCommandName[] = L"Tessarin";
-inline constexpr wchar_t kThresholdArgument[] = L"Threshold";
-inline constexpr wchar_t kDefaultThreshold[] = L"0.001";
 
 // One whole run on a polygon mesh object: resets the match count, prepares
 // and shows the progress bar, builds the edge list, scans it, selects the

@@ -1,5 +1,5 @@
-#include "command_run.h"
 #include "plugin_entry_points.h"
+#include "plugin_names.h"
 #include "xsi_context.h"
 
 XSIPLUGINCALLBACK XSI::CStatus Tessarin_Init(XSI::CRef& in_ctxt) {
