@@ -1,5 +1,6 @@
 #include "duplicate_scan.h"
 
+#include <cassert>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "xsi_value.h"
 
 void ScanEdgeList() {
+    assert(g_duplicateIndices.empty() && g_matchCount == 0);
     g_progressBar.PutMaximum(static_cast<int>(g_edgeList.size()));
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.

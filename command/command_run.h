@@ -1,4 +1,13 @@
 // The steps of a run of the command, after the edge analysis.
+//
+// What a run may throw, and what it then leaves: every step throws
+// std::bad_alloc when the host or the plug-in runs out of memory, and the
+// scan (through CompareEdgeRecords) throws std::length_error at a match
+// beyond kMostMatches. Nothing in a run catches either: RunDuplicateSearch
+// lets it pass, with both lists as far as they got (g_edgeList partly built,
+// or g_duplicateIndices partly filled), g_matchCount as counted so far, the
+// progress bar shown, and no message box. The handler that catches it calls
+// AbandonRun, which puts that right.
 #pragma once
 
 #include "plugin_names.h"
@@ -14,9 +23,9 @@ void RunDuplicateSearch(const XSI::SIObject& object);
 // The scan then sets its own maximum and value.
 void PrepareProgressBar();
 
-// Makes the host's edge-selection tool active and, when g_duplicateIndices
-// holds two or more entries, selects those edges of the object named
-// g_targetFullName with one script. Changes nothing in the run state.
+// Makes the host's edge-selection tool active and then, only for two
+// entries or more in g_duplicateIndices, selects those edges of the object
+// named g_targetFullName with one script. Changes nothing in the run state.
 void SelectDuplicateEdges();
 
 // Shows the message box that names the object and the number of duplicate
