@@ -35,5 +35,11 @@ void ShowResultReport(const XSI::SIObject& object);
 
 // Ends a run that something was thrown out of, from inside the handler that
 // caught it: empties both lists, releasing their memory, hides the progress
-// bar and logs an error that says what happened. Never throws.
+// bar and logs "The run was stopped" with what happened (LogFailure). Never
+// throws.
 void AbandonRun() noexcept;
+
+// From inside a handler: logs at severity 2 "Tessarin :: ", `what`, ": " and
+// the failure in words ("out of memory", or what the exception says).
+// Changes nothing else. Never throws.
+void LogFailure(const wchar_t* what) noexcept;

@@ -1,5 +1,7 @@
 // Whole runs of the command through the loaded plug-in library, observed as
 // a user of the host observes them.
+#include <limits>
+
 #include "helpers.h"
 #include "xsi_application.h"
 #include "xsi_value.h"
@@ -125,18 +127,43 @@ TEST_F(CommandRunTest, TheThresholdComesFromTheArgumentOrTheDefault) {
 }
 
 TEST_F(CommandRunTest, AThresholdThatIsNotANumberIsReportedAndNothingRuns) {
-    for (const wchar_t* threshold : {L"abc", L"", L"0,5", L"1e-3x"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(threshold)));
+    struct NotANumberCase {
+        XSI::CValue threshold;
+        const wchar_t* shown;
+    };
+    // NaN is a number to the host, but under it nothing could ever match.
+    const NotANumberCase cases[] = {
+        {XSI::CValue(L"abc"), L"abc"},
+        {XSI::CValue(L""), L""},
+        {XSI::CValue(L"0,5"), L"0,5"},
+        {XSI::CValue(L"1e-3x"), L"1e-3x"},
+        {XSI::CValue(L"nan"), L"nan"},
+        {XSI::CValue(L" NaN"), L" NaN"},
+        {XSI::CValue(L"-nan"), L"-nan"},
+        {XSI::CValue(std::numeric_limits<double>::quiet_NaN()), L"nan"},
+    };
+    for (const NotANumberCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.shown)));
         standin::Reset();
+        standin::RecordJournal(true);
         standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
         standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
-        RunTessarin(threshold);
+        XSI::CValueArray arguments;
+        arguments.Add(c.threshold);
+        RunTessarin(arguments);
         EXPECT_EQ(LogLines(), (Lines{{16, L"Tessarin_Execute called"},
                                      {2, L"Tessarin :: Threshold is not a number: \"" +
-                                             std::wstring(threshold) + L"\""}}));
+                                             std::wstring(c.shown) + L"\""}}));
         EXPECT_TRUE(standin::MessageBoxes().empty());
         EXPECT_TRUE(JournalOf(L"ProgressBar.PutVisible").empty());
     }
+}
+
+TEST_F(CommandRunTest, AnInfiniteThresholdIsANumberUnderWhichEveryFiniteEdgeMatches) {
+    standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
+    RunTessarin(L"inf");
+    // 8 edges, each matching the 7 others.
+    EXPECT_EQ(ReportText(), L"Checking object : m\n\nFound : 28 duplicate edge[s].");
 }
 
 TEST_F(CommandRunTest, TheRunPreparesShowsAndHidesTheBarAroundTheReport) {
