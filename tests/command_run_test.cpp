@@ -305,13 +305,26 @@ TEST_F(CommandRunTest, ScriptsRunTheCommandThroughTheHost) {
 }
 
 TEST_F(CommandRunTest, NothingEverEscapesThePlugin) {
-    standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
+    // Memory runs out at one allocation after another: every call still
+    // returns true (RunTessarin), hides the bar, and ends in the report or
+    // in the plug-in's own error line, never in the host's.
+    // A run leaves its edges selected: the object is selected anew each time.
+    XSI::CRef object = standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam());
     for (long long failAfter = 0; failAfter < 400; failAfter += 7) {
+        SCOPED_TRACE(failAfter);
+        standin::ClearRecords();
+        standin::SelectObjects({object});
         standin::FailAllocationAfter(failAfter);
         RunTessarin();
-    }
-    for (const standin::LogLine& line : standin::Log()) {
-        EXPECT_EQ(line.text.find(L"escape"), std::wstring::npos);
+        const std::vector<standin::LogLine>& log = standin::Log();
+        bool reported = standin::MessageBoxes().size() == 1;
+        bool failureLogged = !log.empty() && log.back().severity == XSI::siErrorMsg &&
+                             log.back().text.rfind(L"Tessarin :: ", 0) == 0;
+        EXPECT_TRUE(reported || failureLogged) << testing::PrintToString(LogLines());
+        EXPECT_FALSE(standin::ProgressBar().visible);
+        for (const standin::LogLine& line : log) {
+            EXPECT_EQ(line.text.find(L"escape"), std::wstring::npos);
+        }
     }
 }
 
