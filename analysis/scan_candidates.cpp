@@ -324,20 +324,6 @@ void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& s
     }
 }
 
-// Whether the two records match under CompareEdgeRecords, the index test
-// aside: each of the six coordinates differs by strictly less than the
-// threshold. A NaN difference fails, as does every one under a NaN
-// threshold.
-bool WithinThreshold(const EdgeRecord& a, const EdgeRecord& b, double threshold) {
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(std::fabs(a.pos0[axis] - b.pos0[axis]) < threshold) ||
-            !(std::fabs(a.pos1[axis] - b.pos1[axis]) < threshold)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A cell's records are compared here, in the cache, when its homes times
 // its records are at most this; and all such comparisons of a list stop at
 // kComparisonsPerRecord per record, and the matches they find at
@@ -386,8 +372,8 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
             continue;
         }
         for (std::size_t other = 0; other < count; ++other) {
-            if (other != h && WithinThreshold(grouping.cellRecords[h], grouping.cellRecords[other],
-                                              grouping.threshold)) {
+            if (EdgeRecordsMatch(grouping.cellRecords[h], grouping.cellRecords[other],
+                                 grouping.threshold)) {
                 grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
             }
         }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "run_state.h"
+#include "edge_record.h"
 
 // Marks a record without a group.
 constexpr std::uint32_t kNoGroup = 0xffffffffu;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "seam_mesh.h"
+#include "bench_meshes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
         const char* name;
         standin::MeshData (*make)();
     } meshes[] = {
-        {"seam.obj", [] { return SeamMesh(WholeRunSeamShape(0.01)); }},
-        {"seam_coarse.obj", [] { return SeamMesh(WholeRunSeamShape(0.1)); }},
+        {"seam.obj", [] { return WholeRunSeamMesh(0.01); }},
+        {"seam_coarse.obj", [] { return WholeRunSeamMesh(0.1); }},
         {"crowded.obj", [] { return CrowdedMesh(100000); }},
     };
     for (const auto& mesh : meshes) {

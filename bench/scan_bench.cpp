@@ -11,21 +11,29 @@
 #include <string>
 #include <utility>
 
+#include "bench_meshes.h"
 #include "command_run.h"
 #include "duplicate_scan.h"
 #include "edge_list_builder.h"
 #include "peak_memory.h"
+#include "plugin_names.h"
 #include "reference_scan.h"
 #include "run_state.h"
 #include "scan_candidates.h"
 #include "scan_outcome.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
 
 namespace {
+
+using testing_meshes::CoincidentQuads;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 constexpr double kThreshold = 0.001;
 
@@ -76,7 +84,7 @@ standin::MeshData Split(int edges, int spacing) {
     return SplitMesh(edges, spacing);
 }
 standin::MeshData Fan(int edges, int radiusInThresholds) {
-    return FanMesh(edges / 2, radiusInThresholds * kThreshold);
+    return testing_meshes::Fan(edges / 2, radiusInThresholds * kThreshold);
 }
 standin::MeshData Crowded(int edges, int) {
     return CrowdedMesh(edges);
@@ -233,7 +241,7 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["indices"] = static_cast<double>(g_duplicateIndices.size());
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 // The plain pass that the selection is measured against: each index of
@@ -277,12 +285,12 @@ void BM_CommandRun(benchmark::State& state, MeshMaker make) {
         std::size_t before = HeldBytes();
         ResetPeakBytes();
         state.ResumeTiming();
-        standin::RunCommand(L"Tessarin", XSI::CValueArray());
+        standin::RunCommand(kCommandName, XSI::CValueArray());
         // The records stay after the run; what else the run held at its
         // peak is what counts.
         SetCounters(state, PeakBytes() - before - g_edgeList.capacity() * sizeof(EdgeRecord));
     }
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 constexpr int k20k = 20000;

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_meshes.h"
 #include "mesh_file.h"
 #include "object_run.h"
 #include "peak_memory.h"
 #include "run_state.h"
 #include "scene_building.h"
-#include "seam_mesh.h"
 #include "standin.h"
 
 extern char** environ;
@@ -38,9 +38,8 @@ struct BenchFile {
     const char* threshold;
 };
 
-const BenchFile kSeam{"seam.obj", [] { return SeamMesh(WholeRunSeamShape(0.01)); }, "0.001"};
-const BenchFile kSeamCoarse{"seam_coarse.obj", [] { return SeamMesh(WholeRunSeamShape(0.1)); },
-                            "0.05"};
+const BenchFile kSeam{"seam.obj", [] { return WholeRunSeamMesh(0.01); }, "0.001"};
+const BenchFile kSeamCoarse{"seam_coarse.obj", [] { return WholeRunSeamMesh(0.1); }, "0.05"};
 const BenchFile kCrowded{"crowded.obj", [] { return CrowdedMesh(100000); }, "1"};
 
 // The file's path, written first if it is not there yet.

@@ -22,27 +22,25 @@ void SelectDuplicateEdges() {
     XSI::CValue ignored;
     XSI::Application().ExecuteCommand(L"ActivateEdgeSelTool", XSI::CValueArray(), ignored);
 
+    // A script only for two entries or more: a duplicate pair gives two.
+    if (g_duplicateIndices.size() < 2) {
+        return;
+    }
     // Appended in place: the script grows linearly with the number of
     // indices, a million of them included. An index found for several
     // matches stands that many times in a row, and its text is made once.
-    XSI::CString script;
+    XSI::CString script =
+        L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) + L".edge[";
     XSI::CString index;
-    bool secondIndex = false;
     for (std::size_t k = 0; k < g_duplicateIndices.size(); ++k) {
+        if (k > 0) {
+            script += L",";
+        }
         if (k == 0 || g_duplicateIndices[k] != g_duplicateIndices[k - 1]) {
             index = XSI::CString(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
         }
-        if (k == 0) {
-            script = L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) +
-                     L".edge[" + index;
-        } else {
-            script += L",";
-            script += index;
-            secondIndex = true;
-        }
+        script += index;
     }
     script += L"]\"";
-    if (secondIndex) {
-        XSI::Application().ExecuteScriptCode(script, L"VBScript");
-    }
+    XSI::Application().ExecuteScriptCode(script, L"VBScript");
 }
