@@ -78,6 +78,7 @@ void ClearScene() {
     HostState& host = Host();
     host.objects.clear();
     host.objectByFullName.clear();
+    host.nextNumberByFullName.clear();
     host.selectedObjects.clear();
     host.edgeSelectionObject = XSI::CRef();
     host.selectedEdges.clear();

@@ -120,6 +120,9 @@ struct HostState {
     unsigned nextSerial = 1;
     std::vector<SceneObject> objects;
     std::unordered_map<std::wstring, unsigned> objectByFullName;
+    // For a full name that is taken: the number that AddObject tries first
+    // to make it new.
+    std::unordered_map<std::wstring, int> nextNumberByFullName;
 
     std::vector<XSI::CRef> selectedObjects;
     XSI::CRef edgeSelectionObject;
