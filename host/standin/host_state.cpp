@@ -90,6 +90,7 @@ void ClearRecords() {
     host.messageBoxes.clear();
     host.scripts.clear();
     host.journal.clear();
+    host.bar.cancelAnswered = false;
 }
 
 void CountAllocation() {

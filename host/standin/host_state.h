@@ -63,6 +63,8 @@ struct ProgressBarState {
     // Polls so far, and the count after which cancel is pressed (-1: none).
     long long polls = 0;
     long long cancelAfterPoll = -1;
+    // A poll has answered true since the records were last cleared.
+    bool cancelAnswered = false;
 };
 
 struct ArgumentDefinition {

@@ -111,8 +111,9 @@ STANDIN_API void Reset();
 // References to the deleted objects designate nothing from then on.
 STANDIN_API void ClearScene();
 
-// Forgets the log lines, message boxes, scripts and journal entries recorded
-// so far, as a host's history window is cleared; nothing else changes.
+// Forgets the log lines, message boxes, scripts, journal entries and
+// answered cancels recorded so far, as a host's history window is cleared;
+// nothing else changes.
 STANDIN_API void ClearRecords();
 
 // Scene objects. Names lose their control characters (each becomes '_'); a
@@ -163,6 +164,11 @@ STANDIN_API ProgressBarView ProgressBar();
 // answered false. Showing the bar anew lifts a button pressed earlier.
 STANDIN_API void PressCancel();
 STANDIN_API void PressCancelAfterPolls(long long polls);
+
+// Whether the host has answered a poll of the cancel button
+// (IsCancelPressed) with true since the records were last cleared: the
+// command that polled was told that the user cancelled it.
+STANDIN_API bool CancelAnswered();
 
 // A trace of the host operations that show things to the user (progress
 // bar, message box, commands, scripts, handles to the toolkit and the bar),

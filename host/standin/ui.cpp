@@ -109,6 +109,7 @@ bool ProgressBar::IsCancelPressed() const {
         bar.cancelPressed = true;
     }
     bool pressed = bar.cancelPressed;
+    bar.cancelAnswered = bar.cancelAnswered || pressed;
     if (Tracing()) {
         Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
     }
@@ -157,6 +158,10 @@ ProgressBarView ProgressBar() {
 
 void PressCancel() {
     Host().bar.cancelPressed = true;
+}
+
+bool CancelAnswered() {
+    return Host().bar.cancelAnswered;
 }
 
 void PressCancelAfterPolls(long long polls) {
