@@ -112,7 +112,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "The plug-in library; a name without a folder is in the current folder. "
                    "Default: the one beside this program")
         ->type_name("PATH")
-        ->check(CLI::Validator(CheckNotEmpty, "PATH"));
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     if (std::optional<std::string> option = FindEmptyValue(app, argc, argv)) {
         return UsageError(*option + ": the value is empty");
     }
