@@ -158,8 +158,6 @@ int main(int argc, char** argv) {
     if (options.threshold) {
         threshold = Utf8ToWide(*options.threshold);
     }
-    // The journal would keep a line for every host call of every scan.
-    standin::RecordJournal(false);
 
     DisplayChoices choices;
     choices.logLines = !options.json;
