@@ -1,0 +1,54 @@
+// What the 3D view of an object draws: every duplicate edge, and as many of
+// the other edges as keep a browser turning the view smoothly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "html_report.h"
+
+namespace tessarin_host {
+
+// Other edges drawn at most, per view. 200,000 lines plus the duplicates
+// keep a 1M-edge object's page at a few megabytes, opening in about a second
+// and turning at the screen's rate on a desktop GPU (see the README's
+// section on the HTML report for what was measured).
+constexpr std::size_t kOtherEdgeBudget = 200000;
+
+struct ViewGeometry {
+    // The centre of the object's bounding box, taken off every position so
+    // that single precision keeps the detail of far-out objects.
+    std::array<double, 3> offset{};
+    // Half the bounding box's diagonal; 1 for an object without a finite
+    // position.
+    double radius = 1.0;
+    // x, y, z of each vertex drawn, less `offset`.
+    std::vector<float> positions;
+    // Vertex pairs, indices into `positions`: first the duplicate edges,
+    // then the other edges drawn, each group in the order of the mesh.
+    std::vector<std::uint32_t> lines;
+    // The mesh index of each duplicate edge, ascending, each once: line i
+    // of `lines` for i below its size.
+    std::vector<std::int32_t> duplicateEdges;
+    // The object's other edges, and how many of them are drawn.
+    std::size_t otherEdges = 0;
+    std::size_t otherEdgesDrawn = 0;
+    // Other edges left out because a coordinate is not a finite number, in
+    // the mesh or in single precision: none of them can be shown.
+    std::size_t notFinite = 0;
+};
+
+// Throws std::invalid_argument when a pair of the object names an edge that
+// its mesh does not have, or an edge a vertex.
+void CheckViewReferences(const HtmlReportObject& object);
+
+// Chooses the edges of the object's view: the edges of its pairs always;
+// of the others, those that share a vertex with a duplicate first, then an
+// even spread over the rest in mesh order, `otherEdgeBudget` at most.
+// Throws as CheckViewReferences does.
+ViewGeometry ChooseViewGeometry(const HtmlReportObject& object,
+                                std::size_t otherEdgeBudget = kOtherEdgeBudget);
+
+} // namespace tessarin_host
