@@ -330,8 +330,8 @@ function drawnText(raw, duplicateCount) {
     text = `Drawn: the ${numberText(duplicateCount)} duplicate edges, and ${numberText(raw.otherEdgesDrawn)} of the ` +
       `${numberText(raw.otherEdges)} other edges (those that touch a duplicate first, then an even sample of the rest).`;
   }
-  if (raw.notFinite > 0) {
-    text += ` ${numberText(raw.notFinite)} edges whose coordinates are not all finite numbers are not drawn.`;
+  if (raw.undrawable > 0) {
+    text += ` ${numberText(raw.undrawable)} edges with an end that is not a finite number, or lies too far out to draw, are left out.`;
   }
   return text;
 }

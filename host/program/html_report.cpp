@@ -173,7 +173,7 @@ void WriteViews(std::ostream& out, const HtmlReport& report) {
             WriteTypedArray(out, view.duplicateEdges);
             out << ",\"otherEdges\":" << view.otherEdges
                 << ",\"otherEdgesDrawn\":" << view.otherEdgesDrawn
-                << ",\"notFinite\":" << view.notFinite << ",\"pairs\":";
+                << ",\"undrawable\":" << view.undrawable << ",\"pairs\":";
             WritePairs(out, object.pairs);
             out << "}";
             first = false;

@@ -1,7 +1,6 @@
 #include "html_report_view.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -11,45 +10,38 @@ namespace tessarin_host {
 
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// How far from the duplicates a vertex can be and still be drawn: beyond any
+// real model, and far enough below single precision's 3.4e38 that the GPU's
+// sums of such coordinates stay finite. A stray vertex farther out would
+// otherwise squeeze the whole object into one pixel.
+constexpr double kReach = 1e30;
+
 bool IsFinite(const std::array<double, 3>& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-// Centre and half diagonal of the box around the finite ends of the edges.
-void MeasureBounds(const HtmlReportMesh& mesh, ViewGeometry& view) {
-    std::array<double, 3> low;
-    std::array<double, 3> high;
-    low.fill(std::numeric_limits<double>::infinity());
-    high.fill(-std::numeric_limits<double>::infinity());
-    bool any = false;
-    for (const std::array<int, 2>& edge : mesh.edges) {
-        for (int vertex : edge) {
-            const std::array<double, 3>& p = mesh.positions[static_cast<std::size_t>(vertex)];
-            if (!IsFinite(p)) {
-                continue;
-            }
-            any = true;
-            for (int axis = 0; axis < 3; ++axis) {
-                low[axis] = std::min(low[axis], p[axis]);
-                high[axis] = std::max(high[axis], p[axis]);
-            }
+// A box around positions, empty until one is added.
+struct Box {
+    std::array<double, 3> low{kInfinity, kInfinity, kInfinity};
+    std::array<double, 3> high{-kInfinity, -kInfinity, -kInfinity};
+
+    bool Empty() const { return low[0] > high[0]; }
+    void Add(const std::array<double, 3>& p) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
         }
     }
-    if (!any) {
-        return;
+    // Halved before the difference is taken, which could overflow.
+    std::array<double, 3> HalfSize() const {
+        return {high[0] / 2 - low[0] / 2, high[1] / 2 - low[1] / 2, high[2] / 2 - low[2] / 2};
     }
-    std::array<double, 3> half;
-    for (int axis = 0; axis < 3; ++axis) {
-        // Halved first: the difference of two far-out coordinates can
-        // overflow.
-        half[axis] = high[axis] / 2 - low[axis] / 2;
-        view.offset[axis] = low[axis] + half[axis];
+    std::array<double, 3> Centre() const {
+        const std::array<double, 3> half = HalfSize();
+        return {low[0] + half[0], low[1] + half[1], low[2] + half[2]};
     }
-    const double radius = std::hypot(half[0], half[1], half[2]);
-    // A single point has no size to show it at; past single precision
-    // nothing can be drawn anyway.
-    view.radius = radius == 0.0 ? 1.0 : std::min(radius, static_cast<double>(FLT_MAX));
-}
+};
 
 // Takes `wanted` of the `count` members of a class, evenly spread: member j
 // when the running share floor(j * wanted / count) steps up at it.
@@ -87,35 +79,59 @@ void CheckViewReferences(const HtmlReportObject& object) {
 ViewGeometry ChooseViewGeometry(const HtmlReportObject& object, std::size_t otherEdgeBudget) {
     CheckViewReferences(object);
     const HtmlReportMesh& mesh = object.mesh;
-    ViewGeometry view;
-    MeasureBounds(mesh, view);
-
-    // Each position in single precision, relative to the centre, and
-    // whether all of it is finite there.
-    std::vector<std::array<float, 3>> relative(mesh.positions.size());
-    std::vector<char> drawable(mesh.positions.size(), 0);
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
-        const std::array<double, 3>& p = mesh.positions[vertex];
-        for (int axis = 0; axis < 3; ++axis) {
-            relative[vertex][axis] = static_cast<float>(p[axis] - view.offset[axis]);
-        }
-        drawable[vertex] = IsFinite(p) && std::isfinite(relative[vertex][0]) &&
-                           std::isfinite(relative[vertex][1]) && std::isfinite(relative[vertex][2]);
-    }
-
     std::vector<char> isDuplicate(mesh.edges.size(), 0);
     for (const HtmlReportPair& pair : object.pairs) {
         for (int edge : pair.edges) {
             isDuplicate[static_cast<std::size_t>(edge)] = 1;
         }
     }
+    ViewGeometry view;
     std::vector<char> nearDuplicate(mesh.positions.size(), 0);
+    Box duplicates;
     for (std::size_t edge = 0; edge < mesh.edges.size(); ++edge) {
         if (isDuplicate[edge]) {
             view.duplicateEdges.push_back(static_cast<std::int32_t>(edge));
             for (int vertex : mesh.edges[edge]) {
                 nearDuplicate[static_cast<std::size_t>(vertex)] = 1;
+                if (IsFinite(mesh.positions[static_cast<std::size_t>(vertex)])) {
+                    duplicates.Add(mesh.positions[static_cast<std::size_t>(vertex)]);
+                }
             }
+        }
+    }
+
+    // The vertices within reach of the duplicates, and the box around those
+    // of them that edges use: its centre is taken off every position, so
+    // that single precision keeps the detail of far-out objects.
+    const std::array<double, 3> anchor =
+        duplicates.Empty() ? std::array<double, 3>{} : duplicates.Centre();
+    std::vector<char> drawable(mesh.positions.size(), 0);
+    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+        const std::array<double, 3>& p = mesh.positions[vertex];
+        drawable[vertex] = IsFinite(p) && std::fabs(p[0] - anchor[0]) < kReach &&
+                           std::fabs(p[1] - anchor[1]) < kReach &&
+                           std::fabs(p[2] - anchor[2]) < kReach;
+    }
+    Box extent;
+    for (const std::array<int, 2>& edge : mesh.edges) {
+        for (int vertex : edge) {
+            if (drawable[static_cast<std::size_t>(vertex)]) {
+                extent.Add(mesh.positions[static_cast<std::size_t>(vertex)]);
+            }
+        }
+    }
+    if (!extent.Empty()) {
+        view.offset = extent.Centre();
+        const std::array<double, 3> half = extent.HalfSize();
+        const double radius = std::hypot(half[0], half[1], half[2]);
+        // A single point has no size to show it at.
+        view.radius = radius > 0 ? radius : 1.0;
+    }
+    std::vector<std::array<float, 3>> relative(mesh.positions.size());
+    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+        for (int axis = 0; axis < 3; ++axis) {
+            relative[vertex][axis] =
+                static_cast<float>(mesh.positions[vertex][axis] - view.offset[axis]);
         }
     }
 
@@ -134,7 +150,7 @@ ViewGeometry ChooseViewGeometry(const HtmlReportObject& object, std::size_t othe
         const std::size_t v0 = static_cast<std::size_t>(a);
         const std::size_t v1 = static_cast<std::size_t>(b);
         if (!drawable[v0] || !drawable[v1]) {
-            ++view.notFinite;
+            ++view.undrawable;
         } else if (nearDuplicate[v0] || nearDuplicate[v1]) {
             otherClass[edge] = kTouching;
             ++touching;

@@ -18,11 +18,12 @@ namespace tessarin_host {
 constexpr std::size_t kOtherEdgeBudget = 200000;
 
 struct ViewGeometry {
-    // The centre of the object's bounding box, taken off every position so
-    // that single precision keeps the detail of far-out objects.
+    // The centre of the box around the vertices that can be drawn, taken off
+    // every position so that single precision keeps the detail of far-out
+    // objects.
     std::array<double, 3> offset{};
-    // Half the bounding box's diagonal; 1 for an object without a finite
-    // position.
+    // Half that box's diagonal; 1 when it is a single point or there is no
+    // vertex to draw.
     double radius = 1.0;
     // x, y, z of each vertex drawn, less `offset`.
     std::vector<float> positions;
@@ -35,9 +36,10 @@ struct ViewGeometry {
     // The object's other edges, and how many of them are drawn.
     std::size_t otherEdges = 0;
     std::size_t otherEdgesDrawn = 0;
-    // Other edges left out because a coordinate is not a finite number, in
-    // the mesh or in single precision: none of them can be shown.
-    std::size_t notFinite = 0;
+    // Other edges left out because an end has a coordinate that is not a
+    // finite number, or lies 1e30 or more from the duplicates' centre: none
+    // of them could be shown.
+    std::size_t undrawable = 0;
 };
 
 // Throws std::invalid_argument when a pair of the object names an edge that
