@@ -13,6 +13,17 @@ const COLOURS = {
 // Pairs are listed this many at a time: a list of thousands of rows would
 // make the page slow to open for nothing.
 const PAIRS_AT_ONCE = 200;
+// While the view turns, only this many of the other edges are drawn: the
+// data orders them so that any first part of them is an even spread. Drawn
+// on the processor, as browsers without a usable GPU do, 200,000 lines take
+// some 120 ms a frame, 50,000 about 30 ms.
+const OTHER_EDGES_WHILE_TURNING = 50000;
+// The ends of the duplicate edges get a dot, so that a few of them stand out
+// in a large mesh; past this many the lines are plenty to see, and the dots
+// would cost more than the lines.
+const MARKED_DUPLICATES_AT_MOST = 10000;
+// How long the view waits, after the last move, before it draws every edge.
+const SETTLE_MS = 200;
 
 const report = JSON.parse(document.getElementById('report-data').textContent);
 const numberText = (n) => n.toLocaleString('en');
@@ -173,6 +184,10 @@ const view = {
   camera: new THREE.PerspectiveCamera(45, 1, 0.01, 100),
   controls: null,
   drawn: null,
+  otherLines: null,
+  turning: false,
+  settle: null,
+  othersDrawn: 0,
   chosen: null,
   index: null,
   data: null,
@@ -195,6 +210,17 @@ function makeRenderer() {
   view.controls = new OrbitControls(view.camera, canvas);
   view.controls.zoomToCursor = true;
   view.controls.addEventListener('change', requestRender);
+  view.controls.addEventListener('start', () => {
+    clearTimeout(view.settle);
+    view.turning = true;
+  });
+  view.controls.addEventListener('end', () => {
+    clearTimeout(view.settle);
+    view.settle = setTimeout(() => {
+      view.turning = false;
+      requestRender();
+    }, SETTLE_MS);
+  });
   new ResizeObserver(fitCanvas).observe(canvas);
   fitCanvas();
   return true;
@@ -225,6 +251,9 @@ function requestRender() {
     view.camera.near = distance / 1000;
     view.camera.far = view.camera.position.length() + 4 * view.data.radius;
     view.camera.updateProjectionMatrix();
+    const others = view.otherLines.geometry.index.count / 2;
+    view.othersDrawn = view.turning ? Math.min(others, OTHER_EDGES_WHILE_TURNING) : others;
+    view.otherLines.geometry.setDrawRange(0, 2 * view.othersDrawn);
     view.renderer.render(view.scene, view.camera);
     view.frames += 1;
   });
@@ -244,8 +273,8 @@ function pointMaterial(colour) {
   return new THREE.PointsMaterial({ color: colour, size: 5, sizeAttenuation: false, depthTest: false, depthWrite: false });
 }
 
-// Lines and points over the given vertex pairs, drawn over the rest when
-// `order` is above 0.
+// Lines, and points if asked, over the given vertex pairs, drawn over the
+// rest when `order` is above 0. Returns the lines.
 function addEdges(group, position, lines, colour, order, withPoints) {
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute('position', position);
@@ -261,6 +290,7 @@ function addEdges(group, position, lines, colour, order, withPoints) {
     part.renderOrder = order;
     group.add(part);
   }
+  return parts[0];
 }
 
 function disposeGroup(group) {
@@ -311,8 +341,9 @@ function showView(index) {
   view.drawn = new THREE.Group();
   const position = new THREE.BufferAttribute(view.data.positions, 3);
   const duplicateCount = view.data.duplicateEdges.length;
-  addEdges(view.drawn, position, view.data.lines.subarray(2 * duplicateCount), COLOURS.other, 0, false);
-  addEdges(view.drawn, position, view.data.lines.subarray(0, 2 * duplicateCount), COLOURS.duplicate, 1, true);
+  view.otherLines = addEdges(view.drawn, position, view.data.lines.subarray(2 * duplicateCount), COLOURS.other, 0, false);
+  addEdges(view.drawn, position, view.data.lines.subarray(0, 2 * duplicateCount), COLOURS.duplicate, 1,
+    duplicateCount <= MARKED_DUPLICATES_AT_MOST);
   view.scene.add(view.drawn);
 
   const owner = rows.find((row) => row.view === index);
@@ -329,6 +360,9 @@ function drawnText(raw, duplicateCount) {
   } else {
     text = `Drawn: the ${numberText(duplicateCount)} duplicate edges, and ${numberText(raw.otherEdgesDrawn)} of the ` +
       `${numberText(raw.otherEdges)} other edges (those that touch a duplicate first, then an even sample of the rest).`;
+  }
+  if (raw.otherEdgesDrawn > OTHER_EDGES_WHILE_TURNING) {
+    text += ` While the view turns, ${numberText(OTHER_EDGES_WHILE_TURNING)} of the other edges are drawn.`;
   }
   if (raw.undrawable > 0) {
     text += ` ${numberText(raw.undrawable)} edges with an end that is not a finite number, or lies too far out to draw, are left out.`;
@@ -437,13 +471,14 @@ for (const swatch of document.querySelectorAll('.swatch')) {
 }
 
 // What the page shows, for tools that check it: the object in view, the
-// frames drawn, and the camera, whose matrices map a position of the data,
-// less `offset`, to the canvas.
+// frames drawn and how many other edges the last one drew, and the camera,
+// whose matrices map a position of the data, less `offset`, to the canvas.
 window.tessarinView = {
   state() {
     return {
       view: view.index,
       frames: view.frames,
+      otherEdgesDrawn: view.othersDrawn,
       offset: view.data?.offset ?? null,
       projection: view.camera.projectionMatrix.toArray(),
       world: view.camera.matrixWorldInverse.toArray(),

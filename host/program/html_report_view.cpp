@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tessarin_host {
 
@@ -48,6 +49,30 @@ struct Box {
 bool TakenFromSpread(std::size_t member, std::size_t count, std::size_t wanted) {
     const unsigned long long j = member;
     return (j + 1) * wanted / count > j * wanted / count;
+}
+
+// The edges reordered so that every prefix of the order is an even spread
+// over them: by the bit-reversed place of each (0, 1/2, 1/4, 3/4, ...).
+std::vector<std::size_t> InPrefixOrder(const std::vector<std::size_t>& edges) {
+    const auto reversed = [](std::uint32_t place) {
+        std::uint32_t bits = 0;
+        for (int k = 0; k < 32; ++k, place >>= 1) {
+            bits = (bits << 1) | (place & 1);
+        }
+        return bits;
+    };
+    std::vector<std::pair<std::uint32_t, std::size_t>> keyed;
+    keyed.reserve(edges.size());
+    for (std::size_t place = 0; place < edges.size(); ++place) {
+        keyed.emplace_back(reversed(static_cast<std::uint32_t>(place)), edges[place]);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::size_t> ordered;
+    ordered.reserve(edges.size());
+    for (const auto& entry : keyed) {
+        ordered.push_back(entry.second);
+    }
+    return ordered;
 }
 
 } // namespace
@@ -177,20 +202,24 @@ ViewGeometry ChooseViewGeometry(const HtmlReportObject& object, std::size_t othe
     for (std::int32_t edge : view.duplicateEdges) {
         addLine(static_cast<std::size_t>(edge));
     }
+    std::vector<std::size_t> touchingTaken;
+    std::vector<std::size_t> restTaken;
     std::size_t touchingSeen = 0;
     std::size_t restSeen = 0;
     for (std::size_t edge = 0; edge < mesh.edges.size(); ++edge) {
-        bool taken = false;
-        if (otherClass[edge] == kTouching) {
-            taken = TakenFromSpread(touchingSeen++, touching, touchingWanted);
-        } else if (otherClass[edge] == kRest) {
-            taken = TakenFromSpread(restSeen++, rest, restWanted);
-        }
-        if (taken) {
-            addLine(edge);
-            ++view.otherEdgesDrawn;
+        if (otherClass[edge] == kTouching &&
+            TakenFromSpread(touchingSeen++, touching, touchingWanted)) {
+            touchingTaken.push_back(edge);
+        } else if (otherClass[edge] == kRest && TakenFromSpread(restSeen++, rest, restWanted)) {
+            restTaken.push_back(edge);
         }
     }
+    for (const std::vector<std::size_t>* taken : {&touchingTaken, &restTaken}) {
+        for (std::size_t edge : InPrefixOrder(*taken)) {
+            addLine(edge);
+        }
+    }
+    view.otherEdgesDrawn = touchingTaken.size() + restTaken.size();
     return view;
 }
 

@@ -27,8 +27,11 @@ struct ViewGeometry {
     double radius = 1.0;
     // x, y, z of each vertex drawn, less `offset`.
     std::vector<float> positions;
-    // Vertex pairs, indices into `positions`: first the duplicate edges,
-    // then the other edges drawn, each group in the order of the mesh.
+    // Vertex pairs, indices into `positions`: first the duplicate edges, in
+    // the order of the mesh; then the other edges drawn, those that touch a
+    // duplicate before the rest, each group in an order whose every prefix
+    // is an even spread over it, so that the page can draw fewer of them
+    // while the view turns.
     std::vector<std::uint32_t> lines;
     // The mesh index of each duplicate edge, ascending, each once: line i
     // of `lines` for i below its size.
@@ -47,8 +50,9 @@ struct ViewGeometry {
 void CheckViewReferences(const HtmlReportObject& object);
 
 // Chooses the edges of the object's view: the edges of its pairs always;
-// of the others, those that share a vertex with a duplicate first, then an
-// even spread over the rest in mesh order, `otherEdgeBudget` at most.
+// of the others, `otherEdgeBudget` at most: those that share a vertex with a
+// duplicate first, evenly spread over them in mesh order when they are too
+// many, then an even spread over the rest.
 // Throws as CheckViewReferences does.
 ViewGeometry ChooseViewGeometry(const HtmlReportObject& object,
                                 std::size_t otherEdgeBudget = kOtherEdgeBudget);

@@ -330,19 +330,24 @@ describe('the report page of the examples', () => {
 });
 
 describe('the report page of an object past the drawing budget', () => {
-  test('opens, says what it leaves out, and turns under the mouse', async () => {
+  test('opens, says what it leaves out, and turns under the mouse drawing fewer edges', async () => {
     const { tab, problems } = await openPage(largePagePath);
     const note = await tab.$eval('#view-note', (p) => p.textContent);
     assert.match(note, /^Drawn: the [\d,]+ duplicate edges, and 200,000 of the [\d,]+ other edges/);
-    const before = await tab.evaluate(() => window.tessarinView.state());
+    assert.match(note, /While the view turns, 50,000 of the other edges are drawn/);
+    const still = await tab.evaluate(() => window.tessarinView.state());
+    assert.equal(still.otherEdgesDrawn, 200000);
+
     const box = await (await tab.$('#canvas')).boundingBox();
     await tab.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await tab.mouse.down();
     await tab.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2 + 40, { steps: 8 });
+    await tab.waitForFunction((n) => window.tessarinView.state().frames > n, {}, still.frames);
+    const turning = await tab.evaluate(() => window.tessarinView.state());
+    assert.notDeepEqual(turning.world, still.world);
+    assert.equal(turning.otherEdgesDrawn, 50000);
     await tab.mouse.up();
-    await tab.waitForFunction((n) => window.tessarinView.state().frames > n, {}, before.frames);
-    const turned = await tab.evaluate(() => window.tessarinView.state());
-    assert.notDeepEqual(turned.world, before.world);
+    await tab.waitForFunction(() => window.tessarinView.state().otherEdgesDrawn === 200000);
     assert.deepEqual(problems, []);
     await tab.close();
   });

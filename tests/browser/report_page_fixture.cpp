@@ -175,11 +175,11 @@ HtmlReportFile CheckFile(const std::string& path, double threshold) {
     return report;
 }
 
-// A wavy sheet of square tiles of 16 x 16 quads; each tile has vertices of
+// A wavy sheet of square tiles of 32 x 32 quads; each tile has vertices of
 // its own, so the edges along a border between two tiles exist twice, in the
 // same direction. Vertices are numbered row by row within each tile.
 HtmlReportFile SplitGrid(long long wantedEdges) {
-    constexpr int kQuads = 16;
+    constexpr int kQuads = 32;
     constexpr int kSide = kQuads + 1;
     constexpr long long kEdgesPerTile = 2LL * kQuads * kSide;
     const int tilesAcross = std::max(
@@ -201,7 +201,8 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
                 for (int i = 0; i < kSide; ++i) {
                     const double x = tx * kQuads + i;
                     const double y = ty * kQuads + j;
-                    mesh.positions.push_back({x, y, 3.0 * std::sin(x * 0.05) * std::cos(y * 0.04)});
+                    mesh.positions.push_back(
+                        {x, y, 3.0 * std::sin(x * 0.02) * std::cos(y * 0.015)});
                 }
             }
             firstEdge.push_back(static_cast<int>(mesh.edges.size()));

@@ -136,7 +136,6 @@ TEST(HtmlReportViewTest, ASmallObjectIsDrawnWholeWithTheDuplicatesFirst) {
     std::vector<int> drawn = DrawnMeshEdges(object, view);
     EXPECT_EQ(drawn[0], rung);
     EXPECT_EQ(drawn[1], copy);
-    EXPECT_TRUE(std::is_sorted(drawn.begin() + 2, drawn.end()));
     std::sort(drawn.begin(), drawn.end());
     std::vector<int> every(object.mesh.edges.size());
     std::iota(every.begin(), every.end(), 0);
@@ -147,6 +146,8 @@ TEST(HtmlReportViewTest, ASmallObjectIsDrawnWholeWithTheDuplicatesFirst) {
 }
 
 TEST(HtmlReportViewTest, PastTheBudgetTheEdgesAroundTheDuplicatesComeFirstThenAnEvenSpread) {
+    // Every prefix of the other edges drawn must be an even spread too: the
+    // page draws only a prefix of them while the view turns.
     struct Case {
         const char* name;
         int quads;
@@ -174,7 +175,6 @@ TEST(HtmlReportViewTest, PastTheBudgetTheEdgesAroundTheDuplicatesComeFirstThenAn
         const std::vector<int> drawn = DrawnMeshEdges(object, view);
         ASSERT_EQ(drawn.size(), 2 + view.otherEdgesDrawn);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), -1), 0);
-        EXPECT_TRUE(std::is_sorted(drawn.begin() + 2, drawn.end())) << "in the mesh's order";
         const auto& rung = object.mesh.edges[static_cast<std::size_t>(object.pairs[0].edges[0])];
         const auto& copy = object.mesh.edges[static_cast<std::size_t>(object.pairs[0].edges[1])];
         std::size_t touching = 0;
@@ -185,14 +185,19 @@ TEST(HtmlReportViewTest, PastTheBudgetTheEdgesAroundTheDuplicatesComeFirstThenAn
                                  e[1] == rung[1] || e[0] == copy[0] || e[0] == copy[1] ||
                                  e[1] == copy[0] || e[1] == copy[1];
             touching += touches;
-            if (!touches) {
+            if (touches) {
+                EXPECT_TRUE(rest.empty()) << "edge " << drawn[k] << " touches, after the rest";
+            } else {
                 rest.push_back(drawn[k]);
             }
         }
         EXPECT_EQ(touching, c.touchingDrawn);
-        // The rest spread over the whole mesh, not bunched at its start.
-        if (rest.size() >= 2) {
-            const int span = rest.back() - rest.front();
+        // Half of the rest, taken from the front, already spans most of the
+        // mesh: it is not bunched at the mesh's start.
+        if (rest.size() >= 4) {
+            const auto half = rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2);
+            const int span =
+                *std::max_element(rest.begin(), half) - *std::min_element(rest.begin(), half);
             EXPECT_GT(span, static_cast<int>(others) / 2);
         }
     }
