@@ -202,7 +202,7 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
                     const double x = tx * kQuads + i;
                     const double y = ty * kQuads + j;
                     mesh.positions.push_back(
-                        {x, y, 3.0 * std::sin(x * 0.02) * std::cos(y * 0.015)});
+                        {x, y, 4.0 * std::sin(x * 0.06) * std::cos(y * 0.05)});
                 }
             }
             firstEdge.push_back(static_cast<int>(mesh.edges.size()));
