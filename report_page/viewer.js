@@ -284,8 +284,8 @@ function addEdges(group, position, lines, colour, order, withPoints) {
     parts.push(new THREE.Points(geometry, pointMaterial(colour)));
   }
   for (const part of parts) {
-    // The data gives the object's extent; non-finite positions would spoil
-    // the bounds three.js works out for culling.
+    // One mesh that fills the view: culling it would save nothing, and the
+    // bounds to cull by would cost a pass over every position.
     part.frustumCulled = false;
     part.renderOrder = order;
     group.add(part);
@@ -336,14 +336,17 @@ function showView(index) {
   showTable();
 
   disposeGroup(view.drawn);
-  disposeGroup(view.chosen);
-  view.chosen = null;
   view.drawn = new THREE.Group();
   const position = new THREE.BufferAttribute(view.data.positions, 3);
   const duplicateCount = view.data.duplicateEdges.length;
   view.otherLines = addEdges(view.drawn, position, view.data.lines.subarray(2 * duplicateCount), COLOURS.other, 0, false);
   addEdges(view.drawn, position, view.data.lines.subarray(0, 2 * duplicateCount), COLOURS.duplicate, 1,
     duplicateCount <= MARKED_DUPLICATES_AT_MOST);
+  // The chosen pair's two edges, filled in when a pair is chosen.
+  view.chosen = new THREE.Group();
+  addEdges(view.chosen, position, new Uint32Array(4), COLOURS.chosen, 2, true);
+  view.chosen.visible = false;
+  view.drawn.add(view.chosen);
   view.scene.add(view.drawn);
 
   const owner = rows.find((row) => row.view === index);
@@ -450,10 +453,10 @@ function choosePair(pair, item) {
   for (const vertex of ends) {
     box.expandByPoint(point.fromArray(data.positions, 3 * vertex));
   }
-  disposeGroup(view.chosen);
-  view.chosen = new THREE.Group();
-  addEdges(view.chosen, new THREE.BufferAttribute(data.positions, 3), new Uint32Array(ends), COLOURS.chosen, 2, true);
-  view.scene.add(view.chosen);
+  const chosenEnds = view.chosen.children[0].geometry.index;
+  chosenEnds.array.set(ends);
+  chosenEnds.needsUpdate = true;
+  view.chosen.visible = true;
 
   for (const other of document.querySelectorAll('#pair-list li.chosen')) {
     other.classList.remove('chosen');

@@ -126,6 +126,9 @@ after(async () => {
 // errors, and every request for something outside the page.
 async function openPage(path) {
   const tab = await chromium.browser.newPage();
+  // A guard against a page that never gets there, not a measure: the
+  // machine may be busy with other tests.
+  tab.setDefaultTimeout(120000);
   const url = pathToFileURL(path).href;
   const problems = [];
   tab.on('console', (message) => {
