@@ -100,11 +100,12 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
         record.pos1[1] * grid.cellsPerUnit + kBorderShift,
         record.pos1[2] * grid.cellsPerUnit + kBorderShift,
     };
-    bool outside = false;
-    for (double value : scaled) {
-        outside |= !(std::fabs(value) <= kLargestScaledCoordinate);
-    }
-    if (outside) {
+    const double largest = std::max(std::max(std::max(std::fabs(scaled[0]), std::fabs(scaled[1])),
+                                             std::max(std::fabs(scaled[2]), std::fabs(scaled[3]))),
+                                    std::max(std::fabs(scaled[4]), std::fabs(scaled[5])));
+    // The largest drops a NaN, the sum keeps it.
+    const double sum = scaled[0] + scaled[1] + scaled[2] + scaled[3] + scaled[4] + scaled[5];
+    if (!(largest <= kLargestScaledCoordinate) || std::isnan(sum)) {
         return IsFinite(record) ? -1 : 0;
     }
     // A record is near a border when its offset into the cell lies farther
@@ -113,17 +114,25 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
     std::uint64_t hash = 0;
     std::uint64_t steps[6];
     int near = 0;
-    for (std::size_t c = 0; c < 6; ++c) {
+    // Written out for each coordinate: as a loop it took a third more
+    // instructions here.
+    auto take = [&](double value, std::uint64_t factor) {
         // floor() by truncation: a library call on processors without a
         // rounding instruction.
-        auto cell = static_cast<std::int64_t>(scaled[c]);
-        cell -= static_cast<double>(cell) > scaled[c];
-        double fromMiddle = scaled[c] - static_cast<double>(cell) - 0.5;
-        hash += static_cast<std::uint64_t>(cell) * kHashFactors[c];
+        auto cell = static_cast<std::int64_t>(value);
+        cell -= static_cast<double>(cell) > value;
+        double fromMiddle = value - static_cast<double>(cell) - 0.5;
+        hash += static_cast<std::uint64_t>(cell) * factor;
         if (std::fabs(fromMiddle) > nearFromMiddle) {
-            steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - kHashFactors[c] : kHashFactors[c];
+            steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - factor : factor;
         }
-    }
+    };
+    take(scaled[0], kHashFactors[0]);
+    take(scaled[1], kHashFactors[1]);
+    take(scaled[2], kHashFactors[2]);
+    take(scaled[3], kHashFactors[3]);
+    take(scaled[4], kHashFactors[4]);
+    take(scaled[5], kHashFactors[5]);
     out[0] = {FinishHash(hash), position | kHomeBit};
     // The neighbouring cells in Gray code order: each differs from the one
     // before in one step, taken or given back.
