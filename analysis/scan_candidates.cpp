@@ -353,8 +353,7 @@ struct Grouping {
     std::size_t comparisonsLeft;
     std::size_t matchesLeft;
     std::vector<std::uint64_t> pairs;
-    // Scratch: the records of one cell, and which of them call it home.
-    std::vector<EdgeRecord> cellRecords;
+    // Scratch: which records of one cell call it home.
     std::vector<char> isHome;
 };
 
@@ -371,17 +370,15 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
         return false;
     }
     grouping.comparisonsLeft -= comparisons;
-    grouping.cellRecords.resize(count);
-    for (std::size_t m = 0; m < count; ++m) {
-        grouping.cellRecords[m] = grouping.records[members[m]];
-    }
+    // The records were fetched into the cache while the cell was read.
+    const std::vector<EdgeRecord>& records = grouping.records;
     std::size_t before = grouping.pairs.size();
     for (std::size_t h = 0; h < count; ++h) {
         if (!grouping.isHome[h]) {
             continue;
         }
         for (std::size_t other = 0; other < count; ++other) {
-            if (EdgeRecordsMatch(grouping.cellRecords[h], grouping.cellRecords[other],
+            if (EdgeRecordsMatch(records[members[h]], records[members[other]],
                                  grouping.threshold)) {
                 grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
             }
@@ -496,7 +493,6 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
                       threshold,
                       kComparisonsPerRecord * recordCount + 4096,
                       kMatchesPerRecord * recordCount + 4096,
-                      {},
                       {},
                       {}};
     for (std::vector<CellEntry>& bucket : cells.buckets) {
