@@ -151,8 +151,9 @@ struct HostState {
     std::vector<MenuRecord> menus;
     std::vector<ContextRecord> contexts;
     bool registrarFails = false;
-    // Depth of plug-in callbacks under way, and the number of host text or
-    // value allocations they may still make before one fails (-1: none fails).
+    // Depth of plug-in callbacks under way, and the number of host texts,
+    // values or arrays of values they may still make before making one fails
+    // (-1: none fails).
     int pluginCallDepth = 0;
     long long allocationsBeforeFailure = -1;
 };
