@@ -24,6 +24,7 @@
 #include "seam_mesh.h"
 #include "standin.h"
 #include "test_meshes.h"
+#include "xsi_application.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
@@ -244,6 +245,25 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
     standin::UnloadPlugin(kPluginName);
 }
 
+// The host's side of that selection alone: the same script, made once,
+// run by the script engine.
+void BM_SelectionScript(benchmark::State& state) {
+    XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
+    XSI::CString script = L"SelectGeometryComponents \"split.edge[";
+    for (int k = 0, count = standin::EdgeCount(object); k < count; ++k) {
+        script += k > 0 ? L"," : L"";
+        script += XSI::CString(XSI::CValue(k));
+    }
+    script += L"]\"";
+    for (auto _ : state) {
+        XSI::Application().ExecuteScriptCode(script, L"VBScript");
+        state.PauseTiming();
+        standin::ClearRecords();
+        state.ResumeTiming();
+    }
+    state.counters["indices"] = static_cast<double>(standin::SelectedEdges().size());
+}
+
 // The plain pass that the selection is measured against: each index of
 // the same list written in decimal, with a comma, into one wide text, and
 // read back.
@@ -341,6 +361,7 @@ BENCHMARK_CAPTURE(BM_FastScan, coincident, Coincident)->Apply([](auto* b) {
     Sizes(b, {4000}, {0});
 });
 BENCHMARK(BM_SelectDuplicateEdges)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionScript)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionTextPass)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecordsPass, split, Split)->Apply([](auto* b) { Sizes(b, {k1M}, {kDense}); });
 BENCHMARK_CAPTURE(BM_RecordsPass, crowded, Crowded)
