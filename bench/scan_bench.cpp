@@ -2,7 +2,8 @@
 // stand-in host, on split meshes of 20k, 100k and 1M edges, a fan and a
 // pile of coincident quads. Counters: edges, matches found, and peak heap
 // bytes per edge beyond the edge records (for the scans: beyond what was
-// held before the scan, which includes the records).
+// held before the scan, which includes the records). Benchmarks without a
+// memory figure run with the heap count off.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -133,6 +134,7 @@ void BM_AllPairsWalk(benchmark::State& state, MeshMaker make) {
 // The plain streaming pass that the scans are measured against: every
 // coordinate of every record read once, in order.
 void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(
         CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, make));
     PrepareRun(object);
@@ -150,6 +152,7 @@ void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
 // The crowded mesh under threshold 1: the scan, with its progress bar
 // calls.
 void BM_CrowdedScan(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), 0}, Crowded));
     g_threshold = 1.0;
     PrepareRun(object);
@@ -165,6 +168,7 @@ void BM_CrowdedScan(benchmark::State& state) {
 
 // The fast scan's own preparation, without the progress bar.
 void BM_ScanCandidates(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(
         CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, Split));
     PrepareRun(object);
@@ -179,6 +183,7 @@ void BM_ScanCandidates(benchmark::State& state) {
 // The progress bar calls that any scan makes, one round per record, and
 // nothing else: what the host's bar costs.
 void BM_ProgressBarRounds(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     PrepareRun(object);
     XSI::CString status = L"Duplicate Edges Found : " + XSI::CString(XSI::CValue(0));
@@ -202,6 +207,7 @@ void BM_ProgressBarRounds(benchmark::State& state) {
 
 // The host's own walk over a mesh, as the edge list builder makes it.
 void BM_HostWalk(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     XSI::PolygonMesh mesh = XSI::X3DObject(object).GetActivePrimitive().GetGeometry(0.0);
     for (auto _ : state) {
@@ -218,6 +224,7 @@ void BM_HostWalk(benchmark::State& state) {
 }
 
 void BM_BuildEdgeList(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     for (auto _ : state) {
         BuildEdgeList(XSI::SIObject(object));
@@ -227,6 +234,7 @@ void BM_BuildEdgeList(benchmark::State& state) {
 
 // The selection script of a run that found one index per edge.
 void BM_SelectDuplicateEdges(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     standin::LoadPlugin("");
     PrepareRun(object);
@@ -248,6 +256,7 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
 // The host's side of that selection alone: the same script, made once,
 // run by the script engine.
 void BM_SelectionScript(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     XSI::CString script = L"SelectGeometryComponents \"split.edge[";
     for (int k = 0, count = standin::EdgeCount(object); k < count; ++k) {
@@ -268,6 +277,7 @@ void BM_SelectionScript(benchmark::State& state) {
 // the same list written in decimal, with a comma, into one wide text, and
 // read back.
 void BM_SelectionTextPass(benchmark::State& state) {
+    UncountedHeap uncounted;
     std::vector<std::int32_t> indices(static_cast<std::size_t>(state.range(0)));
     for (std::size_t k = 0; k < indices.size(); ++k) {
         indices[k] = static_cast<std::int32_t>(k);

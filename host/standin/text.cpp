@@ -28,6 +28,18 @@ static unsigned LengthOf(const wchar_t* text) {
     return text ? static_cast<unsigned>(std::wcslen(text)) : 0;
 }
 
+// Copies characters. Pieces of a few characters, the most common, are
+// copied here: the library call cost more than the copy.
+static void CopyChars(const wchar_t* from, std::size_t count, wchar_t* to) {
+    if (count > 16) {
+        std::copy_n(from, count, to);
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        to[k] = from[k];
+    }
+}
+
 CString::CString() : m_chars(m_inPlace), m_length(0), m_capacity(0), m_inPlace{} {
     standin::CountAllocation();
 }
@@ -71,24 +83,12 @@ void CString::TakeFrom(CString& other) noexcept {
         m_chars = other.m_chars;
     } else {
         m_chars = m_inPlace;
-        std::copy_n(other.m_inPlace, kInPlaceLength + 1, m_inPlace);
+        CopyChars(other.m_inPlace, std::size_t{other.m_length} + 1, m_inPlace);
     }
     other.m_chars = other.m_inPlace;
     other.m_length = 0;
     other.m_capacity = 0;
     other.m_inPlace[0] = L'\0';
-}
-
-// Copies characters. Pieces of a few characters, the most common, are
-// copied here: the library call cost more than the copy.
-static void CopyChars(const wchar_t* from, std::size_t count, wchar_t* to) {
-    if (count > 16) {
-        std::copy_n(from, count, to);
-        return;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        to[k] = from[k];
-    }
 }
 
 // The longest text, so that a length and twice a capacity fit the counts.
