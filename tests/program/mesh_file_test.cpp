@@ -45,14 +45,10 @@ TEST(MeshFileTest, AFileThatCannotBeReadSaysWhy) {
               "line 0: cannot open the file: No such file or directory");
     std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "folder.obj";
     std::filesystem::create_directories(folder);
-#ifdef _WIN32
-    // Windows does not open a folder as a file at all.
+    // The same words everywhere, though Windows refuses to open a directory
+    // at all ("Permission denied") and Linux fails on reading it.
     EXPECT_EQ(FailureOf([&] { ReadMeshFile(folder); }),
-              "line 0: cannot open the file: Permission denied");
-#else
-    EXPECT_EQ(FailureOf([&] { ReadMeshFile(folder); }),
-              "line 0: cannot read the file: Is a directory");
-#endif
+              "line 0: cannot read the file: it is a directory");
 }
 
 TEST(MeshFileTest, BytesThatCannotBeTextAreRefusedWithTheirLine) {

@@ -177,7 +177,7 @@ TEST(ObjReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
         {"later index past the last vertex", "f 1 2 3\nf 1 2 9\n" + four, 2,
          "vertex index 9 is out of range: the file has 4 vertices"},
         {"negative index before the first vertex", "v 0 0 0\nf -1 -2 -3\n", 2,
-         "vertex index -2 is out of range: 1 vertices come before it"},
+         "vertex index -2 is out of range: 1 vertex comes before it"},
         {"index 0", four + "f 0 1 2\n", 5, "vertex index 0 is out of range: indices count from 1"},
         {"index too large for any file", four + "f 1 2 99999999999999999999\n", 5,
          "vertex index 99999999999999999999 is out of range"},

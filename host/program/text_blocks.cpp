@@ -1,0 +1,150 @@
+#include "text_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "text_encoding.h"
+#include "text_scan.h"
+
+namespace tessarin_host {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A file's buffer holds at least this much, so that the byte order mark is
+// seen whole.
+constexpr std::size_t kSmallestBuffer = 64;
+
+std::size_t CountLineEnds(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+TextBlocks::TextBlocks(std::string_view bytes, std::size_t blockBytes, MayCutAfter mayCutAfter)
+    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_text(bytes),
+      m_ended(true) {}
+
+TextBlocks::TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayCutAfter)
+    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(blockBytes, 1)),
+      m_file(&file) {
+    m_buffer.resize(std::max(m_blockBytes, kSmallestBuffer));
+}
+
+// Moves the text not given yet to the front of the buffer and reads behind
+// it until the buffer is full or the file ends.
+void TextBlocks::Fill() {
+    const std::size_t kept = m_text.size() - m_at;
+    if (kept > 0) {
+        std::memmove(m_buffer.data(), m_text.data() + m_at, kept);
+    }
+    const std::size_t room = m_buffer.size() - kept;
+    const std::size_t got = m_file->Read(m_buffer.data() + kept, room);
+    m_ended = got < room;
+    m_text = std::string_view(m_buffer.data(), kept + got);
+    m_at = 0;
+}
+
+// The last place after m_at and no later than `end` where a block may end:
+// just after a line end, when the statement does not go on. 0 for none.
+std::size_t TextBlocks::CutBefore(std::size_t end) const {
+    if (end <= m_at) {
+        return 0;
+    }
+    // Lines before m_at belong to blocks already given.
+    const std::string_view text = m_text.substr(m_at);
+    for (end -= m_at; end > 0;) {
+        const std::size_t lineEnd = text.rfind('\n', end - 1);
+        if (lineEnd == std::string_view::npos) {
+            return 0;
+        }
+        if (m_mayCutAfter(LineEndingAt(text, lineEnd))) {
+            return m_at + lineEnd + 1;
+        }
+        end = lineEnd;
+    }
+    return 0;
+}
+
+// The start of the statement that holds the byte at `offset`.
+std::size_t TextBlocks::StatementStart(std::size_t offset) const {
+    const std::size_t before =
+        offset > m_at ? m_text.rfind('\n', offset - 1) : std::string_view::npos;
+    if (before == std::string_view::npos || before < m_at) {
+        return m_at;
+    }
+    const std::size_t cut = CutBefore(before + 1);
+    return cut == 0 ? m_at : cut;
+}
+
+void TextBlocks::LookAtFirstLine() {
+    std::string_view rest = m_text.substr(m_at);
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    const std::size_t carriageReturn = line.find('\r');
+    m_loneCarriageReturn =
+        carriageReturn != std::string_view::npos && carriageReturn + 1 < line.size();
+}
+
+bool TextBlocks::Next(TextBlock& block) {
+    if (m_fault) {
+        throw *m_fault;
+    }
+    if (m_file && !m_ended && m_text.size() - m_at < m_blockBytes) {
+        Fill();
+    }
+    if (!m_started) {
+        m_started = true;
+        if (m_text.substr(m_at, kByteOrderMark.size()) == kByteOrderMark) {
+            m_at += kByteOrderMark.size();
+        }
+        LookAtFirstLine();
+    }
+    if (m_at == m_text.size()) {
+        return false;
+    }
+    std::size_t end = m_text.size();
+    if (!m_ended || m_text.size() - m_at > m_blockBytes) {
+        end = CutBefore(std::min(m_at + m_blockBytes, m_text.size()));
+    }
+    // No cut within a block: in memory, the block runs on to the next cut;
+    // a file's buffer grows until it holds one.
+    for (std::size_t reach = m_blockBytes; end == 0 && !m_file;) {
+        reach *= 2;
+        end = m_text.size() - m_at <= reach ? m_text.size() : CutBefore(m_at + reach);
+    }
+    while (end == 0 && m_file) {
+        if (m_ended) {
+            end = m_text.size();
+        } else if (m_buffer.size() >= kLongestStatement) {
+            end = m_text.size();
+            m_fault =
+                MeshFileError(m_nextLine, "the line is too long to read: more than " +
+                                              std::to_string(kLongestStatement >> 20) + " MB");
+        } else {
+            m_buffer.resize(m_buffer.size() * 2);
+            Fill();
+            end = m_ended ? m_text.size() : CutBefore(m_text.size());
+        }
+    }
+    const std::string_view text = m_text.substr(m_at, end - m_at);
+    if (std::optional<TextFault> fault = FindTextFault(text)) {
+        const std::size_t line = m_nextLine + CountLineEnds(text.substr(0, fault->offset));
+        m_fault = MeshFileError(line, fault->what + ": this is not a text file");
+        end = StatementStart(m_at + fault->offset);
+    } else if (m_fault) {
+        // The statement that is too long to read comes after the text held.
+        end = m_at;
+    }
+    if (end == m_at) {
+        throw *m_fault;
+    }
+    block.text = m_text.substr(m_at, end - m_at);
+    block.firstLine = m_nextLine;
+    m_nextLine += CountLineEnds(block.text);
+    m_at = end;
+    return true;
+}
+
+} // namespace tessarin_host
