@@ -89,8 +89,9 @@ enum class MeshFormat { Obj, Off };
 // warnings and its errors are the same whatever these are; only the time
 // and the memory that reading takes change.
 struct ReadingOptions {
-    // The text is read in blocks of about this many bytes, each whole lines.
-    std::size_t blockBytes = std::size_t{32} << 20;
+    // The text is read in blocks of about this many bytes, each whole lines;
+    // 0: two pieces for each thread.
+    std::size_t blockBytes = 0;
     // Each block is cut into pieces of at least this many bytes, read at
     // once by `threads` threads; a block that small is read in one piece.
     std::size_t pieceBytes = std::size_t{1} << 20;

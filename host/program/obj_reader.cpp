@@ -143,6 +143,8 @@ public:
 
 private:
     void ReadStatement(std::string_view statement);
+    bool ReadPlainVertex(const char* at, const char* end);
+    bool ReadPlainFace(const char* at, const char* end);
     void ReadVertex();
     void ReadFace();
     int ReadCorner(std::string_view corner);
@@ -167,7 +169,28 @@ void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
     }
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && IsBlank(*at)) {
+        ++at;
+    }
+    return at;
+}
+
 void PieceParser::ReadStatement(std::string_view statement) {
+    // Most statements are vertices and faces of plain numbers, read here in
+    // one pass over their text; any other, and any fault, is read token by
+    // token below.
+    const char* const end = statement.data() + statement.size();
+    const char* at = SkipBlanks(statement.data(), end);
+    if (end - at >= 2 && IsBlank(at[1]) &&
+        ((at[0] == 'v' && ReadPlainVertex(at + 2, end)) ||
+         (at[0] == 'f' && ReadPlainFace(at + 2, end)))) {
+        return;
+    }
     SplitTokens(statement, m_tokens);
     if (m_tokens.empty()) {
         return;
@@ -194,6 +217,67 @@ void PieceParser::NoteUnknownStatement(std::string_view keyword) {
                      [&](const UnknownStatement& seen) { return seen.keyword == keyword; })) {
         unknown.push_back({std::string(keyword), m_line});
     }
+}
+
+// A vertex of at least three plain decimals.
+bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
+    std::array<double, 3> position{};
+    std::size_t values = 0;
+    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
+        double value;
+        if (!ScanPlainDecimal(at, end, value)) {
+            return false;
+        }
+        if (values < 3) {
+            position[values] = value;
+        }
+        ++values;
+    }
+    if (values < 3 ||
+        m_verticesBefore + m_mesh.positions.size() == static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    m_mesh.positions.push_back(position);
+    return true;
+}
+
+// A face of corners "v", "v/vt", "v//vn" or "v/vt/vn" of plain integers,
+// each naming a vertex read so far or, counting from 1, any vertex.
+bool PieceParser::ReadPlainFace(const char* at, const char* end) {
+    const std::size_t cornersBefore = m_mesh.polygonVertices.size();
+    const auto readSoFar = static_cast<long long>(m_verticesBefore + m_mesh.positions.size());
+    const auto refuse = [&] {
+        m_mesh.polygonVertices.resize(cornersBefore);
+        return false;
+    };
+    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
+        long long index;
+        if (!ScanPlainInteger(at, end, index) || index == 0 || index > INT_MAX ||
+            index < -readSoFar) {
+            return refuse();
+        }
+        // The texture and normal indices, which must be integers.
+        for (int part = 1; part < 3 && at != end && *at == '/'; ++part) {
+            long long ignored;
+            ++at;
+            const bool mayBeEmpty = part == 1 && at != end && *at == '/';
+            if (!mayBeEmpty && !ScanPlainInteger(at, end, ignored)) {
+                return refuse();
+            }
+        }
+        if (at != end && !IsBlank(*at)) {
+            return refuse();
+        }
+        m_mesh.polygonVertices.push_back(
+            static_cast<int>(index < 0 ? readSoFar + index : index - 1));
+    }
+    const std::size_t corners = m_mesh.polygonVertices.size() - cornersBefore;
+    if (corners == 0) {
+        return refuse();
+    }
+    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
+    AddPolygonLine(m_mesh, m_line);
+    return true;
 }
 
 void PieceParser::ReadVertex() {
@@ -433,7 +517,7 @@ MeshFile ReadObj(TextBlocks& blocks, const ReadingOptions& options) {
 }
 
 MeshFile ReadObj(std::string_view text, const ReadingOptions& options) {
-    TextBlocks blocks(text, options.blockBytes, ObjMayCutAfter);
+    TextBlocks blocks(text, BlockBytes(options), ObjMayCutAfter);
     return ReadObj(blocks, options);
 }
 

@@ -390,7 +390,7 @@ MeshFile ReadOff(TextBlocks& blocks, const ReadingOptions& options) {
 }
 
 MeshFile ReadOff(std::string_view text, const ReadingOptions& options) {
-    TextBlocks blocks(text, options.blockBytes, OffMayCutAfter);
+    TextBlocks blocks(text, BlockBytes(options), OffMayCutAfter);
     return ReadOff(blocks, options);
 }
 

@@ -30,7 +30,8 @@ TextBlocks::TextBlocks(std::string_view bytes, std::size_t blockBytes, MayCutAft
 TextBlocks::TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayCutAfter)
     : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(blockBytes, 1)),
       m_file(&file) {
-    m_buffer.resize(std::max(m_blockBytes, kSmallestBuffer));
+    m_bufferSize = std::max(m_blockBytes, kSmallestBuffer);
+    m_buffer.reset(new char[m_bufferSize]);
 }
 
 // Moves the text not given yet to the front of the buffer and reads behind
@@ -38,12 +39,25 @@ TextBlocks::TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayC
 void TextBlocks::Fill() {
     const std::size_t kept = m_text.size() - m_at;
     if (kept > 0) {
-        std::memmove(m_buffer.data(), m_text.data() + m_at, kept);
+        std::memmove(m_buffer.get(), m_text.data() + m_at, kept);
     }
-    const std::size_t room = m_buffer.size() - kept;
-    const std::size_t got = m_file->Read(m_buffer.data() + kept, room);
+    const std::size_t room = m_bufferSize - kept;
+    const std::size_t got = m_file->Read(m_buffer.get() + kept, room);
     m_ended = got < room;
-    m_text = std::string_view(m_buffer.data(), kept + got);
+    m_text = std::string_view(m_buffer.get(), kept + got);
+    m_at = 0;
+}
+
+// Twice the room, for a statement longer than the buffer.
+void TextBlocks::GrowBuffer() {
+    std::unique_ptr<char[]> grown(new char[2 * m_bufferSize]);
+    const std::size_t kept = m_text.size() - m_at;
+    if (kept > 0) {
+        std::memcpy(grown.get(), m_text.data() + m_at, kept);
+    }
+    m_buffer = std::move(grown);
+    m_bufferSize *= 2;
+    m_text = std::string_view(m_buffer.get(), kept);
     m_at = 0;
 }
 
@@ -117,22 +131,24 @@ bool TextBlocks::Next(TextBlock& block) {
     while (end == 0 && m_file) {
         if (m_ended) {
             end = m_text.size();
-        } else if (m_buffer.size() >= kLongestStatement) {
+        } else if (m_bufferSize >= kLongestStatement) {
             end = m_text.size();
             m_fault =
                 MeshFileError(m_nextLine, "the line is too long to read: more than " +
                                               std::to_string(kLongestStatement >> 20) + " MB");
         } else {
-            m_buffer.resize(m_buffer.size() * 2);
+            GrowBuffer();
             Fill();
             end = m_ended ? m_text.size() : CutBefore(m_text.size());
         }
     }
-    const std::string_view text = m_text.substr(m_at, end - m_at);
-    if (std::optional<TextFault> fault = FindTextFault(text)) {
-        const std::size_t line = m_nextLine + CountLineEnds(text.substr(0, fault->offset));
-        m_fault = MeshFileError(line, fault->what + ": this is not a text file");
-        end = StatementStart(m_at + fault->offset);
+    const TextCheck check = CheckText(m_text.substr(m_at, end - m_at));
+    std::size_t lineEnds = check.lineEnds;
+    if (check.fault) {
+        m_fault =
+            MeshFileError(m_nextLine + lineEnds, check.fault->what + ": this is not a text file");
+        end = StatementStart(m_at + check.fault->offset);
+        lineEnds = CountLineEnds(m_text.substr(m_at, end - m_at));
     } else if (m_fault) {
         // The statement that is too long to read comes after the text held.
         end = m_at;
@@ -142,7 +158,7 @@ bool TextBlocks::Next(TextBlock& block) {
     }
     block.text = m_text.substr(m_at, end - m_at);
     block.firstLine = m_nextLine;
-    m_nextLine += CountLineEnds(block.text);
+    m_nextLine += lineEnds;
     m_at = end;
     return true;
 }

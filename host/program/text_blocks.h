@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,7 @@ public:
 
 private:
     void Fill();
+    void GrowBuffer();
     std::size_t CutBefore(std::size_t end) const;
     std::size_t StatementStart(std::size_t offset) const;
     void LookAtFirstLine();
@@ -57,7 +59,9 @@ private:
     MayCutAfter m_mayCutAfter;
     std::size_t m_blockBytes;
     FileBytes* m_file = nullptr;
-    std::vector<char> m_buffer;
+    // Not set to anything before it is read into.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
     // The text not given yet: m_text[m_at, end).
     std::string_view m_text;
     std::size_t m_at = 0;

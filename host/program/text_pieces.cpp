@@ -24,10 +24,19 @@ unsigned ReadingThreads(const ReadingOptions& options) {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
+std::size_t BlockBytes(const ReadingOptions& options) {
+    if (options.blockBytes != 0) {
+        return options.blockBytes;
+    }
+    return 2 * ReadingThreads(options) * std::max<std::size_t>(options.pieceBytes, 1);
+}
+
 std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfter mayCutAfter,
                                               const ReadingOptions& options) {
     const std::size_t pieceBytes = std::max<std::size_t>(options.pieceBytes, 1);
-    if (block.size() < 2 * pieceBytes) {
+    // On one thread the first piece, which needs no count of the pieces
+    // before it, may as well be the whole block.
+    if (block.size() < 2 * pieceBytes || ReadingThreads(options) == 1) {
         return {block};
     }
     const std::size_t step = block.size() / (block.size() / pieceBytes);

@@ -14,13 +14,18 @@
 namespace tessarin_host {
 
 // Cuts a block into pieces of whole statements: one piece when the block is
-// smaller than two of options.pieceBytes, else about one for each
-// options.pieceBytes. Pieces are never empty.
+// smaller than two of options.pieceBytes or there is one thread, else about
+// one for each options.pieceBytes. Pieces are never empty.
 std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfter mayCutAfter,
                                               const ReadingOptions& options);
 
 // The threads that options.threads asks for.
 unsigned ReadingThreads(const ReadingOptions& options);
+
+// The bytes of a block that options.blockBytes asks for: on one thread a
+// block small enough to stay in the processor's cache between reading it,
+// checking it and parsing it.
+std::size_t BlockBytes(const ReadingOptions& options);
 
 // Runs task(k) for each k below `count`, on up to `threads` threads, the
 // calling one among them, and returns when all are done. A task that

@@ -24,82 +24,6 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common decimal, such as "-0.125" or "3.5e-4": when its digits fit in
-// 53 bits and its power of ten is one a double holds exactly, one
-// multiplication or division rounds it, and that rounding is the correct
-// one. False, with `value` unchanged, for every other token, which the full
-// conversion then decides on. Mesh files are mostly such decimals: this
-// reads them about three times as fast as from_chars here.
-bool ParseShortDecimal(std::string_view token, double& value) {
-    const char* at = token.data();
-    const char* const end = at + token.size();
-    bool negative = false;
-    if (at != end && (*at == '-' || *at == '+')) {
-        negative = *at == '-';
-        ++at;
-    }
-    std::uint64_t digits = 0;
-    int digitCount = 0;
-    int exponent = 0;
-    bool anyDigit = false;
-    for (; at != end && IsDigit(*at); ++at) {
-        anyDigit = true;
-        if (digits == 0 && *at == '0') {
-            continue;
-        }
-        if (++digitCount > 19) {
-            return false;
-        }
-        digits = digits * 10 + static_cast<unsigned>(*at - '0');
-    }
-    if (at != end && *at == '.') {
-        for (++at; at != end && IsDigit(*at); ++at) {
-            anyDigit = true;
-            --exponent;
-            if (digits == 0 && *at == '0') {
-                continue;
-            }
-            if (++digitCount > 19) {
-                return false;
-            }
-            digits = digits * 10 + static_cast<unsigned>(*at - '0');
-        }
-    }
-    if (!anyDigit) {
-        return false;
-    }
-    if (at != end && (*at == 'e' || *at == 'E')) {
-        ++at;
-        bool negativeExponent = false;
-        if (at != end && (*at == '-' || *at == '+')) {
-            negativeExponent = *at == '-';
-            ++at;
-        }
-        if (at == end) {
-            return false;
-        }
-        int written = 0;
-        for (; at != end && IsDigit(*at); ++at) {
-            written = written < 100000 ? written * 10 + (*at - '0') : written;
-        }
-        exponent += negativeExponent ? -written : written;
-    }
-    if (at != end || digits > (std::uint64_t{1} << 53)) {
-        return false;
-    }
-    double result = 0;
-    if (digits != 0) {
-        if (exponent < -22 || exponent > 22) {
-            return false;
-        }
-        result = static_cast<double>(digits);
-        result = exponent < 0 ? result / kExactPowersOfTen[-exponent]
-                              : result * kExactPowersOfTen[exponent];
-    }
-    value = negative ? -result : result;
-    return true;
-}
-
 // The length of the well-formed UTF-8 sequence at the start of `text`, 0
 // when there is none.
 std::size_t SequenceLength(std::string_view text) {
@@ -260,8 +184,103 @@ void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     }
 }
 
+bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
+    const char* at = from;
+    bool negative = false;
+    if (at != end && (*at == '-' || *at == '+')) {
+        negative = *at == '-';
+        ++at;
+    }
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    int exponent = 0;
+    bool anyDigit = false;
+    for (; at != end && IsDigit(*at); ++at) {
+        anyDigit = true;
+        if (digits == 0 && *at == '0') {
+            continue;
+        }
+        if (++digitCount > 19) {
+            return false;
+        }
+        digits = digits * 10 + static_cast<unsigned>(*at - '0');
+    }
+    if (at != end && *at == '.') {
+        for (++at; at != end && IsDigit(*at); ++at) {
+            anyDigit = true;
+            --exponent;
+            if (digits == 0 && *at == '0') {
+                continue;
+            }
+            if (++digitCount > 19) {
+                return false;
+            }
+            digits = digits * 10 + static_cast<unsigned>(*at - '0');
+        }
+    }
+    if (!anyDigit) {
+        return false;
+    }
+    if (at != end && (*at == 'e' || *at == 'E')) {
+        ++at;
+        bool negativeExponent = false;
+        if (at != end && (*at == '-' || *at == '+')) {
+            negativeExponent = *at == '-';
+            ++at;
+        }
+        if (at == end || !IsDigit(*at)) {
+            return false;
+        }
+        int written = 0;
+        for (; at != end && IsDigit(*at); ++at) {
+            written = written < 100000 ? written * 10 + (*at - '0') : written;
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if ((at != end && !IsBlank(*at)) || digits > (std::uint64_t{1} << 53)) {
+        return false;
+    }
+    double result = 0;
+    if (digits != 0) {
+        if (exponent < -22 || exponent > 22) {
+            return false;
+        }
+        // Both are exact, so the one rounding is the correct one.
+        result = static_cast<double>(digits);
+        result = exponent < 0 ? result / kExactPowersOfTen[-exponent]
+                              : result * kExactPowersOfTen[exponent];
+    }
+    value = negative ? -result : result;
+    from = at;
+    return true;
+}
+
+bool ScanPlainInteger(const char*& from, const char* end, long long& value) {
+    const char* at = from;
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    const char* const digitsStart = at;
+    long long magnitude = 0;
+    for (; at != end && IsDigit(*at); ++at) {
+        if (at - digitsStart == 18) {
+            return false;
+        }
+        magnitude = magnitude * 10 + (*at - '0');
+    }
+    if (at == digitsStart || (at != end && !IsBlank(*at) && *at != '/')) {
+        return false;
+    }
+    value = negative ? -magnitude : magnitude;
+    from = at;
+    return true;
+}
+
 bool ParseNumber(std::string_view token, double& value) {
-    if (ParseShortDecimal(token, value)) {
+    const char* at = token.data();
+    double plain;
+    if (ScanPlainDecimal(at, token.data() + token.size(), plain) &&
+        at == token.data() + token.size()) {
+        value = plain;
         return true;
     }
     if (!WithoutPlus(token) || token.empty()) {

@@ -49,6 +49,21 @@ void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 // (then `value` is unchanged).
 bool ParseNumber(std::string_view token, double& value);
 
+// The readers' fast paths: a token read where it stands in a line, from
+// `at` to the blank or the end of the line after it, and `at` moved past
+// it. Each returns false, leaving `at` and `value` as they were, for a
+// token that is not of its plain form; the reader then reads the line
+// again token by token, and ParseNumber or ReadInteger decide.
+//
+// A plain decimal such as "-0.125" or "3.5e-4": at most 19 digits, of which
+// 53 bits hold the value, and a power of ten within 22. A double holds both
+// exactly, so one multiplication or division rounds it, and that rounding
+// is the correct one: ParseNumber reads it the same.
+bool ScanPlainDecimal(const char*& at, const char* end, double& value);
+// A plain integer: an optional '-' and 1 to 18 digits, ended by a blank, the
+// end of the line or a '/'.
+bool ScanPlainInteger(const char*& at, const char* end, long long& value);
+
 // What a token is when an integer must stand there.
 enum class IntegerToken {
     Integer,
