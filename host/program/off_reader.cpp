@@ -65,6 +65,8 @@ public:
     void Parse(std::string_view text, std::size_t firstLine);
 
 private:
+    bool ReadPlainVertex(const char* at, const char* end);
+    bool ReadPlainFace(const char* at, const char* end);
     void ReadVertex();
     void ReadFace();
 
@@ -77,6 +79,17 @@ private:
     std::vector<std::string_view> m_tokens;
 };
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && IsBlank(*at)) {
+        ++at;
+    }
+    return at;
+}
+
 void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const std::size_t records = vertices + static_cast<std::size_t>(m_faceCount);
@@ -84,8 +97,9 @@ void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
     std::string_view line;
     try {
         while (lines.Next(line)) {
-            SplitTokens(line, m_tokens);
-            if (m_tokens.empty()) {
+            const char* const end = line.data() + line.size();
+            const char* const at = SkipBlanks(line.data(), end);
+            if (at == end || *at == '#') {
                 continue;
             }
             m_line = firstLine + lines.LineNumber() - 1;
@@ -93,16 +107,73 @@ void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
                 m_piece.extraLine = m_line;
                 return;
             }
-            if (m_record < vertices) {
-                ReadVertex();
-            } else {
-                ReadFace();
+            // Most lines are plain numbers, read here in one pass over their
+            // text; any other, and any fault, is read token by token.
+            const bool isVertex = m_record < vertices;
+            if (!(isVertex ? ReadPlainVertex(at, end) : ReadPlainFace(at, end))) {
+                SplitTokens(line, m_tokens);
+                if (isVertex) {
+                    ReadVertex();
+                } else {
+                    ReadFace();
+                }
             }
             ++m_record;
         }
     } catch (const MeshFileError& error) {
         m_piece.error = error;
     }
+}
+
+// At least three plain decimals.
+bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
+    std::array<double, 3> position{};
+    std::size_t values = 0;
+    for (; at != end && *at != '#'; at = SkipBlanks(at, end)) {
+        double value;
+        if (!ScanPlainDecimal(at, end, value)) {
+            return false;
+        }
+        if (values < 3) {
+            position[values] = value;
+        }
+        ++values;
+    }
+    if (values < 3) {
+        return false;
+    }
+    m_mesh.positions.push_back(position);
+    return true;
+}
+
+// A plain count of corners, as many plain indices of vertices, and plain
+// decimals after them.
+bool PieceParser::ReadPlainFace(const char* at, const char* end) {
+    long long corners;
+    if (!ScanPlainInteger(at, end, corners) || corners < 1 || corners > INT_MAX) {
+        return false;
+    }
+    const std::size_t cornersBefore = m_mesh.polygonVertices.size();
+    for (long long k = 0; k < corners; ++k) {
+        at = SkipBlanks(at, end);
+        long long index;
+        if (at == end || *at == '#' || !ScanPlainInteger(at, end, index) || index < 0 ||
+            index >= m_vertexCount || (at != end && *at == '/')) {
+            m_mesh.polygonVertices.resize(cornersBefore);
+            return false;
+        }
+        m_mesh.polygonVertices.push_back(static_cast<int>(index));
+    }
+    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
+        double ignored;
+        if (!ScanPlainDecimal(at, end, ignored)) {
+            m_mesh.polygonVertices.resize(cornersBefore);
+            return false;
+        }
+    }
+    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
+    AddPolygonLine(m_mesh, m_line);
+    return true;
 }
 
 void PieceParser::ReadVertex() {

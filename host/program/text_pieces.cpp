@@ -15,6 +15,8 @@ namespace {
 // then.
 constexpr unsigned kMostThreads = 16;
 
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
 } // namespace
 
 unsigned ReadingThreads(const ReadingOptions& options) {
@@ -28,15 +30,17 @@ std::size_t BlockBytes(const ReadingOptions& options) {
     if (options.blockBytes != 0) {
         return options.blockBytes;
     }
-    return 2 * ReadingThreads(options) * std::max<std::size_t>(options.pieceBytes, 1);
+    return 2 * ReadingThreads(options) * kPieceBytes;
 }
 
 std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfter mayCutAfter,
                                               const ReadingOptions& options) {
-    const std::size_t pieceBytes = std::max<std::size_t>(options.pieceBytes, 1);
     // On one thread the first piece, which needs no count of the pieces
     // before it, may as well be the whole block.
-    if (block.size() < 2 * pieceBytes || ReadingThreads(options) == 1) {
+    const std::size_t pieceBytes = options.pieceBytes != 0       ? options.pieceBytes
+                                   : ReadingThreads(options) > 1 ? kPieceBytes
+                                                                 : block.size();
+    if (block.size() < 2 * pieceBytes) {
         return {block};
     }
     const std::size_t step = block.size() / (block.size() / pieceBytes);

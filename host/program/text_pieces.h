@@ -14,8 +14,8 @@
 namespace tessarin_host {
 
 // Cuts a block into pieces of whole statements: one piece when the block is
-// smaller than two of options.pieceBytes or there is one thread, else about
-// one for each options.pieceBytes. Pieces are never empty.
+// smaller than two pieces (see ReadingOptions::pieceBytes), else about one
+// for each piece's bytes. Pieces are never empty.
 std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfter mayCutAfter,
                                               const ReadingOptions& options);
 
