@@ -92,6 +92,9 @@ void FileChecker::Check(const std::string& file) {
                                   : SelectionText(report.run.selectedEdges));
         }
     } catch (const MeshFileError& error) {
+        for (const std::string& warning : error.Warnings()) {
+            std::fputs(("warning: " + file + ": " + warning + "\n").c_str(), stderr);
+        }
         Report(file, error.Line(), error.what());
     } catch (const std::bad_alloc&) {
         Report(file, 0, "out of memory");

@@ -195,15 +195,24 @@ void PieceParser::ReadVertex() {
 }
 
 void PieceParser::ReadFace() {
+    const std::size_t listed = m_tokens.size() - 1;
     long long corners;
-    if (!ParseInteger(m_tokens[0], corners)) {
+    switch (ReadInteger(m_tokens[0], corners)) {
+    case IntegerToken::Integer:
+        break;
+    case IntegerToken::NotInteger:
         throw MeshFileError(m_line, Quoted(m_tokens[0]) + " is not a number of corners");
+    case IntegerToken::TooLarge:
+        throw MeshFileError(m_line, "the face announces " + Shown(m_tokens[0]) +
+                                        " corners but lists " + Counted(listed, "value", "values"));
+    case IntegerToken::TooSmall:
+        throw MeshFileError(m_line, "a face needs at least one corner, this one announces " +
+                                        Shown(m_tokens[0]));
     }
     if (corners < 1) {
         throw MeshFileError(m_line, "a face needs at least one corner, this one announces " +
                                         std::to_string(corners));
     }
-    const std::size_t listed = m_tokens.size() - 1;
     if (static_cast<unsigned long long>(corners) > listed) {
         throw MeshFileError(m_line,
                             "the face announces " +

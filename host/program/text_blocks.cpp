@@ -17,6 +17,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // seen whole.
 constexpr std::size_t kSmallestBuffer = 64;
 
+constexpr std::size_t kFirstRead = std::size_t{64} << 10;
+
 std::size_t CountLineEnds(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -32,6 +34,7 @@ TextBlocks::TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayC
       m_file(&file) {
     m_bufferSize = std::max(m_blockBytes, kSmallestBuffer);
     m_buffer.reset(new char[m_bufferSize]);
+    m_readAhead = std::min(m_bufferSize, kFirstRead);
 }
 
 // Moves the text not given yet to the front of the buffer and reads behind
@@ -41,7 +44,10 @@ void TextBlocks::Fill() {
     if (kept > 0) {
         std::memmove(m_buffer.get(), m_text.data() + m_at, kept);
     }
-    const std::size_t room = m_bufferSize - kept;
+    // The first reads are short, so that a small file or a fault at the
+    // start is seen without waiting for a whole block.
+    const std::size_t room = std::min(m_bufferSize - kept, m_readAhead);
+    m_readAhead = std::min(2 * m_readAhead, m_bufferSize);
     const std::size_t got = m_file->Read(m_buffer.get() + kept, room);
     m_ended = got < room;
     m_text = std::string_view(m_buffer.get(), kept + got);
@@ -57,6 +63,7 @@ void TextBlocks::GrowBuffer() {
     }
     m_buffer = std::move(grown);
     m_bufferSize *= 2;
+    m_readAhead = m_bufferSize;
     m_text = std::string_view(m_buffer.get(), kept);
     m_at = 0;
 }
@@ -129,7 +136,9 @@ bool TextBlocks::Next(TextBlock& block) {
         end = m_text.size() - m_at <= reach ? m_text.size() : CutBefore(m_at + reach);
     }
     while (end == 0 && m_file) {
-        if (m_ended) {
+        // Bytes that are not text end the reading before a buffer grows for
+        // them: /dev/zero has no line end.
+        if (m_ended || CheckText(m_text.substr(m_at)).fault) {
             end = m_text.size();
         } else if (m_bufferSize >= kLongestStatement) {
             end = m_text.size();

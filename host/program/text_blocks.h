@@ -62,6 +62,8 @@ private:
     // Not set to anything before it is read into.
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferSize = 0;
+    // The most that the next read asks for.
+    std::size_t m_readAhead = 0;
     // The text not given yet: m_text[m_at, end).
     std::string_view m_text;
     std::size_t m_at = 0;
