@@ -3,15 +3,12 @@
 // error with the same line, whether the text is in memory or in a file.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
-#include <sstream>
 
 #include "mesh_file.h"
+#include "reading_outcome.h"
 
 namespace {
 
@@ -19,45 +16,6 @@ using tessarin_host::MeshFile;
 using tessarin_host::MeshFileError;
 using tessarin_host::MeshFormat;
 using tessarin_host::ReadingOptions;
-
-// Everything a reading gives, as text: a difference shows where it is.
-std::string Outcome(const std::function<MeshFile()>& read) {
-    std::ostringstream out;
-    try {
-        const MeshFile mesh = read();
-        out << "vertices";
-        for (const auto& position : mesh.positions) {
-            for (double value : position) {
-                std::uint64_t bits;
-                std::memcpy(&bits, &value, sizeof bits);
-                out << ' ' << std::hex << bits << std::dec;
-            }
-        }
-        out << "\npolygons";
-        std::size_t corner = 0;
-        for (std::size_t k = 0; k < mesh.polygonSizes.size(); ++k) {
-            out << "\n  line " << tessarin_host::PolygonLine(mesh, k) << ':';
-            for (int c = 0; c < mesh.polygonSizes[k]; ++c) {
-                out << ' ' << mesh.polygonVertices[corner++];
-            }
-        }
-        out << "\ncorners " << mesh.polygonVertices.size() << "\nnames objects "
-            << mesh.namesObjects;
-        for (const auto& object : mesh.objects) {
-            out << "\nobject \"" << object.name << "\" " << object.firstPolygon << ' '
-                << object.polygonCount;
-        }
-        for (const std::string& warning : mesh.warnings) {
-            out << "\nwarning " << warning;
-        }
-    } catch (const MeshFileError& error) {
-        out << "error at line " << error.Line() << ": " << error.what();
-        for (const std::string& warning : error.Warnings()) {
-            out << "\nwarning " << warning;
-        }
-    }
-    return out.str();
-}
 
 struct Cutting {
     const char* name;
@@ -85,16 +43,17 @@ std::filesystem::path WriteFile(const std::string& name, const std::string& byte
 
 void ExpectSameInEveryCutting(const std::string& text, MeshFormat format) {
     const std::string whole =
-        Outcome([&] { return tessarin_host::ReadMeshText(text, format, kWhole); });
+        ReadingOutcome([&] { return tessarin_host::ReadMeshText(text, format, kWhole); });
     const std::filesystem::path path =
         WriteFile(format == MeshFormat::Obj ? "pieces.obj" : "pieces.off", text);
     for (const Cutting& cutting : kCuttings) {
         SCOPED_TRACE(cutting.name);
-        EXPECT_EQ(
-            Outcome([&] { return tessarin_host::ReadMeshText(text, format, cutting.options); }),
-            whole);
-        EXPECT_EQ(Outcome([&] { return tessarin_host::ReadMeshFile(path, cutting.options); }),
+        EXPECT_EQ(ReadingOutcome(
+                      [&] { return tessarin_host::ReadMeshText(text, format, cutting.options); }),
                   whole);
+        EXPECT_EQ(
+            ReadingOutcome([&] { return tessarin_host::ReadMeshFile(path, cutting.options); }),
+            whole);
     }
 }
 
