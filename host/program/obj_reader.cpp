@@ -38,10 +38,8 @@ struct UnknownStatement {
     std::size_t line;
 };
 
-// What a piece of the text holds. Its polygons and names count from the
-// piece's first polygon; its lines and vertex indices are those of the file.
+// What a piece of the text holds beside its vertices and polygons.
 struct ObjPiece {
-    MeshFile part;
     std::vector<NameStatement> objects;
     std::vector<NameStatement> groups;
     std::vector<UnknownStatement> unknownStatements;
@@ -111,11 +109,13 @@ std::string_view Keyword(std::string_view statement) {
     return statement.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-// How many lines and vertices a piece holds, for the pieces after it to
-// know where they start.
+// How many lines, vertices and polygons a piece holds, for the pieces after
+// it to know where they start. A piece that reads without a fault reads
+// exactly these.
 struct PieceCounts {
     std::size_t lines = 0;
     std::size_t vertices = 0;
+    std::size_t polygons = 0;
 };
 
 PieceCounts CountPiece(std::string_view text) {
@@ -124,19 +124,19 @@ PieceCounts CountPiece(std::string_view text) {
     std::size_t line;
     PieceCounts counts;
     while (statements.Next(statement, line)) {
-        counts.vertices += Keyword(statement) == "v" ? 1 : 0;
+        const std::string_view keyword = Keyword(statement);
+        counts.vertices += keyword == "v" ? 1 : 0;
+        counts.polygons += keyword == "f" ? 1 : 0;
     }
     counts.lines = statements.LineCount();
     return counts;
 }
 
-// Reads the statements of one piece into an ObjPiece.
-class PieceParser {
+// Reads the statements of one piece: its vertices and polygons into
+// `Output` (AppendedPolygons or PlacedPolygons), the rest into an ObjPiece.
+template <typename Output> class PieceParser {
 public:
-    // `verticesBefore`: the vertices of the file before the piece that
-    // piece.part.positions does not hold.
-    PieceParser(ObjPiece& piece, std::size_t verticesBefore)
-        : m_piece(piece), m_mesh(piece.part), m_verticesBefore(verticesBefore) {}
+    PieceParser(ObjPiece& piece, Output& output) : m_piece(piece), m_output(output) {}
 
     // Stops at the first fault, which it keeps in the piece.
     void Parse(std::string_view text, std::size_t firstLine);
@@ -151,13 +151,13 @@ private:
     void NoteUnknownStatement(std::string_view keyword);
 
     ObjPiece& m_piece;
-    MeshFile& m_mesh;
-    std::size_t m_verticesBefore;
+    Output& m_output;
     std::size_t m_line = 0;
     std::vector<std::string_view> m_tokens;
 };
 
-void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
+template <typename Output>
+void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
     ObjStatements statements(text, firstLine);
     std::string_view statement;
     try {
@@ -180,7 +180,7 @@ const char* SkipBlanks(const char* at, const char* end) {
     return at;
 }
 
-void PieceParser::ReadStatement(std::string_view statement) {
+template <typename Output> void PieceParser<Output>::ReadStatement(std::string_view statement) {
     // Most statements are vertices and faces of plain numbers, read here in
     // one pass over their text; any other, and any fault, is read token by
     // token below.
@@ -203,14 +203,15 @@ void PieceParser::ReadStatement(std::string_view statement) {
     } else if (keyword == "o" || keyword == "g") {
         std::string_view rest = WithoutComment(statement).substr(keyword.size());
         auto& names = keyword == "o" ? m_piece.objects : m_piece.groups;
-        names.push_back({std::string(WithoutComment(rest)), m_mesh.polygonSizes.size()});
+        names.push_back({std::string(WithoutComment(rest)), m_output.Polygons()});
     } else if (std::find(std::begin(kSkippedStatements), std::end(kSkippedStatements), keyword) ==
                std::end(kSkippedStatements)) {
         NoteUnknownStatement(keyword);
     }
 }
 
-void PieceParser::NoteUnknownStatement(std::string_view keyword) {
+template <typename Output>
+void PieceParser<Output>::NoteUnknownStatement(std::string_view keyword) {
     std::vector<UnknownStatement>& unknown = m_piece.unknownStatements;
     if (unknown.size() < kUnknownStatementsOfAPiece &&
         std::none_of(unknown.begin(), unknown.end(),
@@ -220,7 +221,8 @@ void PieceParser::NoteUnknownStatement(std::string_view keyword) {
 }
 
 // A vertex of at least three plain decimals.
-bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
+template <typename Output>
+bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
     std::array<double, 3> position{};
     std::size_t values = 0;
     for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
@@ -233,21 +235,22 @@ bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
         }
         ++values;
     }
-    if (values < 3 ||
-        m_verticesBefore + m_mesh.positions.size() == static_cast<std::size_t>(INT_MAX)) {
+    if (values < 3 || m_output.Vertices() == static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
-    m_mesh.positions.push_back(position);
+    m_output.AddVertex(position);
     return true;
 }
 
 // A face of corners "v", "v/vt", "v//vn" or "v/vt/vn" of plain integers,
 // each naming a vertex read so far or, counting from 1, any vertex.
-bool PieceParser::ReadPlainFace(const char* at, const char* end) {
-    const std::size_t cornersBefore = m_mesh.polygonVertices.size();
-    const auto readSoFar = static_cast<long long>(m_verticesBefore + m_mesh.positions.size());
+template <typename Output>
+bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
+    std::vector<int>& cornerList = m_output.Corners();
+    const std::size_t cornersBefore = cornerList.size();
+    const auto readSoFar = static_cast<long long>(m_output.Vertices());
     const auto refuse = [&] {
-        m_mesh.polygonVertices.resize(cornersBefore);
+        cornerList.resize(cornersBefore);
         return false;
     };
     for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
@@ -268,19 +271,17 @@ bool PieceParser::ReadPlainFace(const char* at, const char* end) {
         if (at != end && !IsBlank(*at)) {
             return refuse();
         }
-        m_mesh.polygonVertices.push_back(
-            static_cast<int>(index < 0 ? readSoFar + index : index - 1));
+        cornerList.push_back(static_cast<int>(index < 0 ? readSoFar + index : index - 1));
     }
-    const std::size_t corners = m_mesh.polygonVertices.size() - cornersBefore;
+    const std::size_t corners = cornerList.size() - cornersBefore;
     if (corners == 0) {
         return refuse();
     }
-    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
-    AddPolygonLine(m_mesh, m_line);
+    m_output.AddPolygon(corners, m_line);
     return true;
 }
 
-void PieceParser::ReadVertex() {
+template <typename Output> void PieceParser<Output>::ReadVertex() {
     const std::size_t values = m_tokens.size() - 1;
     if (values < 3) {
         throw MeshFileError(m_line, "a vertex needs three coordinates, this one has " +
@@ -296,27 +297,27 @@ void PieceParser::ReadVertex() {
             position[k - 1] = value;
         }
     }
-    if (m_verticesBefore + m_mesh.positions.size() == static_cast<std::size_t>(INT_MAX)) {
+    if (m_output.Vertices() == static_cast<std::size_t>(INT_MAX)) {
         throw MeshFileError(m_line, "more than " + std::to_string(INT_MAX) + " vertices");
     }
-    m_mesh.positions.push_back(position);
+    m_output.AddVertex(position);
 }
 
-void PieceParser::ReadFace() {
+template <typename Output> void PieceParser<Output>::ReadFace() {
     const std::size_t corners = m_tokens.size() - 1;
     if (corners == 0) {
         throw MeshFileError(m_line, "a face needs at least one corner");
     }
     for (std::size_t k = 1; k < m_tokens.size(); ++k) {
-        m_mesh.polygonVertices.push_back(ReadCorner(m_tokens[k]));
+        const int vertex = ReadCorner(m_tokens[k]);
+        m_output.Corners().push_back(vertex);
     }
-    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
-    AddPolygonLine(m_mesh, m_line);
+    m_output.AddPolygon(corners, m_line);
 }
 
 // "v", "v/vt", "v//vn" or "v/vt/vn"; the vertex's position in the file. An
 // index past the vertices read so far is checked once the whole file is.
-int PieceParser::ReadCorner(std::string_view corner) {
+template <typename Output> int PieceParser<Output>::ReadCorner(std::string_view corner) {
     std::string_view parts[3];
     std::size_t partCount = 0;
     for (std::size_t start = 0;;) {
@@ -349,7 +350,7 @@ int PieceParser::ReadCorner(std::string_view corner) {
     case IntegerToken::TooSmall:
         throw MeshFileError(m_line, "vertex index " + Shown(parts[0]) + " is out of range");
     }
-    const auto readSoFar = static_cast<long long>(m_verticesBefore + m_mesh.positions.size());
+    const auto readSoFar = static_cast<long long>(m_output.Vertices());
     if (index == 0) {
         throw MeshFileError(m_line, "vertex index 0 is out of range: indices count from 1");
     }
@@ -370,11 +371,6 @@ int PieceParser::ReadCorner(std::string_view corner) {
     return static_cast<int>(index - 1);
 }
 
-template <typename T> void Append(std::vector<T>& to, std::vector<T>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-    std::vector<T>().swap(from);
-}
-
 class ObjReader : public TextMeshReader {
 public:
     explicit ObjReader(const ReadingOptions& options) : m_options(options) {}
@@ -384,7 +380,7 @@ public:
     std::vector<std::string> Warnings() const override { return m_mesh.warnings; }
 
 private:
-    void Merge(ObjPiece& piece, bool first);
+    void Merge(ObjPiece& piece);
 
     ReadingOptions m_options;
     MeshFile m_mesh;
@@ -393,60 +389,58 @@ private:
     std::vector<std::string> m_unknownStatements;
 };
 
-// The first piece of a block reads into the mesh itself; the others into
-// pieces of their own, each told by a count of the pieces before it where
-// it starts, and then appended in order.
+// A block in one piece is appended to the mesh. A block in several is first
+// counted, piece by piece, so that each piece knows where it starts and the
+// mesh can be sized for them all; then the pieces are read at once, each
+// writing into its place, and taken in file order.
 void ObjReader::Read(const TextBlock& block) {
     const std::vector<std::string_view> texts =
         SplitIntoPieces(block.text, ObjMayCutAfter, m_options);
-    std::vector<PieceCounts> counts(texts.size());
-    RunInParallel(texts.size() - 1, ReadingThreads(m_options),
-                  [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
-    std::vector<std::size_t> firstLines(texts.size(), block.firstLine);
-    std::vector<std::size_t> verticesBefore(texts.size(), 0);
-    for (std::size_t k = 1; k < texts.size(); ++k) {
-        firstLines[k] = firstLines[k - 1] + counts[k - 1].lines;
-        verticesBefore[k] =
-            (k == 1 ? m_mesh.positions.size() : verticesBefore[k - 1]) + counts[k - 1].vertices;
-    }
     std::vector<ObjPiece> pieces(texts.size());
-    std::swap(pieces[0].part, m_mesh);
+    if (texts.size() == 1) {
+        AppendedPolygons output(m_mesh);
+        PieceParser<AppendedPolygons>(pieces[0], output).Parse(texts[0], block.firstLine);
+        Merge(pieces[0]);
+        return;
+    }
+    const unsigned threads = ReadingThreads(m_options);
+    std::vector<PieceCounts> counts(texts.size());
+    RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    std::vector<std::size_t> firstLines{block.firstLine};
+    std::vector<PlacedPolygons> outputs{
+        {m_mesh, m_mesh.positions.size(), m_mesh.polygonSizes.size()}};
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        firstLines.push_back(firstLines[k - 1] + counts[k - 1].lines);
+        outputs.emplace_back(m_mesh, outputs[k - 1].Vertices() + counts[k - 1].vertices,
+                             outputs[k - 1].Polygons() + counts[k - 1].polygons);
+    }
+    MakeRoom(m_mesh, outputs.back().Vertices() + counts.back().vertices,
+             outputs.back().Polygons() + counts.back().polygons);
     // A piece after one that failed is not needed.
     std::atomic<std::size_t> firstFailed{texts.size()};
-    RunInParallel(texts.size(), ReadingThreads(m_options), [&](std::size_t k) {
+    RunInParallel(texts.size(), threads, [&](std::size_t k) {
         if (k > firstFailed) {
             return;
         }
-        PieceParser(pieces[k], verticesBefore[k]).Parse(texts[k], firstLines[k]);
+        PieceParser<PlacedPolygons>(pieces[k], outputs[k]).Parse(texts[k], firstLines[k]);
         if (pieces[k].error) {
             for (std::size_t failed = firstFailed; k < failed;) {
                 firstFailed.compare_exchange_weak(failed, k);
             }
         }
     });
-    std::swap(pieces[0].part, m_mesh);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Merge(pieces[k], k == 0);
+        outputs[k].PutIn();
+        Merge(pieces[k]);
     }
 }
 
-void ObjReader::Merge(ObjPiece& piece, bool first) {
-    const std::size_t polygonsBefore = first ? 0 : m_mesh.polygonSizes.size();
-    if (!first) {
-        MeshFile& part = piece.part;
-        Append(m_mesh.positions, part.positions);
-        Append(m_mesh.polygonVertices, part.polygonVertices);
-        for (std::size_t k = 0; k < part.polygonSizes.size(); ++k) {
-            AddPolygonLine(m_mesh, PolygonLine(part, k));
-        }
-        Append(m_mesh.polygonSizes, part.polygonSizes);
-        part = MeshFile();
-    }
+void ObjReader::Merge(ObjPiece& piece) {
     for (NameStatement& name : piece.objects) {
-        m_objects.push_back({std::move(name.name), polygonsBefore + name.firstPolygon});
+        m_objects.push_back(std::move(name));
     }
     for (NameStatement& name : piece.groups) {
-        m_groups.push_back({std::move(name.name), polygonsBefore + name.firstPolygon});
+        m_groups.push_back(std::move(name));
     }
     for (const UnknownStatement& unknown : piece.unknownStatements) {
         if (m_unknownStatements.size() < kUnknownStatementWarnings &&

@@ -27,10 +27,9 @@ bool IsOffKeyword(std::string_view keyword) {
     return prefix.empty();
 }
 
-// The lines after the header: vertices, then faces, each a line with tokens.
-// A piece of them, its polygons counted from its first.
+// What a piece of the lines after the header (vertices, then faces, each a
+// line with tokens) holds beside its vertices and polygons.
 struct OffPiece {
-    MeshFile part;
     std::optional<MeshFileError> error;
     // The first line with tokens after the last face.
     std::optional<std::size_t> extraLine;
@@ -54,10 +53,13 @@ PieceCounts CountPiece(std::string_view text) {
     return counts;
 }
 
-class PieceParser {
+// Reads the lines of one piece: its vertices and polygons into `Output`
+// (AppendedPolygons or PlacedPolygons), the rest into an OffPiece.
+template <typename Output> class PieceParser {
 public:
-    PieceParser(OffPiece& piece, std::size_t recordsBefore, int vertexCount, int faceCount)
-        : m_piece(piece), m_mesh(piece.part), m_record(recordsBefore), m_vertexCount(vertexCount),
+    PieceParser(OffPiece& piece, Output& output, std::size_t recordsBefore, int vertexCount,
+                int faceCount)
+        : m_piece(piece), m_output(output), m_record(recordsBefore), m_vertexCount(vertexCount),
           m_faceCount(faceCount) {}
 
     // Stops at the first fault, which it keeps in the piece, or at the first
@@ -71,7 +73,7 @@ private:
     void ReadFace();
 
     OffPiece& m_piece;
-    MeshFile& m_mesh;
+    Output& m_output;
     std::size_t m_record;
     int m_vertexCount;
     int m_faceCount;
@@ -90,7 +92,8 @@ const char* SkipBlanks(const char* at, const char* end) {
     return at;
 }
 
-void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
+template <typename Output>
+void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const std::size_t records = vertices + static_cast<std::size_t>(m_faceCount);
     LineWalker lines(text);
@@ -126,7 +129,8 @@ void PieceParser::Parse(std::string_view text, std::size_t firstLine) {
 }
 
 // At least three plain decimals.
-bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
+template <typename Output>
+bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
     std::array<double, 3> position{};
     std::size_t values = 0;
     for (; at != end && *at != '#'; at = SkipBlanks(at, end)) {
@@ -142,41 +146,42 @@ bool PieceParser::ReadPlainVertex(const char* at, const char* end) {
     if (values < 3) {
         return false;
     }
-    m_mesh.positions.push_back(position);
+    m_output.AddVertex(position);
     return true;
 }
 
 // A plain count of corners, as many plain indices of vertices, and plain
 // decimals after them.
-bool PieceParser::ReadPlainFace(const char* at, const char* end) {
+template <typename Output>
+bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
     long long corners;
     if (!ScanPlainInteger(at, end, corners) || corners < 1 || corners > INT_MAX) {
         return false;
     }
-    const std::size_t cornersBefore = m_mesh.polygonVertices.size();
+    std::vector<int>& cornerList = m_output.Corners();
+    const std::size_t cornersBefore = cornerList.size();
     for (long long k = 0; k < corners; ++k) {
         at = SkipBlanks(at, end);
         long long index;
         if (at == end || *at == '#' || !ScanPlainInteger(at, end, index) || index < 0 ||
             index >= m_vertexCount || (at != end && *at == '/')) {
-            m_mesh.polygonVertices.resize(cornersBefore);
+            cornerList.resize(cornersBefore);
             return false;
         }
-        m_mesh.polygonVertices.push_back(static_cast<int>(index));
+        cornerList.push_back(static_cast<int>(index));
     }
     for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
         double ignored;
         if (!ScanPlainDecimal(at, end, ignored)) {
-            m_mesh.polygonVertices.resize(cornersBefore);
+            cornerList.resize(cornersBefore);
             return false;
         }
     }
-    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
-    AddPolygonLine(m_mesh, m_line);
+    m_output.AddPolygon(static_cast<std::size_t>(corners), m_line);
     return true;
 }
 
-void PieceParser::ReadVertex() {
+template <typename Output> void PieceParser<Output>::ReadVertex() {
     if (m_tokens.size() < 3) {
         throw MeshFileError(m_line, "a vertex needs three coordinates, this one has " +
                                         std::to_string(m_tokens.size()));
@@ -191,10 +196,10 @@ void PieceParser::ReadVertex() {
             position[k] = value;
         }
     }
-    m_mesh.positions.push_back(position);
+    m_output.AddVertex(position);
 }
 
-void PieceParser::ReadFace() {
+template <typename Output> void PieceParser<Output>::ReadFace() {
     const std::size_t listed = m_tokens.size() - 1;
     long long corners;
     switch (ReadInteger(m_tokens[0], corners)) {
@@ -238,7 +243,7 @@ void PieceParser::ReadFace() {
                             Counted(static_cast<std::size_t>(m_vertexCount), "vertex", "vertices") +
                             ", counted from 0");
         }
-        m_mesh.polygonVertices.push_back(static_cast<int>(index));
+        m_output.Corners().push_back(static_cast<int>(index));
     }
     for (std::size_t k = cornerCount + 1; k < m_tokens.size(); ++k) {
         double ignored;
@@ -246,13 +251,7 @@ void PieceParser::ReadFace() {
             throw MeshFileError(m_line, Quoted(m_tokens[k]) + " is not a number");
         }
     }
-    m_mesh.polygonSizes.push_back(static_cast<int>(corners));
-    AddPolygonLine(m_mesh, m_line);
-}
-
-template <typename T> void Append(std::vector<T>& to, std::vector<T>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-    std::vector<T>().swap(from);
+    m_output.AddPolygon(cornerCount, m_line);
 }
 
 class OffReader : public TextMeshReader {
@@ -269,7 +268,7 @@ private:
     void ReadCounts(std::size_t first);
     int ReadCount(std::size_t at, const char* what);
     void ReadRecords(std::string_view text, std::size_t firstLine);
-    void Merge(OffPiece& piece, bool first);
+    void Merge(const OffPiece& piece);
     [[noreturn]] void Truncated(const char* one, const char* many, std::size_t read,
                                 std::size_t announced);
 
@@ -371,30 +370,53 @@ int OffReader::ReadCount(std::size_t at, const char* what) {
     return static_cast<int>(count);
 }
 
-// The first piece reads into the mesh itself; the others into pieces of
-// their own, each told by a count of the pieces before it where it starts,
-// and then appended in order.
+// A block in one piece is appended to the mesh. A block in several is first
+// counted, piece by piece, so that each piece knows which of its lines are
+// vertices and which faces, and the mesh can be sized for them all; then the
+// pieces are read at once, each writing into its place, and taken in file
+// order.
 void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
     const std::vector<std::string_view> texts = SplitIntoPieces(text, OffMayCutAfter, m_options);
-    std::vector<PieceCounts> counts(texts.size());
-    RunInParallel(texts.size() - 1, ReadingThreads(m_options),
-                  [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
-    std::vector<std::size_t> firstLines(texts.size(), firstLine);
-    std::vector<std::size_t> recordsBefore(texts.size(),
-                                           m_mesh.positions.size() + m_mesh.polygonSizes.size());
-    for (std::size_t k = 1; k < texts.size(); ++k) {
-        firstLines[k] = firstLines[k - 1] + counts[k - 1].lines;
-        recordsBefore[k] = recordsBefore[k - 1] + counts[k - 1].records;
-    }
+    const std::size_t recordsBefore = m_mesh.positions.size() + m_mesh.polygonSizes.size();
     std::vector<OffPiece> pieces(texts.size());
-    std::swap(pieces[0].part, m_mesh);
+    if (texts.size() == 1) {
+        AppendedPolygons output(m_mesh);
+        PieceParser<AppendedPolygons>(pieces[0], output, recordsBefore, m_vertexCount, m_faceCount)
+            .Parse(texts[0], firstLine);
+        Merge(pieces[0]);
+        return;
+    }
+    const unsigned threads = ReadingThreads(m_options);
+    std::vector<PieceCounts> counts(texts.size());
+    RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    const auto vertices = static_cast<std::size_t>(m_vertexCount);
+    const auto faces = static_cast<std::size_t>(m_faceCount);
+    // Where the piece's first record goes: the vertices and faces before it.
+    const auto placeOf = [&](std::size_t record) {
+        return std::pair{std::min(record, vertices),
+                         std::min(record - std::min(record, vertices), faces)};
+    };
+    std::vector<std::size_t> firstLines{firstLine};
+    std::vector<std::size_t> firstRecords{recordsBefore};
+    for (std::size_t k = 1; k <= texts.size(); ++k) {
+        firstLines.push_back(firstLines[k - 1] + counts[k - 1].lines);
+        firstRecords.push_back(firstRecords[k - 1] + counts[k - 1].records);
+    }
+    std::vector<PlacedPolygons> outputs;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const auto [vertex, polygon] = placeOf(firstRecords[k]);
+        outputs.emplace_back(m_mesh, vertex, polygon);
+    }
+    const auto [allVertices, allPolygons] = placeOf(firstRecords.back());
+    MakeRoom(m_mesh, allVertices, allPolygons);
     // A piece after one that failed, or after the last face, is not needed.
     std::atomic<std::size_t> lastNeeded{texts.size()};
-    RunInParallel(texts.size(), ReadingThreads(m_options), [&](std::size_t k) {
+    RunInParallel(texts.size(), threads, [&](std::size_t k) {
         if (k > lastNeeded) {
             return;
         }
-        PieceParser(pieces[k], recordsBefore[k], m_vertexCount, m_faceCount)
+        PieceParser<PlacedPolygons>(pieces[k], outputs[k], firstRecords[k], m_vertexCount,
+                                    m_faceCount)
             .Parse(texts[k], firstLines[k]);
         if (pieces[k].error || pieces[k].extraLine) {
             for (std::size_t needed = lastNeeded; k < needed;) {
@@ -402,23 +424,13 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
             }
         }
     });
-    std::swap(pieces[0].part, m_mesh);
     for (std::size_t k = 0; k < pieces.size() && !m_extraLine; ++k) {
-        Merge(pieces[k], k == 0);
+        outputs[k].PutIn();
+        Merge(pieces[k]);
     }
 }
 
-void OffReader::Merge(OffPiece& piece, bool first) {
-    if (!first) {
-        MeshFile& part = piece.part;
-        Append(m_mesh.positions, part.positions);
-        Append(m_mesh.polygonVertices, part.polygonVertices);
-        for (std::size_t k = 0; k < part.polygonSizes.size(); ++k) {
-            AddPolygonLine(m_mesh, PolygonLine(part, k));
-        }
-        Append(m_mesh.polygonSizes, part.polygonSizes);
-        part = MeshFile();
-    }
+void OffReader::Merge(const OffPiece& piece) {
     if (piece.error) {
         throw *piece.error;
     }

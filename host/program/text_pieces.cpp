@@ -102,4 +102,21 @@ void RunInParallel(std::size_t count, unsigned threads,
     }
 }
 
+void PlacedPolygons::PutIn() {
+    m_mesh->polygonVertices.insert(m_mesh->polygonVertices.end(), m_corners.begin(),
+                                   m_corners.end());
+    std::vector<int>().swap(m_corners);
+    for (const FarLine& far : m_farLines) {
+        while (m_mesh->polygonLineWraps.size() < far.line >> 32) {
+            m_mesh->polygonLineWraps.push_back(far.polygon);
+        }
+    }
+}
+
+void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons) {
+    mesh.positions.resize(vertices);
+    mesh.polygonSizes.resize(polygons);
+    mesh.polygonLines.resize(polygons);
+}
+
 } // namespace tessarin_host
