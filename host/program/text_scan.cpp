@@ -184,58 +184,41 @@ void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     }
 }
 
-bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
-    const char* at = from;
-    bool negative = false;
-    if (at != end && (*at == '-' || *at == '+')) {
-        negative = *at == '-';
-        ++at;
-    }
-    std::uint64_t digits = 0;
-    int digitCount = 0;
-    int exponent = 0;
-    bool anyDigit = false;
+// The digits from `at` on, added to `digits`; `at` moved past them.
+std::size_t AddDigits(const char*& at, const char* end, std::uint64_t& digits) {
+    const char* const start = at;
     for (; at != end && IsDigit(*at); ++at) {
-        anyDigit = true;
-        if (digits == 0 && *at == '0') {
-            continue;
-        }
-        if (++digitCount > 19) {
-            return false;
-        }
         digits = digits * 10 + static_cast<unsigned>(*at - '0');
     }
+    return static_cast<std::size_t>(at - start);
+}
+
+bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
+    const char* at = from;
+    const bool negative = at != end && *at == '-';
+    at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
+    // Up to 19 digits cannot overflow; leading zeros count among them.
+    std::uint64_t digits = 0;
+    const std::size_t whole = AddDigits(at, end, digits);
+    std::size_t fraction = 0;
     if (at != end && *at == '.') {
-        for (++at; at != end && IsDigit(*at); ++at) {
-            anyDigit = true;
-            --exponent;
-            if (digits == 0 && *at == '0') {
-                continue;
-            }
-            if (++digitCount > 19) {
-                return false;
-            }
-            digits = digits * 10 + static_cast<unsigned>(*at - '0');
-        }
+        ++at;
+        fraction = AddDigits(at, end, digits);
     }
-    if (!anyDigit) {
+    if (whole + fraction == 0 || whole + fraction > 19) {
         return false;
     }
+    int exponent = -static_cast<int>(fraction);
     if (at != end && (*at == 'e' || *at == 'E')) {
         ++at;
-        bool negativeExponent = false;
-        if (at != end && (*at == '-' || *at == '+')) {
-            negativeExponent = *at == '-';
-            ++at;
-        }
-        if (at == end || !IsDigit(*at)) {
+        const bool negativeExponent = at != end && *at == '-';
+        at += at != end && (*at == '-' || *at == '+') ? 1 : 0;
+        std::uint64_t written = 0;
+        const std::size_t length = AddDigits(at, end, written);
+        if (length == 0 || length > 4) {
             return false;
         }
-        int written = 0;
-        for (; at != end && IsDigit(*at); ++at) {
-            written = written < 100000 ? written * 10 + (*at - '0') : written;
-        }
-        exponent += negativeExponent ? -written : written;
+        exponent += negativeExponent ? -static_cast<int>(written) : static_cast<int>(written);
     }
     if ((at != end && !IsBlank(*at)) || digits > (std::uint64_t{1} << 53)) {
         return false;
@@ -259,18 +242,13 @@ bool ScanPlainInteger(const char*& from, const char* end, long long& value) {
     const char* at = from;
     const bool negative = at != end && *at == '-';
     at += negative ? 1 : 0;
-    const char* const digitsStart = at;
-    long long magnitude = 0;
-    for (; at != end && IsDigit(*at); ++at) {
-        if (at - digitsStart == 18) {
-            return false;
-        }
-        magnitude = magnitude * 10 + (*at - '0');
-    }
-    if (at == digitsStart || (at != end && !IsBlank(*at) && *at != '/')) {
+    std::uint64_t magnitude = 0;
+    const std::size_t length = AddDigits(at, end, magnitude);
+    if (length == 0 || length > 18 || (at != end && !IsBlank(*at) && *at != '/')) {
         return false;
     }
-    value = negative ? -magnitude : magnitude;
+    const auto signedMagnitude = static_cast<long long>(magnitude);
+    value = negative ? -signedMagnitude : signedMagnitude;
     from = at;
     return true;
 }
