@@ -46,7 +46,7 @@ void AddPolygonLine(MeshFile& file, std::uint64_t line) {
 }
 
 MeshFile ReadMeshText(std::string_view bytes, MeshFormat format, const ReadingOptions& options) {
-    TextBlocks blocks(bytes, BlockBytes(options), CutRuleOf(format));
+    TextBlocks blocks(bytes, options, CutRuleOf(format));
     return ReadFormat(blocks, format, options);
 }
 
@@ -71,7 +71,7 @@ MeshFormat FormatOfFile(const std::filesystem::path& path) {
 MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options) {
     const MeshFormat format = FormatOfFile(path);
     FileBytes file(path);
-    TextBlocks blocks(file, BlockBytes(options), CutRuleOf(format));
+    TextBlocks blocks(file, options, CutRuleOf(format));
     return ReadFormat(blocks, format, options);
 }
 

@@ -511,7 +511,7 @@ MeshFile ReadObj(TextBlocks& blocks, const ReadingOptions& options) {
 }
 
 MeshFile ReadObj(std::string_view text, const ReadingOptions& options) {
-    TextBlocks blocks(text, BlockBytes(options), ObjMayCutAfter);
+    TextBlocks blocks(text, options, ObjMayCutAfter);
     return ReadObj(blocks, options);
 }
 

@@ -482,7 +482,7 @@ MeshFile ReadOff(TextBlocks& blocks, const ReadingOptions& options) {
 }
 
 MeshFile ReadOff(std::string_view text, const ReadingOptions& options) {
-    TextBlocks blocks(text, BlockBytes(options), OffMayCutAfter);
+    TextBlocks blocks(text, options, OffMayCutAfter);
     return ReadOff(blocks, options);
 }
 

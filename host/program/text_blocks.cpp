@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text_encoding.h"
+#include "text_pieces.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
@@ -19,19 +20,51 @@ constexpr std::size_t kSmallestBuffer = 64;
 
 constexpr std::size_t kFirstRead = std::size_t{64} << 10;
 
+// Blocks at least this large are checked in parts on several threads.
+constexpr std::size_t kCheckPartBytes = std::size_t{1} << 20;
+
 std::size_t CountLineEnds(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// CheckText, in parts cut after line ends (which no UTF-8 sequence holds)
+// and checked at once; the first fault in file order, and the line ends
+// before it.
+TextCheck CheckTextInParts(std::string_view text, unsigned threads) {
+    if (threads < 2 || text.size() < 2 * kCheckPartBytes) {
+        return CheckText(text);
+    }
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t lineEnd = text.find('\n', start + kCheckPartBytes);
+        const std::size_t end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+        parts.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    std::vector<TextCheck> checks(parts.size());
+    RunInParallel(parts.size(), threads, [&](std::size_t k) { checks[k] = CheckText(parts[k]); });
+    TextCheck whole{std::nullopt, 0};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        whole.lineEnds += checks[k].lineEnds;
+        if (checks[k].fault) {
+            whole.fault = checks[k].fault;
+            whole.fault->offset += static_cast<std::size_t>(parts[k].data() - text.data());
+            break;
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
-TextBlocks::TextBlocks(std::string_view bytes, std::size_t blockBytes, MayCutAfter mayCutAfter)
-    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_text(bytes),
-      m_ended(true) {}
+TextBlocks::TextBlocks(std::string_view bytes, const ReadingOptions& options,
+                       MayCutAfter mayCutAfter)
+    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
+      m_threads(ReadingThreads(options)), m_text(bytes), m_ended(true) {}
 
-TextBlocks::TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayCutAfter)
-    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(blockBytes, 1)),
-      m_file(&file) {
+TextBlocks::TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAfter mayCutAfter)
+    : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
+      m_threads(ReadingThreads(options)), m_file(&file) {
     m_bufferSize = std::max(m_blockBytes, kSmallestBuffer);
     m_buffer.reset(new char[m_bufferSize]);
     m_readAhead = std::min(m_bufferSize, kFirstRead);
@@ -151,7 +184,7 @@ bool TextBlocks::Next(TextBlock& block) {
             end = m_ended ? m_text.size() : CutBefore(m_text.size());
         }
     }
-    const TextCheck check = CheckText(m_text.substr(m_at, end - m_at));
+    const TextCheck check = CheckTextInParts(m_text.substr(m_at, end - m_at), m_threads);
     std::size_t lineEnds = check.lineEnds;
     if (check.fault) {
         m_fault =

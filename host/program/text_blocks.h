@@ -29,11 +29,12 @@ using MayCutAfter = bool (*)(std::string_view line);
 
 class TextBlocks {
 public:
-    // A text in memory, given in views of it.
-    TextBlocks(std::string_view bytes, std::size_t blockBytes, MayCutAfter mayCutAfter);
-    // A file, read block by block into a buffer of about `blockBytes`, which
+    // A text in memory, given in views of it, in blocks of the bytes that
+    // `options` asks for.
+    TextBlocks(std::string_view bytes, const ReadingOptions& options, MayCutAfter mayCutAfter);
+    // A file, read block by block into a buffer of a block's bytes, which
     // grows for a longer statement, up to kLongestStatement.
-    TextBlocks(FileBytes& file, std::size_t blockBytes, MayCutAfter mayCutAfter);
+    TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAfter mayCutAfter);
 
     // The next block, without a byte order mark at the start of the text;
     // false at its end. Every block is text (UTF-8 without NUL bytes). When
@@ -58,6 +59,8 @@ private:
 
     MayCutAfter m_mayCutAfter;
     std::size_t m_blockBytes;
+    // Large blocks are checked in parts on this many threads.
+    unsigned m_threads;
     FileBytes* m_file = nullptr;
     // Not set to anything before it is read into.
     std::unique_ptr<char[]> m_buffer;
