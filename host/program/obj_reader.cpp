@@ -109,13 +109,14 @@ std::string_view Keyword(std::string_view statement) {
     return statement.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-// How many lines, vertices and polygons a piece holds, for the pieces after
-// it to know where they start. A piece that reads without a fault reads
-// exactly these.
+// How many lines, vertices, polygons and corners a piece holds, for the
+// pieces after it to know where they start. A piece that reads without a
+// fault reads exactly these.
 struct PieceCounts {
     std::size_t lines = 0;
     std::size_t vertices = 0;
     std::size_t polygons = 0;
+    std::size_t corners = 0;
 };
 
 PieceCounts CountPiece(std::string_view text) {
@@ -125,8 +126,12 @@ PieceCounts CountPiece(std::string_view text) {
     PieceCounts counts;
     while (statements.Next(statement, line)) {
         const std::string_view keyword = Keyword(statement);
-        counts.vertices += keyword == "v" ? 1 : 0;
-        counts.polygons += keyword == "f" ? 1 : 0;
+        if (keyword == "v") {
+            ++counts.vertices;
+        } else if (keyword == "f") {
+            ++counts.polygons;
+            counts.corners += CountTokens(statement) - 1;
+        }
     }
     counts.lines = statements.LineCount();
     return counts;
@@ -246,11 +251,10 @@ bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
 // each naming a vertex read so far or, counting from 1, any vertex.
 template <typename Output>
 bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
-    std::vector<int>& cornerList = m_output.Corners();
-    const std::size_t cornersBefore = cornerList.size();
+    const std::size_t cornersBefore = m_output.Corners();
     const auto readSoFar = static_cast<long long>(m_output.Vertices());
     const auto refuse = [&] {
-        cornerList.resize(cornersBefore);
+        m_output.DropCornersFrom(cornersBefore);
         return false;
     };
     for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
@@ -271,9 +275,9 @@ bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
         if (at != end && !IsBlank(*at)) {
             return refuse();
         }
-        cornerList.push_back(static_cast<int>(index < 0 ? readSoFar + index : index - 1));
+        m_output.AddCorner(static_cast<int>(index < 0 ? readSoFar + index : index - 1));
     }
-    const std::size_t corners = cornerList.size() - cornersBefore;
+    const std::size_t corners = m_output.Corners() - cornersBefore;
     if (corners == 0) {
         return refuse();
     }
@@ -309,8 +313,7 @@ template <typename Output> void PieceParser<Output>::ReadFace() {
         throw MeshFileError(m_line, "a face needs at least one corner");
     }
     for (std::size_t k = 1; k < m_tokens.size(); ++k) {
-        const int vertex = ReadCorner(m_tokens[k]);
-        m_output.Corners().push_back(vertex);
+        m_output.AddCorner(ReadCorner(m_tokens[k]));
     }
     m_output.AddPolygon(corners, m_line);
 }
@@ -407,15 +410,17 @@ void ObjReader::Read(const TextBlock& block) {
     std::vector<PieceCounts> counts(texts.size());
     RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
     std::vector<std::size_t> firstLines{block.firstLine};
-    std::vector<PlacedPolygons> outputs{
-        {m_mesh, m_mesh.positions.size(), m_mesh.polygonSizes.size()}};
-    for (std::size_t k = 1; k < texts.size(); ++k) {
+    std::vector<PlacedPolygons> outputs{{m_mesh, m_mesh.positions.size(),
+                                         m_mesh.polygonSizes.size(),
+                                         m_mesh.polygonVertices.size()}};
+    for (std::size_t k = 1; k <= texts.size(); ++k) {
         firstLines.push_back(firstLines[k - 1] + counts[k - 1].lines);
         outputs.emplace_back(m_mesh, outputs[k - 1].Vertices() + counts[k - 1].vertices,
-                             outputs[k - 1].Polygons() + counts[k - 1].polygons);
+                             outputs[k - 1].Polygons() + counts[k - 1].polygons,
+                             outputs[k - 1].Corners() + counts[k - 1].corners);
     }
-    MakeRoom(m_mesh, outputs.back().Vertices() + counts.back().vertices,
-             outputs.back().Polygons() + counts.back().polygons);
+    MakeRoom(m_mesh, outputs.back().Vertices(), outputs.back().Polygons(),
+             outputs.back().Corners());
     // A piece after one that failed is not needed.
     std::atomic<std::size_t> firstFailed{texts.size()};
     RunInParallel(texts.size(), threads, [&](std::size_t k) {

@@ -53,6 +53,33 @@ PieceCounts CountPiece(std::string_view text) {
     return counts;
 }
 
+// The corners of a piece's faces, once it is known which of its records are
+// faces: those from `firstFace` on (counted in the piece) and before
+// `endOfFaces`. A face that reads without a fault has as many as it
+// announces; one that announces more than it lists fails, and counts none.
+std::size_t CountCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces) {
+    LineWalker lines(text);
+    std::string_view line;
+    std::size_t corners = 0;
+    for (std::size_t record = 0; record < endOfFaces && lines.Next(line);) {
+        if (!HasTokens(line)) {
+            continue;
+        }
+        if (record++ < firstFace) {
+            continue;
+        }
+        const std::size_t tokens = CountTokens(line);
+        long long announced;
+        const std::string_view count = line.substr(line.find_first_not_of(" \t"));
+        if (ReadInteger(count.substr(0, count.find_first_of(" \t")), announced) ==
+                IntegerToken::Integer &&
+            announced >= 1 && static_cast<unsigned long long>(announced) < tokens) {
+            corners += static_cast<std::size_t>(announced);
+        }
+    }
+    return corners;
+}
+
 // Reads the lines of one piece: its vertices and polygons into `Output`
 // (AppendedPolygons or PlacedPolygons), the rest into an OffPiece.
 template <typename Output> class PieceParser {
@@ -158,22 +185,21 @@ bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
     if (!ScanPlainInteger(at, end, corners) || corners < 1 || corners > INT_MAX) {
         return false;
     }
-    std::vector<int>& cornerList = m_output.Corners();
-    const std::size_t cornersBefore = cornerList.size();
+    const std::size_t cornersBefore = m_output.Corners();
     for (long long k = 0; k < corners; ++k) {
         at = SkipBlanks(at, end);
         long long index;
         if (at == end || *at == '#' || !ScanPlainInteger(at, end, index) || index < 0 ||
             index >= m_vertexCount || (at != end && *at == '/')) {
-            cornerList.resize(cornersBefore);
+            m_output.DropCornersFrom(cornersBefore);
             return false;
         }
-        cornerList.push_back(static_cast<int>(index));
+        m_output.AddCorner(static_cast<int>(index));
     }
     for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
         double ignored;
         if (!ScanPlainDecimal(at, end, ignored)) {
-            cornerList.resize(cornersBefore);
+            m_output.DropCornersFrom(cornersBefore);
             return false;
         }
     }
@@ -243,7 +269,7 @@ template <typename Output> void PieceParser<Output>::ReadFace() {
                             Counted(static_cast<std::size_t>(m_vertexCount), "vertex", "vertices") +
                             ", counted from 0");
         }
-        m_output.Corners().push_back(static_cast<int>(index));
+        m_output.AddCorner(static_cast<int>(index));
     }
     for (std::size_t k = cornerCount + 1; k < m_tokens.size(); ++k) {
         double ignored;
@@ -402,13 +428,23 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
         firstLines.push_back(firstLines[k - 1] + counts[k - 1].lines);
         firstRecords.push_back(firstRecords[k - 1] + counts[k - 1].records);
     }
+    std::vector<std::size_t> corners(texts.size());
+    RunInParallel(texts.size(), threads, [&](std::size_t k) {
+        const std::size_t faceStart = std::max(firstRecords[k], vertices);
+        const std::size_t faceEnd = std::min(firstRecords[k + 1], vertices + faces);
+        corners[k] = faceStart < faceEnd ? CountCorners(texts[k], faceStart - firstRecords[k],
+                                                        faceEnd - firstRecords[k])
+                                         : 0;
+    });
     std::vector<PlacedPolygons> outputs;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::size_t corner = m_mesh.polygonVertices.size();
+    for (std::size_t k = 0; k <= texts.size(); ++k) {
         const auto [vertex, polygon] = placeOf(firstRecords[k]);
-        outputs.emplace_back(m_mesh, vertex, polygon);
+        outputs.emplace_back(m_mesh, vertex, polygon, corner);
+        corner += k < texts.size() ? corners[k] : 0;
     }
-    const auto [allVertices, allPolygons] = placeOf(firstRecords.back());
-    MakeRoom(m_mesh, allVertices, allPolygons);
+    MakeRoom(m_mesh, outputs.back().Vertices(), outputs.back().Polygons(),
+             outputs.back().Corners());
     // A piece after one that failed, or after the last face, is not needed.
     std::atomic<std::size_t> lastNeeded{texts.size()};
     RunInParallel(texts.size(), threads, [&](std::size_t k) {

@@ -103,9 +103,6 @@ void RunInParallel(std::size_t count, unsigned threads,
 }
 
 void PlacedPolygons::PutIn() {
-    m_mesh->polygonVertices.insert(m_mesh->polygonVertices.end(), m_corners.begin(),
-                                   m_corners.end());
-    std::vector<int>().swap(m_corners);
     for (const FarLine& far : m_farLines) {
         while (m_mesh->polygonLineWraps.size() < far.line >> 32) {
             m_mesh->polygonLineWraps.push_back(far.polygon);
@@ -113,10 +110,11 @@ void PlacedPolygons::PutIn() {
     }
 }
 
-void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons) {
+void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons, std::size_t corners) {
     mesh.positions.resize(vertices);
     mesh.polygonSizes.resize(polygons);
     mesh.polygonLines.resize(polygons);
+    mesh.polygonVertices.resize(corners);
 }
 
 } // namespace tessarin_host

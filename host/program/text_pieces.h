@@ -37,7 +37,9 @@ void RunInParallel(std::size_t count, unsigned threads,
                    const std::function<void(std::size_t)>& task);
 
 // Where the vertices and polygons that a piece reads go. Both count them in
-// the whole mesh, so a reader asks them how many came before.
+// the whole mesh, so a reader asks them how many came before. A polygon's
+// corners are added one by one (and dropped again by a reader that tries
+// one way of reading it and then another), then the polygon itself.
 //
 // A piece read alone appends them to the mesh.
 class AppendedPolygons {
@@ -45,9 +47,10 @@ public:
     explicit AppendedPolygons(MeshFile& mesh) : m_mesh(mesh) {}
     std::size_t Vertices() const { return m_mesh.positions.size(); }
     std::size_t Polygons() const { return m_mesh.polygonSizes.size(); }
+    std::size_t Corners() const { return m_mesh.polygonVertices.size(); }
     void AddVertex(const std::array<double, 3>& position) { m_mesh.positions.push_back(position); }
-    // The corners of the polygon being read go here, then AddPolygon.
-    std::vector<int>& Corners() { return m_mesh.polygonVertices; }
+    void AddCorner(int vertex) { m_mesh.polygonVertices.push_back(vertex); }
+    void DropCornersFrom(std::size_t corner) { m_mesh.polygonVertices.resize(corner); }
     void AddPolygon(std::size_t corners, std::uint64_t line) {
         m_mesh.polygonSizes.push_back(static_cast<int>(corners));
         AddPolygonLine(m_mesh, line);
@@ -57,46 +60,54 @@ private:
     MeshFile& m_mesh;
 };
 
-// Pieces read at once write theirs into their places in a mesh whose
-// vertices and polygons (sizes and lines) were sized for them, with no copy;
-// each keeps its corners, whose count only reading tells, until those of the
-// pieces before it are in.
+// Pieces read at once write theirs into their places in a mesh sized for
+// them all by a count of the pieces, with no copy. They allocate nothing on
+// their threads: memory freed there stays with the thread's heap, which
+// cost some 60 MB of the process's peak on a 10M-edge file.
 class PlacedPolygons {
 public:
-    PlacedPolygons(MeshFile& mesh, std::size_t firstVertex, std::size_t firstPolygon)
-        : m_mesh(&mesh), m_vertex(firstVertex), m_polygon(firstPolygon) {}
+    // Where the piece's first vertex, polygon and corner go.
+    PlacedPolygons(MeshFile& mesh, std::size_t vertex, std::size_t polygon, std::size_t corner)
+        : m_mesh(&mesh), m_vertex(vertex), m_polygon(polygon), m_corner(corner) {}
     std::size_t Vertices() const { return m_vertex; }
     std::size_t Polygons() const { return m_polygon; }
+    std::size_t Corners() const { return m_corner; }
     void AddVertex(const std::array<double, 3>& position) {
         m_mesh->positions[m_vertex++] = position;
     }
-    std::vector<int>& Corners() { return m_corners; }
+    void AddCorner(int vertex) { m_mesh->polygonVertices[m_corner++] = vertex; }
+    void DropCornersFrom(std::size_t corner) { m_corner = corner; }
     void AddPolygon(std::size_t corners, std::uint64_t line) {
         m_mesh->polygonSizes[m_polygon] = static_cast<int>(corners);
         m_mesh->polygonLines[m_polygon] = static_cast<std::uint32_t>(line);
-        if (line >> 32 != 0) {
+        // The wraps of lines past 2^32 are put in in file order: each polygon
+        // whose line passes a further multiple is kept for them (in files of
+        // more than four billion lines only).
+        if (line >> 32 != m_farLine >> 32) {
             m_farLines.push_back({m_polygon, line});
+            m_farLine = line;
         }
         ++m_polygon;
     }
-    // Once the pieces before this one are in: appends its corners to the
-    // mesh, and the wraps of its lines past 2^32.
+    // Once the pieces before this one are in: the wraps of its lines past
+    // 2^32.
     void PutIn();
 
 private:
     MeshFile* m_mesh;
     std::size_t m_vertex;
     std::size_t m_polygon;
-    std::vector<int> m_corners;
+    std::size_t m_corner;
     struct FarLine {
         std::size_t polygon;
         std::uint64_t line;
     };
     std::vector<FarLine> m_farLines;
+    std::uint64_t m_farLine = 0;
 };
 
-// Sizes the mesh's vertices and polygons for the pieces of a block, before
-// they are read at once.
-void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons);
+// Sizes the mesh's vertices, polygons and corners for the pieces of a block,
+// before they are read at once.
+void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons, std::size_t corners);
 
 } // namespace tessarin_host

@@ -184,6 +184,8 @@ void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     }
 }
 
+namespace {
+
 // The digits from `at` on, added to `digits`; `at` moved past them.
 std::size_t AddDigits(const char*& at, const char* end, std::uint64_t& digits) {
     const char* const start = at;
@@ -191,6 +193,25 @@ std::size_t AddDigits(const char*& at, const char* end, std::uint64_t& digits) {
         digits = digits * 10 + static_cast<unsigned>(*at - '0');
     }
     return static_cast<std::size_t>(at - start);
+}
+
+} // namespace
+
+std::size_t CountTokens(std::string_view line) {
+    std::size_t tokens = 0;
+    std::size_t at = 0;
+    while (true) {
+        while (at < line.size() && IsBlank(line[at])) {
+            ++at;
+        }
+        if (at == line.size() || line[at] == '#') {
+            return tokens;
+        }
+        ++tokens;
+        while (at < line.size() && !IsBlank(line[at])) {
+            ++at;
+        }
+    }
 }
 
 bool ScanPlainDecimal(const char*& from, const char* end, double& value) {

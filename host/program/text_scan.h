@@ -42,6 +42,9 @@ bool HasTokens(std::string_view line);
 // allocations.
 void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 
+// The number of tokens that SplitTokens finds.
+std::size_t CountTokens(std::string_view line);
+
 // A number in C notation, independent of the process locale: an optional
 // sign, digits with an optional point and exponent, or "inf", "infinity",
 // "nan" in any case. A number too large for a double is read as an infinity,
