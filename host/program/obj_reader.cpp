@@ -409,25 +409,28 @@ void ObjReader::Read(const TextBlock& block) {
     const unsigned threads = ReadingThreads(m_options);
     std::vector<PieceCounts> counts(texts.size());
     RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
-    std::vector<std::size_t> firstLines{block.firstLine};
-    std::vector<PlacedPolygons> outputs{{m_mesh, m_mesh.positions.size(),
-                                         m_mesh.polygonSizes.size(),
-                                         m_mesh.polygonVertices.size()}};
-    for (std::size_t k = 1; k <= texts.size(); ++k) {
-        firstLines.push_back(firstLines[k - 1] + counts[k - 1].lines);
-        outputs.emplace_back(m_mesh, outputs[k - 1].Vertices() + counts[k - 1].vertices,
-                             outputs[k - 1].Polygons() + counts[k - 1].polygons,
-                             outputs[k - 1].Corners() + counts[k - 1].corners);
+    // Where each piece's lines, vertices, polygons and corners begin, and
+    // where the last ends.
+    std::vector<PieceCounts> starts{{block.firstLine, m_mesh.positions.size(),
+                                     m_mesh.polygonSizes.size(), m_mesh.polygonVertices.size()}};
+    for (const PieceCounts& count : counts) {
+        const PieceCounts start = starts.back();
+        starts.push_back({start.lines + count.lines, start.vertices + count.vertices,
+                          start.polygons + count.polygons, start.corners + count.corners});
     }
-    MakeRoom(m_mesh, outputs.back().Vertices(), outputs.back().Polygons(),
-             outputs.back().Corners());
+    MakeRoom(m_mesh, starts.back().vertices, starts.back().polygons, starts.back().corners);
+    std::vector<PlacedPolygons> outputs;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        outputs.emplace_back(m_mesh, starts[k].vertices, starts[k].polygons, starts[k].corners,
+                             starts[k + 1].corners);
+    }
     // A piece after one that failed is not needed.
     std::atomic<std::size_t> firstFailed{texts.size()};
     RunInParallel(texts.size(), threads, [&](std::size_t k) {
         if (k > firstFailed) {
             return;
         }
-        PieceParser<PlacedPolygons>(pieces[k], outputs[k]).Parse(texts[k], firstLines[k]);
+        PieceParser<PlacedPolygons>(pieces[k], outputs[k]).Parse(texts[k], starts[k].lines);
         if (pieces[k].error) {
             for (std::size_t failed = firstFailed; k < failed;) {
                 firstFailed.compare_exchange_weak(failed, k);

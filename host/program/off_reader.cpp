@@ -436,15 +436,17 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
                                                         faceEnd - firstRecords[k])
                                          : 0;
     });
-    std::vector<PlacedPolygons> outputs;
-    std::size_t corner = m_mesh.polygonVertices.size();
-    for (std::size_t k = 0; k <= texts.size(); ++k) {
-        const auto [vertex, polygon] = placeOf(firstRecords[k]);
-        outputs.emplace_back(m_mesh, vertex, polygon, corner);
-        corner += k < texts.size() ? corners[k] : 0;
+    std::vector<std::size_t> firstCorners{m_mesh.polygonVertices.size()};
+    for (std::size_t cornerCount : corners) {
+        firstCorners.push_back(firstCorners.back() + cornerCount);
     }
-    MakeRoom(m_mesh, outputs.back().Vertices(), outputs.back().Polygons(),
-             outputs.back().Corners());
+    const auto [allVertices, allPolygons] = placeOf(firstRecords.back());
+    MakeRoom(m_mesh, allVertices, allPolygons, firstCorners.back());
+    std::vector<PlacedPolygons> outputs;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const auto [vertex, polygon] = placeOf(firstRecords[k]);
+        outputs.emplace_back(m_mesh, vertex, polygon, firstCorners[k], firstCorners[k + 1]);
+    }
     // A piece after one that failed, or after the last face, is not needed.
     std::atomic<std::size_t> lastNeeded{texts.size()};
     RunInParallel(texts.size(), threads, [&](std::size_t k) {

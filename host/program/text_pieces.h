@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,18 +67,30 @@ private:
 // cost some 60 MB of the process's peak on a 10M-edge file.
 class PlacedPolygons {
 public:
-    // Where the piece's first vertex, polygon and corner go.
-    PlacedPolygons(MeshFile& mesh, std::size_t vertex, std::size_t polygon, std::size_t corner)
-        : m_mesh(&mesh), m_vertex(vertex), m_polygon(polygon), m_corner(corner) {}
+    // Where the piece's first vertex, polygon and corner go, and where the
+    // next piece's corners begin.
+    PlacedPolygons(MeshFile& mesh, std::size_t vertex, std::size_t polygon, std::size_t corner,
+                   std::size_t cornerEnd)
+        : m_mesh(&mesh), m_vertex(vertex), m_polygon(polygon), m_corner(corner),
+          m_cornerEnd(cornerEnd) {}
     std::size_t Vertices() const { return m_vertex; }
     std::size_t Polygons() const { return m_polygon; }
     std::size_t Corners() const { return m_corner; }
     void AddVertex(const std::array<double, 3>& position) {
+        assert(m_vertex < m_mesh->positions.size());
         m_mesh->positions[m_vertex++] = position;
     }
-    void AddCorner(int vertex) { m_mesh->polygonVertices[m_corner++] = vertex; }
+    // The count of a piece's corners holds for the faces that read; one that
+    // fails may have more, which are not kept (the piece fails with it).
+    void AddCorner(int vertex) {
+        if (m_corner < m_cornerEnd) {
+            m_mesh->polygonVertices[m_corner] = vertex;
+        }
+        ++m_corner;
+    }
     void DropCornersFrom(std::size_t corner) { m_corner = corner; }
     void AddPolygon(std::size_t corners, std::uint64_t line) {
+        assert(m_polygon < m_mesh->polygonSizes.size() && m_corner <= m_cornerEnd);
         m_mesh->polygonSizes[m_polygon] = static_cast<int>(corners);
         m_mesh->polygonLines[m_polygon] = static_cast<std::uint32_t>(line);
         // The wraps of lines past 2^32 are put in in file order: each polygon
@@ -98,6 +111,7 @@ private:
     std::size_t m_vertex;
     std::size_t m_polygon;
     std::size_t m_corner;
+    std::size_t m_cornerEnd;
     struct FarLine {
         std::size_t polygon;
         std::uint64_t line;

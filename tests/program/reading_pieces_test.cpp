@@ -44,8 +44,10 @@ std::filesystem::path WriteFile(const std::string& name, const std::string& byte
 void ExpectSameInEveryCutting(const std::string& text, MeshFormat format) {
     const std::string whole =
         ReadingOutcome([&] { return tessarin_host::ReadMeshText(text, format, kWhole); });
+    // Each test of its own file: the tests may run at once.
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::filesystem::path path =
-        WriteFile(format == MeshFormat::Obj ? "pieces.obj" : "pieces.off", text);
+        WriteFile(name + (format == MeshFormat::Obj ? ".obj" : ".off"), text);
     for (const Cutting& cutting : kCuttings) {
         SCOPED_TRACE(cutting.name);
         EXPECT_EQ(ReadingOutcome(
