@@ -114,6 +114,9 @@ TEST(ReadingPiecesTest, OffTextsReadTheSameInPieces) {
         {"an index out of range late", "OFF\n4 3 0\n" + square + "3 0 1 2\n3 0 1 2\n3 0 1 4\n"},
         {"a NUL byte after the last face",
          "OFF\n4 1 0\n" + square + "3 0 1 2\n" + std::string("x\0", 2)},
+        {"a face that announces more corners than it lists",
+         "OFF\n4 3 0\n" + square + "3 0 1 2\n4 0 0\n3 0 1 2\n"},
+        {"the only face announces more corners than it lists", "OFF\n1 1 0\n4 0 0\n 11 0\n"},
         {"an unknown variant", "\n\n4OFF\n"},
         {"only blank lines", "\n\n\n"},
     };
