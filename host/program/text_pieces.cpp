@@ -11,8 +11,8 @@ namespace tessarin_host {
 
 namespace {
 
-// More threads than this measured no faster: reading is bound by memory
-// then.
+// At most this many, since the block, and so the buffer a file is read into,
+// grows with the threads: two pieces each.
 constexpr unsigned kMostThreads = 16;
 
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;

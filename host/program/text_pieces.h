@@ -64,7 +64,7 @@ private:
 // Pieces read at once write theirs into their places in a mesh sized for
 // them all by a count of the pieces, with no copy. They allocate nothing on
 // their threads: memory freed there stays with the thread's heap, which
-// cost some 60 MB of the process's peak on a 10M-edge file.
+// cost some 70 MB of the process's peak on a 10M-edge file.
 class PlacedPolygons {
 public:
     // Where the piece's first vertex, polygon and corner go, and where the
