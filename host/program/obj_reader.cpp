@@ -174,17 +174,6 @@ void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
     }
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-const char* SkipBlanks(const char* at, const char* end) {
-    while (at != end && IsBlank(*at)) {
-        ++at;
-    }
-    return at;
-}
-
 template <typename Output> void PieceParser<Output>::ReadStatement(std::string_view statement) {
     // Most statements are vertices and faces of plain numbers, read here in
     // one pass over their text; any other, and any fault, is read token by
@@ -432,9 +421,7 @@ void ObjReader::Read(const TextBlock& block) {
         }
         PieceParser<PlacedPolygons>(pieces[k], outputs[k]).Parse(texts[k], starts[k].lines);
         if (pieces[k].error) {
-            for (std::size_t failed = firstFailed; k < failed;) {
-                firstFailed.compare_exchange_weak(failed, k);
-            }
+            LowerTo(firstFailed, k);
         }
     });
     for (std::size_t k = 0; k < pieces.size(); ++k) {

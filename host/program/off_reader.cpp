@@ -108,17 +108,6 @@ private:
     std::vector<std::string_view> m_tokens;
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-const char* SkipBlanks(const char* at, const char* end) {
-    while (at != end && IsBlank(*at)) {
-        ++at;
-    }
-    return at;
-}
-
 template <typename Output>
 void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
@@ -457,9 +446,7 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
                                     m_faceCount)
             .Parse(texts[k], firstLines[k]);
         if (pieces[k].error || pieces[k].extraLine) {
-            for (std::size_t needed = lastNeeded; k < needed;) {
-                lastNeeded.compare_exchange_weak(needed, k);
-            }
+            LowerTo(lastNeeded, k);
         }
     });
     for (std::size_t k = 0; k < pieces.size() && !m_extraLine; ++k) {

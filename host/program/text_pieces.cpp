@@ -102,6 +102,11 @@ void RunInParallel(std::size_t count, unsigned threads,
     }
 }
 
+void LowerTo(std::atomic<std::size_t>& value, std::size_t k) {
+    for (std::size_t held = value; k < held && !value.compare_exchange_weak(held, k);) {
+    }
+}
+
 void PlacedPolygons::PutIn() {
     for (const FarLine& far : m_farLines) {
         while (m_mesh->polygonLineWraps.size() < far.line >> 32) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,10 @@ std::size_t BlockBytes(const ReadingOptions& options);
 // thrown again here.
 void RunInParallel(std::size_t count, unsigned threads,
                    const std::function<void(std::size_t)>& task);
+
+// Lowers `value` to `k` if it is larger: the first piece that failed, say,
+// as pieces fail at once.
+void LowerTo(std::atomic<std::size_t>& value, std::size_t k);
 
 // Where the vertices and polygons that a piece reads go. Both count them in
 // the whole mesh, so a reader asks them how many came before. A polygon's

@@ -1,5 +1,6 @@
 #include "text_scan.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,6 @@
 namespace tessarin_host {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -139,6 +136,13 @@ std::string_view LineEndingAt(std::string_view text, std::size_t lineEnd) {
     return line;
 }
 
+const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && IsBlank(*at)) {
+        ++at;
+    }
+    return at;
+}
+
 std::string_view WithoutComment(std::string_view line) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (line[at] == '#' && (at == 0 || IsBlank(line[at - 1]))) {
@@ -249,6 +253,14 @@ bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
         if (exponent < -22 || exponent > 22) {
             return false;
         }
+#if FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 1
+        // Where doubles are computed in a wider format (the x87 unit of
+        // 32-bit x86), the division would round twice, now and then to the
+        // wrong neighbour: only whole numbers are read here there.
+        if (exponent != 0) {
+            return false;
+        }
+#endif
         // Both are exact, so the one rounding is the correct one.
         result = static_cast<double>(digits);
         result = exponent < 0 ? result / kExactPowersOfTen[-exponent]

@@ -30,6 +30,14 @@ private:
 // The line, without its end, whose "\n" stands at `lineEnd` of `text`.
 std::string_view LineEndingAt(std::string_view text, std::size_t lineEnd);
 
+// A space or a tab, which separate tokens.
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The first byte from `at` on that is not a blank.
+const char* SkipBlanks(const char* at, const char* end);
+
 // The line up to its comment (a '#' at the start of a token), without the
 // blanks (spaces and tabs) at either end.
 std::string_view WithoutComment(std::string_view line);

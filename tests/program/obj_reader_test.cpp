@@ -192,27 +192,8 @@ TEST(ObjReaderTest, ACommentEndsAtItsLineEvenAfterABackslash) {
     }
 }
 
-TEST(ObjReaderTest, ControlCharactersOfTheFileAreEscapedInMessages) {
+TEST(ObjReaderTest, ControlCharactersOfTheFileAreEscapedInWarnings) {
     const std::string four = kFourVertices;
-    const MalformedCase cases[] = {
-        {"a carriage return before the line's end", four + "f 1 2 3\r\r\n", 5,
-         "\"3\\r\" is not a vertex index"},
-        {"an escape sequence", four + "f 1 2 \x1b[2J\n", 5, "\"\\x1b[2J\" is not a vertex index"},
-        {"the second set of control characters",
-         four + "v 1 2 \xC2\x9B"
-                "31m\n",
-         5, "\"\\u009b31m\" is not a number"},
-    };
-    for (const MalformedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            ReadObj(c.text);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const MeshFileError& error) {
-            EXPECT_EQ(error.Line(), c.line);
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-    }
     MeshFile mesh = ReadObj(four + "x\x1b[2J\x1b[H 1\nf 1 2 3\n");
     EXPECT_EQ(mesh.warnings,
               std::vector<std::string>{"line 5: unknown statement \"x\\x1b[2J\\x1b[H\" skipped"});
@@ -293,6 +274,13 @@ TEST(ObjReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
          "\"1/a\" is not a face corner: \"a\" is not an index"},
         {"four parts in a corner", four + "f 1/1/1/1 2 3\n", 5,
          "\"1/1/1/1\" is not a face corner (v, v/vt, v//vn or v/vt/vn)"},
+        {"a carriage return before the line's end", four + "f 1 2 3\r\r\n", 5,
+         "\"3\\r\" is not a vertex index"},
+        {"an escape sequence", four + "f 1 2 \x1b[2J\n", 5, "\"\\x1b[2J\" is not a vertex index"},
+        {"the second set of control characters",
+         four + "v 1 2 \xC2\x9B"
+                "31m\n",
+         5, "\"\\u009b31m\" is not a number"},
         {"face without corners", four + "f\n", 5, "a face needs at least one corner"},
         {"no face at all", four, 0, "the file has no face, so there is nothing to examine"},
         {"only lines", four + "l 1 2 3\n", 0, "the file has no face"},
