@@ -22,6 +22,9 @@
 namespace {
 
 using tessarin_host::MeshFormat;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 struct BenchFile {
     std::filesystem::path path;

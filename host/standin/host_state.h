@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "test_controls/standin_test_controls.h"
 #include "xsi_pluginregistrar.h"
 #include "xsi_ref.h"
 #include "xsi_value.h"
@@ -51,6 +52,7 @@ struct SceneObject {
     std::unique_ptr<Mesh> mesh;
 };
 
+// What the bar shows and its cancel button; at rest as initialised here.
 struct ProgressBarState {
     int maximum = 100;
     int value = 0;
@@ -63,6 +65,8 @@ struct ProgressBarState {
     // Polls so far, and the count after which cancel is pressed (-1: none).
     long long polls = 0;
     long long cancelAfterPoll = -1;
+    // A poll has answered true since the records were last cleared.
+    bool cancelAnswered = false;
 };
 
 struct ArgumentDefinition {
@@ -120,6 +124,9 @@ struct HostState {
     unsigned nextSerial = 1;
     std::vector<SceneObject> objects;
     std::unordered_map<std::wstring, unsigned> objectByFullName;
+    // For a full name that is taken: the number that AddObject tries first
+    // to make it new.
+    std::unordered_map<std::wstring, int> nextNumberByFullName;
 
     std::vector<XSI::CRef> selectedObjects;
     XSI::CRef edgeSelectionObject;
@@ -161,6 +168,11 @@ bool Tracing();
 void AddLogLine(int severity, std::wstring text);
 // Tells the observer that the progress bar changed.
 void NotifyProgressBar(ProgressBarProperty changed);
+
+// Whether references of this kind designate a scene object, or a facet of
+// one (its primitive, geometry, edges, an edge, a vertex) found through the
+// object's slot. Every kind is named, so a new kind must be placed.
+bool IsSceneObjectFacet(RefKind kind);
 
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.
