@@ -136,38 +136,48 @@ void Reading(benchmark::State& state, const BenchFile& file, unsigned threads) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 
+// Argument: the threads, 0 for one per processor.
+void BM_ReadObj(benchmark::State& state) {
+    Reading(state, SeamFile(MeshFormat::Obj), static_cast<unsigned>(state.range(0)));
+}
+void BM_ReadOff(benchmark::State& state) {
+    Reading(state, SeamFile(MeshFormat::Off), static_cast<unsigned>(state.range(0)));
+}
+void BM_ReadComments(benchmark::State& state) {
+    Reading(state, CommentFile(), static_cast<unsigned>(state.range(0)));
+}
 void BM_StreamingPass_Obj(benchmark::State& state) {
     StreamingPass(state, SeamFile(MeshFormat::Obj));
-}
-void BM_ReadObj_OneThread(benchmark::State& state) {
-    Reading(state, SeamFile(MeshFormat::Obj), 1);
-}
-void BM_ReadObj_AllThreads(benchmark::State& state) {
-    Reading(state, SeamFile(MeshFormat::Obj), 0);
 }
 void BM_StreamingPass_Off(benchmark::State& state) {
     StreamingPass(state, SeamFile(MeshFormat::Off));
 }
-void BM_ReadOff_OneThread(benchmark::State& state) {
-    Reading(state, SeamFile(MeshFormat::Off), 1);
-}
-void BM_ReadOff_AllThreads(benchmark::State& state) {
-    Reading(state, SeamFile(MeshFormat::Off), 0);
-}
 void BM_StreamingPass_Comments(benchmark::State& state) {
     StreamingPass(state, CommentFile());
-}
-void BM_ReadComments_AllThreads(benchmark::State& state) {
-    Reading(state, CommentFile(), 0);
 }
 
 } // namespace
 
 BENCHMARK(BM_StreamingPass_Obj)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadObj_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadObj_AllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadObj)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_StreamingPass_Off)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadOff_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadOff_AllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOff)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_StreamingPass_Comments)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadComments_AllThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadComments)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

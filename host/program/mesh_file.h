@@ -90,11 +90,11 @@ enum class MeshFormat { Obj, Off };
 // and the memory that reading takes change.
 struct ReadingOptions {
     // The text is read in blocks of about this many bytes, each whole lines;
-    // 0: two pieces of 1 MB for each thread.
+    // 0: eight pieces of 256 KB for each thread.
     std::size_t blockBytes = 0;
     // Each block is cut into pieces of at least this many bytes, read at
     // once by `threads` threads; a block that small is read in one piece.
-    // 0: 1 MB on several threads, a whole block on one.
+    // 0: 256 KB on several threads, a whole block on one.
     std::size_t pieceBytes = 0;
     // 0: one for each processor, up to 16.
     unsigned threads = 0;

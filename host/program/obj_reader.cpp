@@ -395,9 +395,8 @@ void ObjReader::Read(const TextBlock& block) {
         Merge(pieces[0]);
         return;
     }
-    const unsigned threads = ReadingThreads(m_options);
     std::vector<PieceCounts> counts(texts.size());
-    RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    block.workers->Run(texts.size(), [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
     // Where each piece's lines, vertices, polygons and corners begin, and
     // where the last ends.
     std::vector<PieceCounts> starts{{block.firstLine, m_mesh.positions.size(),
@@ -415,7 +414,7 @@ void ObjReader::Read(const TextBlock& block) {
     }
     // A piece after one that failed is not needed.
     std::atomic<std::size_t> firstFailed{texts.size()};
-    RunInParallel(texts.size(), threads, [&](std::size_t k) {
+    block.workers->Run(texts.size(), [&](std::size_t k) {
         if (k > firstFailed) {
             return;
         }

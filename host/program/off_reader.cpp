@@ -282,7 +282,7 @@ private:
     std::string_view ReadHeader(const TextBlock& block, std::size_t& firstLine);
     void ReadCounts(std::size_t first);
     int ReadCount(std::size_t at, const char* what);
-    void ReadRecords(std::string_view text, std::size_t firstLine);
+    void ReadRecords(std::string_view text, std::size_t firstLine, WorkerThreads& workers);
     void Merge(const OffPiece& piece);
     [[noreturn]] void Truncated(const char* one, const char* many, std::size_t read,
                                 std::size_t announced);
@@ -308,7 +308,7 @@ void OffReader::Read(const TextBlock& block) {
         records = ReadHeader(block, firstLine);
     }
     if (!records.empty() && !m_extraLine) {
-        ReadRecords(records, firstLine);
+        ReadRecords(records, firstLine, *block.workers);
     }
 }
 
@@ -390,7 +390,7 @@ int OffReader::ReadCount(std::size_t at, const char* what) {
 // vertices and which faces, and the mesh can be sized for them all; then the
 // pieces are read at once, each writing into its place, and taken in file
 // order.
-void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
+void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, WorkerThreads& workers) {
     const std::vector<std::string_view> texts = SplitIntoPieces(text, OffMayCutAfter, m_options);
     const std::size_t recordsBefore = m_mesh.positions.size() + m_mesh.polygonSizes.size();
     std::vector<OffPiece> pieces(texts.size());
@@ -401,9 +401,8 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
         Merge(pieces[0]);
         return;
     }
-    const unsigned threads = ReadingThreads(m_options);
     std::vector<PieceCounts> counts(texts.size());
-    RunInParallel(texts.size(), threads, [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const auto faces = static_cast<std::size_t>(m_faceCount);
     // Where the piece's first record goes: the vertices and faces before it.
@@ -418,7 +417,7 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
         firstRecords.push_back(firstRecords[k - 1] + counts[k - 1].records);
     }
     std::vector<std::size_t> corners(texts.size());
-    RunInParallel(texts.size(), threads, [&](std::size_t k) {
+    workers.Run(texts.size(), [&](std::size_t k) {
         const std::size_t faceStart = std::max(firstRecords[k], vertices);
         const std::size_t faceEnd = std::min(firstRecords[k + 1], vertices + faces);
         corners[k] = faceStart < faceEnd ? CountCorners(texts[k], faceStart - firstRecords[k],
@@ -438,7 +437,7 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine) {
     }
     // A piece after one that failed, or after the last face, is not needed.
     std::atomic<std::size_t> lastNeeded{texts.size()};
-    RunInParallel(texts.size(), threads, [&](std::size_t k) {
+    workers.Run(texts.size(), [&](std::size_t k) {
         if (k > lastNeeded) {
             return;
         }

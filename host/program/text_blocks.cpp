@@ -30,8 +30,8 @@ std::size_t CountLineEnds(std::string_view text) {
 // CheckText, in parts cut after line ends (which no UTF-8 sequence holds)
 // and checked at once; the first fault in file order, and the line ends
 // before it.
-TextCheck CheckTextInParts(std::string_view text, unsigned threads) {
-    if (threads < 2 || text.size() < 2 * kCheckPartBytes) {
+TextCheck CheckTextInParts(std::string_view text, WorkerThreads& workers) {
+    if (text.size() < 2 * kCheckPartBytes) {
         return CheckText(text);
     }
     std::vector<std::string_view> parts;
@@ -42,7 +42,7 @@ TextCheck CheckTextInParts(std::string_view text, unsigned threads) {
         start = end;
     }
     std::vector<TextCheck> checks(parts.size());
-    RunInParallel(parts.size(), threads, [&](std::size_t k) { checks[k] = CheckText(parts[k]); });
+    workers.Run(parts.size(), [&](std::size_t k) { checks[k] = CheckText(parts[k]); });
     TextCheck whole{std::nullopt, 0};
     for (std::size_t k = 0; k < parts.size(); ++k) {
         whole.lineEnds += checks[k].lineEnds;
@@ -60,11 +60,11 @@ TextCheck CheckTextInParts(std::string_view text, unsigned threads) {
 TextBlocks::TextBlocks(std::string_view bytes, const ReadingOptions& options,
                        MayCutAfter mayCutAfter)
     : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
-      m_threads(ReadingThreads(options)), m_text(bytes), m_ended(true) {}
+      m_workers(ReadingThreads(options)), m_text(bytes), m_ended(true) {}
 
 TextBlocks::TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAfter mayCutAfter)
     : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
-      m_threads(ReadingThreads(options)), m_file(&file) {
+      m_workers(ReadingThreads(options)), m_file(&file) {
     m_bufferSize = std::max(m_blockBytes, kSmallestBuffer);
     m_buffer.reset(new char[m_bufferSize]);
     m_readAhead = std::min(m_bufferSize, kFirstRead);
@@ -80,7 +80,7 @@ void TextBlocks::Fill() {
     // The first reads are short, so that a small file or a fault at the
     // start is seen without waiting for a whole block.
     const std::size_t room = std::min(m_bufferSize - kept, m_readAhead);
-    m_readAhead = std::min(2 * m_readAhead, m_bufferSize);
+    m_readAhead = std::min(8 * m_readAhead, m_bufferSize);
     const std::size_t got = m_file->Read(m_buffer.get() + kept, room);
     m_ended = got < room;
     m_text = std::string_view(m_buffer.get(), kept + got);
@@ -184,7 +184,7 @@ bool TextBlocks::Next(TextBlock& block) {
             end = m_ended ? m_text.size() : CutBefore(m_text.size());
         }
     }
-    const TextCheck check = CheckTextInParts(m_text.substr(m_at, end - m_at), m_threads);
+    const TextCheck check = CheckTextInParts(m_text.substr(m_at, end - m_at), m_workers);
     std::size_t lineEnds = check.lineEnds;
     if (check.fault) {
         m_fault =
@@ -200,6 +200,7 @@ bool TextBlocks::Next(TextBlock& block) {
     }
     block.text = m_text.substr(m_at, end - m_at);
     block.firstLine = m_nextLine;
+    block.workers = &m_workers;
     m_nextLine += lineEnds;
     m_at = end;
     return true;

@@ -12,6 +12,7 @@
 
 #include "file_bytes.h"
 #include "mesh_file.h"
+#include "worker_threads.h"
 
 namespace tessarin_host {
 
@@ -21,6 +22,8 @@ struct TextBlock {
     std::string_view text;
     // The number of its first line in the file, counted from 1.
     std::size_t firstLine;
+    // The threads to read it with.
+    WorkerThreads* workers;
 };
 
 // False for a line (without its end) after which the text may not be cut,
@@ -59,8 +62,8 @@ private:
 
     MayCutAfter m_mayCutAfter;
     std::size_t m_blockBytes;
-    // Large blocks are checked in parts on this many threads.
-    unsigned m_threads;
+    // Large blocks are checked in parts on them, and read on them.
+    WorkerThreads m_workers;
     FileBytes* m_file = nullptr;
     // Not set to anything before it is read into.
     std::unique_ptr<char[]> m_buffer;

@@ -15,7 +15,12 @@ namespace {
 // grows with the threads: two pieces each.
 constexpr unsigned kMostThreads = 16;
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Small pieces share the work out evenly; many of them to a block keep the
+// steps between blocks, which one thread takes, few. On 15 threads (28 MB of
+// OBJ, a busy machine) 256 KB pieces in blocks of eight for each thread took
+// 40 ms, blocks of two 73 ms.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+constexpr std::size_t kPiecesPerThread = 8;
 
 } // namespace
 
@@ -30,7 +35,7 @@ std::size_t BlockBytes(const ReadingOptions& options) {
     if (options.blockBytes != 0) {
         return options.blockBytes;
     }
-    return 2 * ReadingThreads(options) * kPieceBytes;
+    return kPiecesPerThread * ReadingThreads(options) * kPieceBytes;
 }
 
 std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfter mayCutAfter,
@@ -65,41 +70,6 @@ std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfte
     }
     pieces.push_back(block.substr(start));
     return pieces;
-}
-
-void RunInParallel(std::size_t count, unsigned threads,
-                   const std::function<void(std::size_t)>& task) {
-    std::vector<std::exception_ptr> failures(count);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t k; (k = next++) < count;) {
-            try {
-                task(k);
-            } catch (...) {
-                failures[k] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t helperCount = std::min<std::size_t>(threads, count) - (count > 0 ? 1 : 0);
-    try {
-        helpers.reserve(helperCount);
-        for (std::size_t k = 0; k < helperCount; ++k) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::exception&) {
-        // Short of threads (a 32-bit process short of address space, say):
-        // those that started, and this one, do the work.
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
 }
 
 void LowerTo(std::atomic<std::size_t>& value, std::size_t k) {

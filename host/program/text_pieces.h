@@ -26,17 +26,10 @@ std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfte
 // The threads that options.threads asks for.
 unsigned ReadingThreads(const ReadingOptions& options);
 
-// The bytes of a block that options.blockBytes asks for: on one thread a
-// block small enough to stay in the processor's cache between reading it,
-// checking it and parsing it.
+// The bytes of a block that options.blockBytes asks for: 2 MB for each
+// thread, on one thread small enough to stay in the processor's cache
+// between reading it, checking it and parsing it.
 std::size_t BlockBytes(const ReadingOptions& options);
-
-// Runs task(k) for each k below `count`, on up to `threads` threads, the
-// calling one among them, and returns when all are done. A task that
-// throws stops none of the others; the exception of the first such k is
-// thrown again here.
-void RunInParallel(std::size_t count, unsigned threads,
-                   const std::function<void(std::size_t)>& task);
 
 // Lowers `value` to `k` if it is larger: the first piece that failed, say,
 // as pieces fail at once.

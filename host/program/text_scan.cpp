@@ -136,13 +136,6 @@ std::string_view LineEndingAt(std::string_view text, std::size_t lineEnd) {
     return line;
 }
 
-const char* SkipBlanks(const char* at, const char* end) {
-    while (at != end && IsBlank(*at)) {
-        ++at;
-    }
-    return at;
-}
-
 std::string_view WithoutComment(std::string_view line) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (line[at] == '#' && (at == 0 || IsBlank(line[at - 1]))) {

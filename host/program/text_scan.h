@@ -36,7 +36,12 @@ inline bool IsBlank(char c) {
 }
 
 // The first byte from `at` on that is not a blank.
-const char* SkipBlanks(const char* at, const char* end);
+inline const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && IsBlank(*at)) {
+        ++at;
+    }
+    return at;
+}
 
 // The line up to its comment (a '#' at the start of a token), without the
 // blanks (spaces and tabs) at either end.
