@@ -389,10 +389,14 @@ void ObjReader::Read(const TextBlock& block) {
     const std::vector<std::string_view> texts =
         SplitIntoPieces(block.text, ObjMayCutAfter, m_options);
     std::vector<ObjPiece> pieces(texts.size());
-    if (texts.size() == 1) {
+    const auto readInOne = [&] {
         AppendedPolygons output(m_mesh);
-        PieceParser<AppendedPolygons>(pieces[0], output).Parse(texts[0], block.firstLine);
-        Merge(pieces[0]);
+        ObjPiece whole;
+        PieceParser<AppendedPolygons>(whole, output).Parse(block.text, block.firstLine);
+        Merge(whole);
+    };
+    if (texts.size() == 1) {
+        readInOne();
         return;
     }
     std::vector<PieceCounts> counts(texts.size());
@@ -405,6 +409,12 @@ void ObjReader::Read(const TextBlock& block) {
         const PieceCounts start = starts.back();
         starts.push_back({start.lines + count.lines, start.vertices + count.vertices,
                           start.polygons + count.polygons, start.corners + count.corners});
+    }
+    // More vertices than a mesh may have: in one piece, the vertex past the
+    // last fails at its line, before the mesh is sized for them all.
+    if (starts.back().vertices > static_cast<std::size_t>(INT_MAX)) {
+        readInOne();
+        return;
     }
     MakeRoom(m_mesh, starts.back().vertices, starts.back().polygons, starts.back().corners);
     std::vector<PlacedPolygons> outputs;

@@ -19,9 +19,15 @@ MeshFile ReadTextMesh(TextBlocks& blocks, TextMeshReader& reader) {
         }
         throw MeshFileError(error.Line(), what, reader.Warnings());
     } catch (const std::bad_alloc&) {
-        throw MeshFileError(
-            0, sizeof(void*) < 8 ? "too large to read in a 32-bit process" : "out of memory",
-            reader.Warnings());
+        const char* what =
+            sizeof(void*) < 8 ? "too large to read in a 32-bit process" : "out of memory";
+        std::vector<std::string> warnings;
+        try {
+            warnings = reader.Warnings();
+        } catch (const std::bad_alloc&) {
+            // The error without them, then.
+        }
+        throw MeshFileError(0, what, std::move(warnings));
     }
 }
 
