@@ -87,15 +87,17 @@ void TextBlocks::Fill() {
     m_at = 0;
 }
 
-// Twice the room, for a statement longer than the buffer.
+// Twice the room, for a statement longer than the buffer, up to
+// kLongestStatement.
 void TextBlocks::GrowBuffer() {
-    std::unique_ptr<char[]> grown(new char[2 * m_bufferSize]);
+    const std::size_t size = std::max(std::min(2 * m_bufferSize, kLongestStatement), m_bufferSize);
+    std::unique_ptr<char[]> grown(new char[size]);
     const std::size_t kept = m_text.size() - m_at;
     if (kept > 0) {
         std::memcpy(grown.get(), m_text.data() + m_at, kept);
     }
     m_buffer = std::move(grown);
-    m_bufferSize *= 2;
+    m_bufferSize = size;
     m_readAhead = m_bufferSize;
     m_text = std::string_view(m_buffer.get(), kept);
     m_at = 0;
