@@ -2,8 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #include "mesh_file.h"
 
@@ -51,6 +61,42 @@ std::size_t FileBytes::Read(char* into, std::size_t room) {
         got += read;
     }
     return got;
+}
+
+ByteBuffer::ByteBuffer(std::size_t size) : m_size(size) {
+#ifdef _WIN32
+    m_data =
+        static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!m_data) {
+        throw std::bad_alloc();
+    }
+#else
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    m_data = static_cast<char*>(mapped);
+#endif
+}
+
+ByteBuffer::~ByteBuffer() {
+    if (!m_data) {
+        return;
+    }
+#ifdef _WIN32
+    VirtualFree(m_data, 0, MEM_RELEASE);
+#else
+    munmap(m_data, m_size);
+#endif
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    return *this;
 }
 
 } // namespace tessarin_host

@@ -24,4 +24,26 @@ private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
 };
 
+// Memory for bytes read, taken from the system directly and given back to it
+// when let go. A buffer of tens of megabytes freed to the C library's heap
+// made it keep later blocks of that size (glibc raises the size from which
+// it maps memory to the largest block freed), which raised the peak of a
+// whole run on a 1M-edge file by 32 MB.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    // Throws std::bad_alloc when the system has no such room.
+    explicit ByteBuffer(std::size_t size);
+    ~ByteBuffer();
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+
+    char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 } // namespace tessarin_host

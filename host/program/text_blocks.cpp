@@ -65,9 +65,8 @@ TextBlocks::TextBlocks(std::string_view bytes, const ReadingOptions& options,
 TextBlocks::TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAfter mayCutAfter)
     : m_mayCutAfter(mayCutAfter), m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
       m_workers(ReadingThreads(options)), m_file(&file) {
-    m_bufferSize = std::max(m_blockBytes, kSmallestBuffer);
-    m_buffer.reset(new char[m_bufferSize]);
-    m_readAhead = std::min(m_bufferSize, kFirstRead);
+    m_buffer = ByteBuffer(std::max(m_blockBytes, kSmallestBuffer));
+    m_readAhead = std::min(m_buffer.Size(), kFirstRead);
 }
 
 // Moves the text not given yet to the front of the buffer and reads behind
@@ -75,31 +74,29 @@ TextBlocks::TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAft
 void TextBlocks::Fill() {
     const std::size_t kept = m_text.size() - m_at;
     if (kept > 0) {
-        std::memmove(m_buffer.get(), m_text.data() + m_at, kept);
+        std::memmove(m_buffer.Data(), m_text.data() + m_at, kept);
     }
     // The first reads are short, so that a small file or a fault at the
     // start is seen without waiting for a whole block.
-    const std::size_t room = std::min(m_bufferSize - kept, m_readAhead);
-    m_readAhead = std::min(8 * m_readAhead, m_bufferSize);
-    const std::size_t got = m_file->Read(m_buffer.get() + kept, room);
+    const std::size_t room = std::min(m_buffer.Size() - kept, m_readAhead);
+    m_readAhead = std::min(8 * m_readAhead, m_buffer.Size());
+    const std::size_t got = m_file->Read(m_buffer.Data() + kept, room);
     m_ended = got < room;
-    m_text = std::string_view(m_buffer.get(), kept + got);
+    m_text = std::string_view(m_buffer.Data(), kept + got);
     m_at = 0;
 }
 
 // Twice the room, for a statement longer than the buffer, up to
 // kLongestStatement.
 void TextBlocks::GrowBuffer() {
-    const std::size_t size = std::max(std::min(2 * m_bufferSize, kLongestStatement), m_bufferSize);
-    std::unique_ptr<char[]> grown(new char[size]);
+    ByteBuffer grown(std::max(std::min(2 * m_buffer.Size(), kLongestStatement), m_buffer.Size()));
     const std::size_t kept = m_text.size() - m_at;
     if (kept > 0) {
-        std::memcpy(grown.get(), m_text.data() + m_at, kept);
+        std::memcpy(grown.Data(), m_text.data() + m_at, kept);
     }
     m_buffer = std::move(grown);
-    m_bufferSize = size;
-    m_readAhead = m_bufferSize;
-    m_text = std::string_view(m_buffer.get(), kept);
+    m_readAhead = m_buffer.Size();
+    m_text = std::string_view(m_buffer.Data(), kept);
     m_at = 0;
 }
 
@@ -175,7 +172,7 @@ bool TextBlocks::Next(TextBlock& block) {
         // them: /dev/zero has no line end.
         if (m_ended || CheckText(m_text.substr(m_at)).fault) {
             end = m_text.size();
-        } else if (m_bufferSize >= kLongestStatement) {
+        } else if (m_buffer.Size() >= kLongestStatement) {
             end = m_text.size();
             m_fault =
                 MeshFileError(m_nextLine, "the line is too long to read: more than " +

@@ -65,9 +65,7 @@ private:
     // Large blocks are checked in parts on them, and read on them.
     WorkerThreads m_workers;
     FileBytes* m_file = nullptr;
-    // Not set to anything before it is read into.
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_bufferSize = 0;
+    ByteBuffer m_buffer;
     // The most that the next read asks for.
     std::size_t m_readAhead = 0;
     // The text not given yet: m_text[m_at, end).
