@@ -128,6 +128,9 @@ void CheckFile(const std::string& file, const std::optional<std::wstring>& thres
             reports.Done(report);
         }
     } catch (const MeshFileError& error) {
+        for (const std::string& warning : error.Warnings()) {
+            reports.Warning(file, warning);
+        }
         reports.Problem(file, error.Line(), error.what());
     } catch (const std::bad_alloc&) {
         reports.Problem(file, 0, "out of memory");
