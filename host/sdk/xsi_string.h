@@ -1,6 +1,8 @@
 // The host's wide-character text.
 #pragma once
 
+#include <cstddef>
+
 #include "xsi_decl.h"
 
 namespace XSI {
@@ -37,7 +39,7 @@ public:
     bool operator!=(const CString& text) const { return !(*this == text); }
 
 private:
-    void Append(const wchar_t* chars, unsigned length);
+    void Append(const wchar_t* chars, std::size_t length);
     void TakeFrom(CString& other) noexcept;
 
     // A text of up to kInPlaceLength characters (any 32-bit number in

@@ -159,9 +159,10 @@ struct HostState {
 };
 
 // The host's state, made on first use, so that the host is up before
-// anything asks for it, a plug-in loaded at start-up included. Inline, as
-// is what the calls made once per scanned record or walked edge ask of
-// it: a call here cost about as much as the bar call that made it.
+// anything asks for it, a plug-in loaded at start-up included. It, and
+// what the calls made once per scanned record or walked edge ask of it,
+// are inline: out of line, they took the progress bar's million rounds of
+// a scan 55 ms instead of 23 here.
 inline HostState& Host() {
     static HostState host;
     return host;

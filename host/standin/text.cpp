@@ -24,20 +24,8 @@ namespace XSI {
 // while a plug-in runs, as it can in a host whose texts all take heap.
 // Moves take nothing and count nothing.
 
-static unsigned LengthOf(const wchar_t* text) {
-    return text ? static_cast<unsigned>(std::wcslen(text)) : 0;
-}
-
-// Copies characters. Pieces of a few characters, the most common, are
-// copied here: the library call cost more than the copy.
-static void CopyChars(const wchar_t* from, std::size_t count, wchar_t* to) {
-    if (count > 16) {
-        std::copy_n(from, count, to);
-        return;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        to[k] = from[k];
-    }
+static std::size_t LengthOf(const wchar_t* text) {
+    return text ? std::wcslen(text) : 0;
 }
 
 CString::CString() : m_chars(m_inPlace), m_length(0), m_capacity(0), m_inPlace{} {
@@ -83,7 +71,7 @@ void CString::TakeFrom(CString& other) noexcept {
         m_chars = other.m_chars;
     } else {
         m_chars = m_inPlace;
-        CopyChars(other.m_inPlace, std::size_t{other.m_length} + 1, m_inPlace);
+        std::copy_n(other.m_inPlace, std::size_t{other.m_length} + 1, m_inPlace);
     }
     other.m_chars = other.m_inPlace;
     other.m_length = 0;
@@ -96,24 +84,24 @@ constexpr std::size_t kLongestText = UINT_MAX / 2;
 
 // `chars` may lie inside this very text. A block that is too small is
 // replaced by one twice as large at least, so that appending stays linear.
-void CString::Append(const wchar_t* chars, unsigned length) {
+void CString::Append(const wchar_t* chars, std::size_t length) {
     const std::size_t capacity = m_capacity > 0 ? m_capacity : kInPlaceLength;
-    const std::size_t joined = std::size_t{m_length} + length;
+    const std::size_t joined = m_length + length;
     if (joined > capacity) {
         if (joined > kLongestText) {
             throw std::length_error("a text of more than 2^31 - 1 characters");
         }
         const std::size_t grown = std::min(std::max(joined, 2 * capacity), kLongestText);
         auto* block = new wchar_t[grown + 1];
-        CopyChars(m_chars, m_length, block);
-        CopyChars(chars, length, block + m_length);
+        std::copy_n(m_chars, m_length, block);
+        std::copy_n(chars, length, block + m_length);
         if (m_capacity > 0) {
             delete[] m_chars;
         }
         m_chars = block;
         m_capacity = static_cast<unsigned>(grown);
     } else {
-        CopyChars(chars, length, m_chars + m_length);
+        std::copy_n(chars, length, m_chars + m_length);
     }
     m_length = static_cast<unsigned>(joined);
     m_chars[m_length] = L'\0';
@@ -308,14 +296,14 @@ CValue::operator CValueArray() const {
 
 // A number in plain decimal, the shortest text that reads back as it;
 // returns its length.
-template <typename Number> static unsigned DecimalText(Number number, wchar_t (&wide)[64]) {
+template <typename Number> static std::size_t DecimalText(Number number, wchar_t (&wide)[64]) {
     char digits[64];
     auto [stop, error] = std::to_chars(digits, digits + sizeof digits, number);
     if (error != std::errc()) {
         return 0;
     }
-    auto length = static_cast<unsigned>(stop - digits);
-    for (unsigned k = 0; k < length; ++k) {
+    auto length = static_cast<std::size_t>(stop - digits);
+    for (std::size_t k = 0; k < length; ++k) {
         wide[k] = static_cast<wchar_t>(digits[k]);
     }
     return length;
@@ -338,7 +326,7 @@ CString::CString(const CValue& value) : CString() {
         break;
     case CValue::siString: {
         const std::wstring& chars = std::get<std::wstring>(value.m_payload.held->held);
-        Append(chars.data(), static_cast<unsigned>(chars.size()));
+        Append(chars.data(), chars.size());
         break;
     }
     case CValue::siEmpty:
