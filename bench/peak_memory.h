@@ -1,8 +1,9 @@
 // Counting the bytes the program holds on the heap, for the benchmarks'
 // memory figures: every operator new and delete of the program, and of the
-// libraries it loads, goes through this count. The count's shared counters
-// cost each allocation some tens of nanoseconds, so figures of time alone
-// are taken with the count off (UncountedHeap).
+// libraries it loads, goes through this count. Its shared counters cost
+// code that allocates often (the in-process whole run took 533 ms counted
+// and 485 ms uncounted while the host made each text on the heap), so
+// figures of time alone are taken with the count off (UncountedHeap).
 #pragma once
 
 #include <cstddef>
