@@ -8,6 +8,7 @@ all: build
 
 deps:
 	@scripts/install-deps
+	@scripts/install-sarif-tools
 
 build: deps
 	cmake --preset default
