@@ -342,7 +342,10 @@ TEST_F(EndToEndTest, CtrlCWhileNoScanRunsEndsTheProgramAfterTheReportsSoFar) {
     std::string program = TESSARIN_HOST_PATH;
     std::string first = "examples/clean_cube.obj";
     std::string second = pipe.string();
-    char* argv[] = {program.data(), first.data(), second.data(), nullptr};
+    // In the program itself: in jobs the first Ctrl-C only stops the run
+    // from taking new files.
+    std::string serial = "-j1";
+    char* argv[] = {program.data(), serial.data(), first.data(), second.data(), nullptr};
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
