@@ -386,8 +386,6 @@ int RunChecks(const Options& options, const char* argv0) {
     } else {
         reports = std::make_unique<ReportStream>(stdout, "standard output");
     }
-    // The journal would keep a line for every host call of every scan.
-    standin::RecordJournal(false);
     InstallInterruptHandler();
     std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
     if (!plugin) {
@@ -499,7 +497,6 @@ private:
 } // namespace
 
 int RunAsJob(const Options& options, const char* argv0) {
-    standin::RecordJournal(false);
     std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
     if (!plugin) {
         return kFailure;
