@@ -87,9 +87,10 @@ std::string QuietLine(const std::string& file, const ObjectOutcome& object, cons
         line += " before the run was cancelled";
     }
     if (!run.selectedEdges.empty()) {
-        line += ", ";
-        line += SelectionText(run.selectedEdges);
-        return line;
+        line += ", edges";
+        for (int edge : run.selectedEdges) {
+            line += ' ' + std::to_string(edge);
+        }
     }
     return line + "\n";
 }
@@ -116,13 +117,13 @@ ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::stri
 } // namespace
 
 void SinkObserver::LogLineAdded(const standin::LogLine& line) {
-    if (!m_settings.json && !m_settings.quiet) {
+    if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
         m_sink.Errors(LogLineText(line));
     }
 }
 
 void SinkObserver::MessageBoxShown(const standin::MessageBoxRecord& box) {
-    if (!m_settings.json && !m_settings.quiet) {
+    if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
         m_sink.Output(MessageBoxText(box));
     }
 }
@@ -156,7 +157,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             report.readSeconds = readSeconds + built.seconds;
             report.threshold =
                 thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]);
-            if (!settings.json && !settings.quiet) {
+            if (!settings.json && !settings.quiet && !settings.noReports) {
                 sink.ObjectBegins();
                 sink.Output(ObjectHeading(file, report.fullName, report.edges));
                 if (settings.thresholdRel) {
@@ -172,7 +173,12 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 found.locations = DuplicateLocations(
                     file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
             }
-            if (settings.json) {
+            if (settings.noReports) {
+                if (!found.error.empty()) {
+                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
+                                "\n");
+                }
+            } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
             } else if (!settings.quiet) {
                 sink.Output(SelectionText(report.run.selectedEdges));

@@ -23,6 +23,9 @@ struct CheckSettings {
     // Only problems: objects with duplicate edges, runs that did not end
     // well, files that could not be read.
     bool quiet = false;
+    // No reports at all, for a SARIF log that the run writes at its end;
+    // problems are still shown.
+    bool noReports = false;
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;

@@ -174,8 +174,9 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.thresholdRel = options.thresholdRel;
     settings.defaultThreshold = defaultThreshold;
     settings.json = options.format == ReportFormat::Json;
-    // A SARIF log stands alone: the reports are not shown.
-    settings.quiet = options.quiet || options.format == ReportFormat::Sarif;
+    settings.quiet = options.quiet;
+    // A SARIF log stands alone.
+    settings.noReports = options.format == ReportFormat::Sarif;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     return settings;
 }
@@ -243,8 +244,8 @@ FileOutcome ProblemOutcome(const ListedFile& file) {
 void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportStream& reports,
                     const Options& options, Verdict& verdict) {
     DisplayChoices choices;
-    choices.logLines = !settings.json && !settings.quiet;
-    choices.messageBoxes = !settings.json && !settings.quiet;
+    choices.logLines = !settings.json && !settings.quiet && !settings.noReports;
+    choices.messageBoxes = !settings.json && !settings.quiet && !settings.noReports;
     choices.progressBar = !options.noProgress && IsTerminal(stderr);
     LiveDisplay display(choices, reports.Stream(), stderr);
     ProgramObserver observer(display);
