@@ -132,11 +132,11 @@ bool ListedFiles(const Options& options, FileList& list) {
 }
 
 // No report is ever written over a file that the run reads.
-bool OutputIsAnInput(const std::string& output, const FileList& list) {
+bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
     std::error_code error;
     for (const ListedFile& file : list.files) {
         if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
-            std::fprintf(stderr, "error: --output %s names a file that is checked\n",
+            std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
                          output.c_str());
             return true;
         }
@@ -242,14 +242,7 @@ FileOutcome ProblemOutcome(const ListedFile& file) {
 }
 
 void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportStream& reports,
-                    const Options& options, Verdict& verdict) {
-    DisplayChoices choices;
-    choices.logLines = !settings.json && !settings.quiet && !settings.noReports;
-    choices.messageBoxes = !settings.json && !settings.quiet && !settings.noReports;
-    choices.progressBar = !options.noProgress && IsTerminal(stderr);
-    LiveDisplay display(choices, reports.Stream(), stderr);
-    ProgramObserver observer(display);
-    standin::SetObserver(&observer);
+                    Verdict& verdict) {
     StreamSink sink(reports);
     for (const ListedFile& file : list.files) {
         if (reports.Failed()) {
@@ -258,7 +251,6 @@ void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportS
         verdict.Add(file.problem.empty() ? CheckFile(file.path, settings, sink)
                                          : ProblemOutcome(file));
     }
-    standin::SetObserver(nullptr);
 }
 
 // The arguments that make a job check as this run does.
@@ -380,16 +372,30 @@ int RunChecks(const Options& options, const char* argv0) {
     }
     std::unique_ptr<ReportStream> reports;
     if (options.output) {
-        if (OutputIsAnInput(*options.output, list) ||
+        if (OutputIsAnInput("--output", *options.output, list) ||
             !ReportStream::Open(*options.output, reports)) {
             return kFailure;
         }
     } else {
         reports = std::make_unique<ReportStream>(stdout, "standard output");
     }
+    if (options.summaryJson && OutputIsAnInput("--summary-json", *options.summaryJson, list)) {
+        return kFailure;
+    }
     InstallInterruptHandler();
+    // What this program's own host shows; in jobs, the jobs' hosts show the
+    // runs.
+    const bool reportsShown = options.format == ReportFormat::Text && !options.quiet;
+    DisplayChoices choices;
+    choices.logLines = reportsShown;
+    choices.messageBoxes = reportsShown;
+    choices.progressBar = !options.noProgress && IsTerminal(stderr);
+    LiveDisplay display(choices, reports->Stream(), stderr);
+    ProgramObserver observer(display);
+    standin::SetObserver(&observer);
     std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
     if (!plugin) {
+        standin::SetObserver(nullptr);
         return kFailure;
     }
     const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
@@ -403,7 +409,7 @@ int RunChecks(const Options& options, const char* argv0) {
     std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
     jobs = std::min(std::max<std::size_t>(jobs, 1), checkable);
     if (jobs <= 1) {
-        CheckInProgram(list, settings, *reports, options, verdict);
+        CheckInProgram(list, settings, *reports, verdict);
     } else {
         try {
             CheckInJobs(list, jobs, *reports, options, argv0, verdict);
@@ -414,6 +420,7 @@ int RunChecks(const Options& options, const char* argv0) {
     }
     const SarifTool tool = ToolOf(*plugin);
     standin::UnloadPlugin(*plugin);
+    standin::SetObserver(nullptr);
 
     if (options.format == ReportFormat::Sarif) {
         std::error_code error;

@@ -216,10 +216,16 @@ TEST_F(AssetTreeTest, AFolderWithoutMeshFilesIsAWarningAndNoFailure) {
     WriteText(scratch / "docs/readme.txt", "text\n");
     Finished run = Run((scratch / "docs").string());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(WithoutSeconds(run.errors),
-              "warning: " + (scratch / "docs").string() +
-                  ": no mesh file in this folder\n0 files checked, 0 objects, 0 with duplicate "
-                  "edges, 0 duplicate pairs, 0 files failed, 1 file skipped, S seconds\n");
+    EXPECT_EQ(run.errors.rfind("warning: " + (scratch / "docs").string() +
+                                   ": no mesh file in this folder\n",
+                               0),
+              0u)
+        << run.errors;
+    EXPECT_NE(WithoutSeconds(run.errors)
+                  .find("\n0 files checked, 0 objects, 0 with duplicate edges, 0 duplicate "
+                        "pairs, 0 files failed, 1 file skipped, S seconds\n"),
+              std::string::npos)
+        << run.errors;
 }
 
 // The jobs that a program runs now, by their process ids.
