@@ -105,6 +105,7 @@ ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::stri
         object.duplicatePairs = ReportedDuplicatePairs(run.messageBox->text).value_or(0);
     }
     object.duplicateEdges = static_cast<long long>(run.selectedEdges.size());
+    object.cancelled = run.cancelled;
     for (const standin::LogLine& line : run.log) {
         if (line.severity == XSI::siErrorMsg) {
             object.error = WideToUtf8(line.text);
@@ -119,12 +120,6 @@ ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::stri
 void SinkObserver::LogLineAdded(const standin::LogLine& line) {
     if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
         m_sink.Errors(LogLineText(line));
-    }
-}
-
-void SinkObserver::MessageBoxShown(const standin::MessageBoxRecord& box) {
-    if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
-        m_sink.Output(MessageBoxText(box));
     }
 }
 
@@ -181,7 +176,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
             } else if (!settings.quiet) {
-                sink.Output(SelectionText(report.run.selectedEdges));
+                sink.Output(RunResultText(report.run));
             } else {
                 if (found.duplicateEdges > 0 || found.cancelled) {
                     sink.Output(QuietLine(file, found, report.run));

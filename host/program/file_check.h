@@ -46,7 +46,7 @@ public:
 
 // Checks one file: reads it, makes its objects in a scene of their own,
 // runs the command on each in turn and tells `sink` what to show; the
-// host's log lines and message boxes go to its observer as they come.
+// host's log lines go to its observer as they come.
 // Leaves the scene empty. Never throws for the file's sake: a file that
 // cannot be read or checked is the outcome's problem.
 FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, CheckSink& sink);
@@ -58,7 +58,6 @@ public:
     SinkObserver(const CheckSettings& settings, CheckSink& sink)
         : m_settings(settings), m_sink(sink) {}
     void LogLineAdded(const standin::LogLine& line) override;
-    void MessageBoxShown(const standin::MessageBoxRecord& box) override;
 
 private:
     const CheckSettings& m_settings;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "interrupt.h"
+#include "live_display.h"
 #include "text_encoding.h"
 
 namespace tessarin_host {
@@ -80,12 +82,14 @@ void JobsDisplay::WriteOver(const std::function<void()>& write) {
 }
 
 void JobsDisplay::Draw() {
-    std::string line = JobsBarLine(m_done, m_total, m_scans, kWidth);
+    std::string line = JobsBarLine(m_done, m_total, m_scans, kBarWidth);
     std::size_t width = Utf8ToWide(line).size();
     std::string text = "\r" + line;
     if (width < m_drawnWidth) {
         text.append(m_drawnWidth - width, ' ');
     }
+    // A second Ctrl-C, which ends the program, erases it.
+    SetProgressBarLineDrawn(true);
     std::fputs(text.c_str(), m_errors);
     std::fflush(m_errors);
     m_drawnWidth = width;
@@ -96,9 +100,9 @@ void JobsDisplay::Erase() {
     if (m_drawnWidth == 0) {
         return;
     }
-    std::string blank = "\r" + std::string(kWidth + 3, ' ') + "\r";
-    std::fputs(blank.c_str(), m_errors);
+    std::fwrite(kBarLineEraser.data(), 1, kBarLineEraser.size(), m_errors);
     std::fflush(m_errors);
+    SetProgressBarLineDrawn(false);
     m_drawnWidth = 0;
 }
 

@@ -28,7 +28,6 @@ class JobsDisplay {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
-    static constexpr std::size_t kWidth = 76;
 
     // Draws on `errors` only when `draw`; otherwise only passes text on.
     JobsDisplay(bool draw, std::FILE* errors, std::size_t total, std::size_t jobs,

@@ -1,8 +1,10 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <iostream>
+#include <string_view>
 
 #include "text_encoding.h"
 #include "xsi_value.h"
@@ -11,36 +13,99 @@ namespace tessarin_host {
 
 namespace {
 
-// The command would refuse it on every run, so it is refused here, by the
-// host's own conversion, which the command uses too.
+// Whether `text` is written as a number that a double cannot hold: "1e309",
+// "1e-400".
+bool IsOutOfRange(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    text = text.substr(first, last - first + 1);
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    double number = 0;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc::result_out_of_range && stop == text.data() + text.size();
+}
+
+// The number is read by the host's own conversion, which the command uses
+// too. A text that is not a number the command would refuse on every run; a
+// number that is not positive it would take, and match nothing, since edges
+// match only where they differ by strictly less than the threshold.
 std::string CheckThreshold(const std::string& text) {
+    const std::string quoted = "\"" + text + "\"";
     XSI::CValue value(Utf8ToWide(text).c_str());
     if (value.ChangeType(XSI::CValue::siDouble) != XSI::CStatus::OK) {
-        return "\"" + text + "\" is not a number";
+        if (IsOutOfRange(text)) {
+            return quoted + " is out of range: a threshold lies between about 5e-324 and 1.8e308";
+        }
+        return quoted + " is not a number";
+    }
+    const double threshold = value;
+    if (std::isnan(threshold)) {
+        return quoted + " is not a number";
+    }
+    if (!(threshold > 0)) {
+        return quoted + " is not a positive number: edges match where they differ by strictly "
+                        "less than the threshold, so no edge would match";
     }
     return "";
 }
 
-// A fraction of an object's size follows the rules of a threshold, and must
-// be a number for the program itself to scale.
+// A fraction of an object's size follows the rules of a threshold, and is
+// finite, for the program itself to scale by it.
 std::string CheckFraction(const std::string& text) {
-    XSI::CValue value(Utf8ToWide(text).c_str());
-    if (value.ChangeType(XSI::CValue::siDouble) != XSI::CStatus::OK) {
-        return "\"" + text + "\" is not a number";
+    std::string fault = CheckThreshold(text);
+    if (!fault.empty()) {
+        return fault;
     }
-    const double fraction = static_cast<double>(value);
-    if (!(fraction > 0) || !std::isfinite(fraction)) {
-        return "\"" + text + "\" is not a positive number";
+    XSI::CValue value(Utf8ToWide(text).c_str());
+    value.ChangeType(XSI::CValue::siDouble);
+    if (!std::isfinite(static_cast<double>(value))) {
+        return "\"" + text + "\" is not a finite number";
     }
     return "";
+}
+
+std::string CheckNotEmpty(const std::string& text) {
+    return text.empty() ? "the value is empty" : "";
+}
+
+// "--plugin=" with nothing after the "=" would take the next argument as its
+// value.
+std::optional<std::string> FindEmptyValue(const CLI::App& app, int argc, const char* const* argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view argument = argv[k];
+        if (argument == "--") {
+            break;
+        }
+        if (argument.size() > 3 && argument.starts_with("--") && argument.ends_with("=") &&
+            argument.find('=') == argument.size() - 1) {
+            const std::string name(argument.substr(0, argument.size() - 1));
+            const CLI::Option* option = app.get_option_no_throw(name);
+            if (option && option->get_items_expected_min() > 0) {
+                return name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "tessarin-host: " << message << "\n"
+              << "Run tessarin-host --help for the options.\n";
+    return 2;
 }
 
 } // namespace
 
-std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options) {
-    CLI::App app("Finds the duplicate edges of the polygon meshes in OBJ and OFF files: runs "
-                 "the Tessarin plug-in on each object of each file in a small host, and shows "
-                 "what the host shows.",
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
+                                CheckedOutput& output) {
+    CLI::App app("Finds the duplicate edges of the polygon meshes in OBJ and OFF files, and in "
+                 "the folders of them: runs the Tessarin plug-in on each object of each file in "
+                 "a small host, and shows what the host shows.",
                  "tessarin-host");
     // Options look the same everywhere: on Windows CLI11 would also take
     // "/json" for --json, and so a file named from the drive's root, "/...",
@@ -50,7 +115,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     std::string thresholdRel;
     std::string format = "text";
     std::string filesFrom;
-    std::string output;
+    std::string outputFile;
     std::string summaryJson;
     app.add_option("files", options.files,
                    "Mesh files (.obj, .off), and folders, whose mesh files are checked in byte "
@@ -59,11 +124,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_option("--files-from", filesFrom,
                    "Also check the files and folders named in this file, one a line; - for the "
                    "standard input")
-        ->type_name("LIST");
+        ->type_name("LIST")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     auto* thresholdOption =
         app.add_option("--threshold", threshold,
-                       "The command's argument: how far apart, in each coordinate, two edges' ends "
-                       "may lie and still match (strictly less). Default: the command's own, 0.001")
+                       "The command's argument, a positive number: how far apart, in each "
+                       "coordinate, two edges' ends may lie and still match (strictly less). "
+                       "Default: the command's own, 0.001")
             ->type_name("VALUE")
             ->check(CLI::Validator(CheckThreshold, "NUMBER"));
     app.add_option("--threshold-rel", thresholdRel,
@@ -80,19 +147,20 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json", "sarif"}))
         ->excludes(jsonFlag);
-    app.add_option("--output", output, "Write the reports to this file instead of the output")
-        ->type_name("FILE");
+    app.add_option("--output", outputFile, "Write the reports to this file instead of the output")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("--max-locations", options.maxLocations,
-                   "At most this many duplicate edges located per result of a SARIF log; "
+                   "At most this many duplicate edges located in each result of a SARIF log; "
                    "default 1000")
         ->type_name("N");
     app.add_flag("--quiet", options.quiet,
                  "Text: show only problems (objects with duplicate edges, runs that did not "
                  "finish, files that could not be read) and the summary");
     app.add_option("--summary-json", summaryJson,
-                   "Also write the run's summary to this file, "
-                   "as one JSON object")
-        ->type_name("FILE");
+                   "Also write the run's summary to this file, as one JSON object")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("-j,--jobs", options.jobs,
                    "Check this many files at once, each in a job of its own; default: one for "
                    "each processor")
@@ -101,8 +169,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--check", options.check,
                  "Exit with status 1 when any object has duplicate edges");
     app.add_option("--fail-on", options.failOn,
-                   "With --check: status 1 only when an object has at least this many "
-                   "duplicate pairs; default 1")
+                   "With --check: status 1 only when an object has at least this many duplicate "
+                   "pairs; default 1")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
     // The program starts itself with it to run a job (job_runner.h); not for
@@ -110,28 +178,41 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--job-worker", options.jobWorker)->group("");
     app.add_flag("--no-progress", options.noProgress, "Do not draw the progress bar");
     app.add_option("--plugin", options.plugin,
-                   "The plug-in library; default: the one beside "
-                   "this program")
-        ->type_name("PATH");
+                   "The plug-in library; a name without a folder is in the current folder. "
+                   "Default: the one beside this program")
+        ->type_name("PATH")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
+    if (std::optional<std::string> option = FindEmptyValue(app, argc, argv)) {
+        return UsageError(*option + ": the value is empty");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            std::cout << app.help();
+            output.Write(app.help());
+            if (output.Failed()) {
+                std::cerr << "error: cannot write the help to " << output.Name() << ": "
+                          << output.Failure() << "\n";
+                return 2;
+            }
             return 0;
         }
-        std::cerr << "tessarin-host: " << error.what() << "\n"
-                  << "Run tessarin-host --help for the options.\n";
-        return 2;
+        return UsageError(error.what());
     }
-    if (!filesFrom.empty()) {
+    if (app.count("--files-from")) {
         options.filesFrom = filesFrom;
     }
-    if (!output.empty()) {
-        options.output = output;
+    if (app.count("--output")) {
+        options.output = outputFile;
     }
-    if (!summaryJson.empty()) {
+    if (app.count("--summary-json")) {
         options.summaryJson = summaryJson;
+    }
+    if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
+        return UsageError("no mesh file given");
+    }
+    if (app.count("--threshold")) {
+        options.threshold = threshold;
     }
     if (app.count("--threshold-rel")) {
         XSI::CValue value(Utf8ToWide(thresholdRel).c_str());
@@ -142,14 +223,6 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                      : format == "sarif"              ? ReportFormat::Sarif
                                                       : ReportFormat::Text;
     options.json = options.format == ReportFormat::Json;
-    if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
-        std::cerr << "tessarin-host: no mesh file given\n"
-                  << "Run tessarin-host --help for the options.\n";
-        return 2;
-    }
-    if (app.count("--threshold")) {
-        options.threshold = threshold;
-    }
     return std::nullopt;
 }
 

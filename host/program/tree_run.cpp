@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "checked_output.h"
 #include "file_check.h"
 #include "file_list.h"
 #include "interrupt.h"
@@ -37,64 +38,28 @@ namespace fs = std::filesystem;
 constexpr int kDuplicatesFound = 1;
 constexpr int kFailure = 2;
 
-// Where the reports go: the standard output or the --output file. A write
-// that fails is said once, and fails the run.
-class ReportStream {
+// Writes the reports to their output; the first write that fails is said,
+// with the file whose report it was, and fails the run.
+class ReportWriter {
 public:
-    explicit ReportStream(std::FILE* stream, std::string name)
-        : m_stream(stream), m_name(std::move(name)) {}
-    ~ReportStream() {
-        if (m_owned) {
-            std::fclose(m_stream);
-        }
-    }
-    static bool Open(const std::string& path, std::unique_ptr<ReportStream>& opened) {
-#ifdef _WIN32
-        std::FILE* file = _wfopen(ArgumentPath(path).c_str(), L"wb");
-#else
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-        if (!file) {
-            std::fprintf(stderr, "error: cannot create %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-            return false;
-        }
-        opened = std::make_unique<ReportStream>(file, path);
-        opened->m_owned = true;
-        return true;
-    }
-    void Write(const std::string& text) {
-        if (m_failed || text.empty()) {
+    explicit ReportWriter(CheckedOutput& output) : m_output(output) {}
+    void Write(const std::string& file, const std::string& text) {
+        if (m_output.Failed() || text.empty()) {
             return;
         }
-        if (std::fwrite(text.data(), 1, text.size(), m_stream) != text.size() ||
-            std::fflush(m_stream) != 0) {
-            m_failed = true;
-            std::fprintf(stderr, "error: cannot write the reports to %s: %s\n", m_name.c_str(),
-                         std::strerror(errno));
+        m_output.Write(text);
+        if (m_output.Failed()) {
+            std::fputs(("error: cannot write the report of " + file + " to " + m_output.Name() +
+                        ": " + m_output.Failure() + "\n")
+                           .c_str(),
+                       stderr);
         }
     }
-    bool Close() {
-        if (m_owned && std::fclose(m_stream) != 0 && !m_failed) {
-            m_failed = true;
-            std::fprintf(stderr, "error: cannot write the reports to %s: %s\n", m_name.c_str(),
-                         std::strerror(errno));
-        }
-        m_owned = false;
-        return !m_failed;
-    }
-    std::FILE* Stream() const {
-        return m_stream;
-    }
-    bool Failed() const {
-        return m_failed;
-    }
+    bool Failed() const { return m_output.Failed(); }
+    CheckedOutput& Output() { return m_output; }
 
 private:
-    std::FILE* m_stream;
-    std::string m_name;
-    bool m_owned = false;
-    bool m_failed = false;
+    CheckedOutput& m_output;
 };
 
 // The files a run checks, or why it cannot start.
@@ -181,11 +146,14 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     return settings;
 }
 
+fs::path PluginOf(const Options& options, const char* argv0) {
+    return options.plugin.empty() ? DefaultPluginPath(argv0)
+                                  : PluginPathFromArgument(options.plugin);
+}
+
 std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0) {
-    const fs::path plugin =
-        options.plugin.empty() ? DefaultPluginPath(argv0) : ArgumentPath(options.plugin);
     try {
-        return standin::LoadPlugin(plugin.string());
+        return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return std::nullopt;
@@ -218,21 +186,23 @@ struct Verdict {
 // Shows a file's check on the program's own streams.
 class StreamSink : public CheckSink {
 public:
-    StreamSink(ReportStream& reports) : m_reports(reports) {}
-    void Output(const std::string& text) override { m_reports.Write(text); }
+    StreamSink(ReportWriter& reports) : m_reports(reports) {}
+    void SetFile(const std::string& file) { m_file = file; }
+    void Output(const std::string& text) override { m_reports.Write(m_file, text); }
     void Errors(const std::string& text) override {
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
     }
     void ObjectBegins() override {
         if (!m_first) {
-            m_reports.Write("\n");
+            m_reports.Write(m_file, "\n");
         }
         m_first = false;
     }
 
 private:
-    ReportStream& m_reports;
+    ReportWriter& m_reports;
+    std::string m_file;
     bool m_first = true;
 };
 
@@ -241,13 +211,15 @@ FileOutcome ProblemOutcome(const ListedFile& file) {
     return {file.path, file.problem, 0, {}};
 }
 
-void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportStream& reports,
+void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportWriter& reports,
                     Verdict& verdict) {
     StreamSink sink(reports);
     for (const ListedFile& file : list.files) {
+        // The reports are lost: checking more files would only lose theirs.
         if (reports.Failed()) {
             break;
         }
+        sink.SetFile(file.path);
         verdict.Add(file.problem.empty() ? CheckFile(file.path, settings, sink)
                                          : ProblemOutcome(file));
     }
@@ -279,7 +251,7 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     return arguments;
 }
 
-void CheckInJobs(const FileList& list, std::size_t jobs, ReportStream& reports,
+void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
                  const Options& options, const char* argv0, Verdict& verdict) {
     std::vector<std::string> files;
     std::vector<std::size_t> listIndex;
@@ -302,13 +274,20 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportStream& reports,
             }
         }
     };
+    // The file whose report could not be written: the later files' reports
+    // would be lost too, so they are neither shown nor counted as checked.
+    std::optional<std::size_t> lostFrom;
     JobListener listener;
     listener.frame = [&](std::size_t file, const JobFrame& frame) {
+        if (lostFrom && file > *lostFrom) {
+            verdict.summary.filesNotChecked += frame.kind == kOutcomeFrame ? 1 : 0;
+            return;
+        }
         tellProblemsBefore(listIndex[file]);
         nextListed = listIndex[file] + 1;
         switch (frame.kind) {
         case 'O':
-            display.WriteOver([&] { reports.Write(frame.bytes); });
+            display.WriteOver([&] { reports.Write(files[file], frame.bytes); });
             break;
         case 'E':
             display.WriteOver([&] {
@@ -318,7 +297,7 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportStream& reports,
             break;
         case 'S':
             if (!firstObject) {
-                display.WriteOver([&] { reports.Write("\n"); });
+                display.WriteOver([&] { reports.Write(files[file], "\n"); });
             }
             firstObject = false;
             break;
@@ -329,11 +308,17 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportStream& reports,
         default:
             break;
         }
-        if (reports.Failed()) {
+        if (reports.Failed() && !lostFrom) {
+            lostFrom = file;
+            verdict.failed = true;
             CancelJobs();
         }
     };
     listener.lost = [&](std::size_t file, const std::string& how) {
+        if (lostFrom && file > *lostFrom) {
+            ++verdict.summary.filesNotChecked;
+            return;
+        }
         tellProblemsBefore(listIndex[file]);
         nextListed = listIndex[file] + 1;
         FileOutcome lost{files[file], "the job checking it " + how, 0, {}};
@@ -363,34 +348,36 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportStream& reports,
 
 } // namespace
 
-int RunChecks(const Options& options, const char* argv0) {
+int RunChecks(const Options& options, const char* argv0, CheckedOutput& standardOutput) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     FileList list;
     if (!ListedFiles(options, list)) {
         return kFailure;
     }
-    std::unique_ptr<ReportStream> reports;
-    if (options.output) {
-        if (OutputIsAnInput("--output", *options.output, list) ||
-            !ReportStream::Open(*options.output, reports)) {
+    for (const std::optional<std::string>& written : {options.output, options.summaryJson}) {
+        if (written && OutputIsAnInput(written == options.output ? "--output" : "--summary-json",
+                                       *written, list)) {
             return kFailure;
         }
-    } else {
-        reports = std::make_unique<ReportStream>(stdout, "standard output");
     }
-    if (options.summaryJson && OutputIsAnInput("--summary-json", *options.summaryJson, list)) {
-        return kFailure;
+    std::optional<CheckedOutput> outputFile;
+    if (options.output) {
+        outputFile.emplace(ArgumentPath(*options.output));
+        if (outputFile->Failed()) {
+            std::fprintf(stderr, "error: cannot create %s: %s\n", outputFile->Name().c_str(),
+                         outputFile->Failure().c_str());
+            return kFailure;
+        }
     }
+    ReportWriter reports(outputFile ? *outputFile : standardOutput);
     InstallInterruptHandler();
     // What this program's own host shows; in jobs, the jobs' hosts show the
     // runs.
-    const bool reportsShown = options.format == ReportFormat::Text && !options.quiet;
     DisplayChoices choices;
-    choices.logLines = reportsShown;
-    choices.messageBoxes = reportsShown;
+    choices.logLines = options.format == ReportFormat::Text && !options.quiet;
     choices.progressBar = !options.noProgress && IsTerminal(stderr);
-    LiveDisplay display(choices, reports->Stream(), stderr);
+    LiveDisplay display(choices, stderr);
     ProgramObserver observer(display);
     standin::SetObserver(&observer);
     std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
@@ -409,10 +396,10 @@ int RunChecks(const Options& options, const char* argv0) {
     std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
     jobs = std::min(std::max<std::size_t>(jobs, 1), checkable);
     if (jobs <= 1) {
-        CheckInProgram(list, settings, *reports, verdict);
+        CheckInProgram(list, settings, reports, verdict);
     } else {
         try {
-            CheckInJobs(list, jobs, *reports, options, argv0, verdict);
+            CheckInJobs(list, jobs, reports, options, argv0, verdict);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "error: %s\n", error.what());
             verdict.failed = true;
@@ -422,22 +409,29 @@ int RunChecks(const Options& options, const char* argv0) {
     standin::UnloadPlugin(*plugin);
     standin::SetObserver(nullptr);
 
-    if (options.format == ReportFormat::Sarif) {
+    if (options.format == ReportFormat::Sarif && !reports.Failed()) {
         std::error_code error;
-        reports->Write(SarifLog(verdict.outcomes, tool, fs::current_path(error)));
+        reports.Output().Write(SarifLog(verdict.outcomes, tool, fs::current_path(error)));
     }
-    bool written = reports->Close();
+    reports.Output().Close();
+    // Only the log is written in SARIF mode, at the end.
+    if (reports.Failed() && options.format == ReportFormat::Sarif) {
+        std::fprintf(stderr, "error: cannot write the SARIF log to %s: %s\n",
+                     reports.Output().Name().c_str(), reports.Output().Failure().c_str());
+    }
+    bool written = !reports.Failed();
     verdict.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (options.format != ReportFormat::Json) {
         std::fprintf(stderr, "%s\n", SummaryLine(verdict.summary).c_str());
     }
     if (options.summaryJson) {
-        std::unique_ptr<ReportStream> summary;
-        if (!ReportStream::Open(*options.summaryJson, summary)) {
+        CheckedOutput summary(ArgumentPath(*options.summaryJson));
+        summary.Write(SummaryJson(verdict.summary) + "\n");
+        summary.Close();
+        if (summary.Failed()) {
+            std::fprintf(stderr, "error: cannot write the summary to %s: %s\n",
+                         summary.Name().c_str(), summary.Failure().c_str());
             written = false;
-        } else {
-            summary->Write(SummaryJson(verdict.summary) + "\n");
-            written = summary->Close() && written;
         }
     }
     if (verdict.failed || !written) {
@@ -474,9 +468,6 @@ public:
         m_send = &send;
     }
     void LogLineAdded(const standin::LogLine& line) override { m_shown->LogLineAdded(line); }
-    void MessageBoxShown(const standin::MessageBoxRecord& box) override {
-        m_shown->MessageBoxShown(box);
-    }
     void ProgressBarChanged(standin::ProgressBarProperty changed) override {
         const standin::ProgressBarView bar = standin::ProgressBar();
         if (changed == standin::ProgressBarProperty::Visible) {
@@ -517,11 +508,6 @@ int RunAsJob(const Options& options, const char* argv0) {
             FrameSink sink(send);
             observer.Serve(sink, send);
             FileOutcome outcome = CheckFile(file, settings, sink);
-            if (g_jobCancelled.load()) {
-                for (ObjectOutcome& object : outcome.objects) {
-                    object.cancelled = true;
-                }
-            }
             send(kOutcomeFrame, FileOutcomeJson(outcome));
         },
         [] {

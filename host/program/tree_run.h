@@ -3,6 +3,7 @@
 // status.
 #pragma once
 
+#include "checked_output.h"
 #include "options.h"
 
 namespace tessarin_host {
@@ -13,7 +14,8 @@ namespace tessarin_host {
 // file that could not be read or checked, a run that was cancelled or ended
 // with an error, or an output that could not be written; otherwise 1 with
 // --check when an object has at least --fail-on duplicate pairs; 0.
-int RunChecks(const Options& options, const char* argv0);
+// The reports go to `standardOutput` unless the options name a file.
+int RunChecks(const Options& options, const char* argv0, CheckedOutput& standardOutput);
 
 // The program as a job of another run: checks the files it is fed and sends
 // back what it shows and finds (job_runner.h).

@@ -216,9 +216,8 @@ TEST_F(AssetTreeTest, AFolderWithoutMeshFilesIsAWarningAndNoFailure) {
     WriteText(scratch / "docs/readme.txt", "text\n");
     Finished run = Run((scratch / "docs").string());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors.rfind("warning: " + (scratch / "docs").string() +
-                                   ": no mesh file in this folder\n",
-                               0),
+    EXPECT_EQ(run.errors.rfind(
+                  "warning: " + (scratch / "docs").string() + ": no mesh file in this folder\n", 0),
               0u)
         << run.errors;
     EXPECT_NE(WithoutSeconds(run.errors)

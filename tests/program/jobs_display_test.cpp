@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "jobs_display.h"
+#include "live_display.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(JobsDisplayTest, TheBarIsErasedForWhatIsWrittenAndRedrawnAfter) {
         drawn.append(buffer, got);
     }
     std::fclose(terminal);
-    const std::string blank = "\r" + std::string(JobsDisplay::kWidth + 3, ' ') + "\r";
+    const std::string blank(kBarLineEraser.begin(), kBarLineEraser.end());
     EXPECT_EQ(drawn, "\rfiles 0/2  a.obj 25%" + blank + "report\n" + "\rfiles 0/2  a.obj 50%" +
                          "\rfiles 1/2  a.obj 50%" + blank);
 }
