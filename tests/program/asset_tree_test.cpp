@@ -335,6 +335,10 @@ TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
     EXPECT_EQ(records[0]["file"], fifo.string());
     EXPECT_EQ(records[0]["messageBox"]["text"],
               "Checking object : waiting\n\nNo duplicate edges found.");
+    EXPECT_EQ(records[0]["cancelled"], true);
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        EXPECT_EQ(records[k]["cancelled"], false) << k;
+    }
     json counts = json::parse(ReadText(summary));
     EXPECT_EQ(counts["runsCancelled"], 1);
     EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());

@@ -7,6 +7,7 @@
 
 #include "job_process.h"
 #include "job_runner.h"
+#include "plugin_location.h"
 
 namespace {
 
