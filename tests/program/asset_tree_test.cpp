@@ -478,4 +478,23 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
               std::string::npos);
 }
 
+TEST_F(AssetTreeTest, OnATerminalTheBarShowsTheFilesDoneInJobs) {
+    if (std::system("script --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    const fs::path terminal = scratch / "terminal";
+    // script(1) runs the program on a pseudo-terminal and copies what it
+    // writes there.
+    const std::string command = std::string("script -qec '") + TESSARIN_HOST_PATH +
+                                " -j 2 examples/split_seam.obj examples/two_parts.obj "
+                                "examples/clean_cube.obj' /dev/null > " +
+                                terminal.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string drawn = ReadText(terminal);
+    EXPECT_NE(drawn.find("\rfiles "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("/3"), std::string::npos) << drawn;
+    // The reports are those of one run, the bar erased around them.
+    EXPECT_NE(drawn.find("Selected edges: 1 4 10 13"), std::string::npos) << drawn;
+}
+
 } // namespace
