@@ -29,6 +29,8 @@ struct CheckSettings {
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;
+    // Threads that read each file; 0: one for each processor.
+    unsigned readingThreads = 0;
 };
 
 // Where a check puts what it shows, in order.

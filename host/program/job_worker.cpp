@@ -76,7 +76,9 @@ int RunAsJob(const Options& options, const char* argv0) {
     if (!plugin) {
         return kFailure;
     }
-    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    // The run has as many jobs as processors.
+    settings.readingThreads = 1;
     JobObserver observer(settings, !options.noProgress);
     standin::SetObserver(&observer);
     int status = ServeJobs(

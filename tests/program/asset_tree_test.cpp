@@ -458,10 +458,10 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
             std::to_string(physical.value("region", json::object()).value("startLine", 0)));
     }
     // The faces of examples/split_seam.obj stand on lines 22 to 25.
-    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 0",
-                                                "edge 4 (vertices 3 and 6) line 0",
-                                                "edge 10 (vertices 7 and 10) line 0",
-                                                "edge 13 (vertices 10 and 12) line 0"}));
+    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 22",
+                                                "edge 4 (vertices 3 and 6) line 23",
+                                                "edge 10 (vertices 7 and 10) line 24",
+                                                "edge 13 (vertices 10 and 12) line 25"}));
     int unreadable = 0;
     for (const json& result : results) {
         unreadable += result["ruleId"] == "unreadable-mesh-file" ? 1 : 0;
