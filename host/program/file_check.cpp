@@ -166,8 +166,10 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             report.run = RunCommandOn(built.object, thresholds[k].empty()
                                                         ? std::nullopt
                                                         : std::optional(Utf8ToWide(thresholds[k])));
-            ObjectOutcome found =
-                OutcomeOf(report.fullName, report.edges, thresholds[k], report.run);
+            ObjectOutcome found = OutcomeOf(
+                report.fullName, report.edges,
+                thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
+                report.run);
             if (settings.maxLocations > 0) {
                 found.locations = DuplicateLocations(
                     file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
