@@ -6,9 +6,13 @@
 #include <cstring>
 #include <memory>
 
+#include "gltf_reader.h"
 #include "obj_reader.h"
 #include "off_reader.h"
+#include "ply_reader.h"
+#include "stl_reader.h"
 #include "text_encoding.h"
+#include "vertex_joining.h"
 
 namespace tessarin_host {
 
@@ -63,18 +67,63 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format) {
     return format == MeshFormat::Obj ? ReadObj(bytes) : ReadOff(bytes);
 }
 
-MeshFile ReadMeshFile(const std::filesystem::path& path) {
+std::optional<MeshFormat> FormatOfPath(const std::filesystem::path& path) {
     const std::string extension = LowerCase(path.extension().string());
-    MeshFormat format;
-    if (extension == ".obj") {
-        format = MeshFormat::Obj;
-    } else if (extension == ".off") {
-        format = MeshFormat::Off;
-    } else {
-        throw MeshFileError(0, "not a mesh file that can be read: the name must end in .obj or "
-                               ".off");
+    for (const MeshFileKind& kind : kMeshFileKinds) {
+        if (extension == kind.extension) {
+            return kind.format;
+        }
     }
-    return ReadMeshText(ReadBytes(path), format);
+    return std::nullopt;
+}
+
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
+    switch (file.placeKind) {
+    case PlaceKind::Line:
+        return polygon < file.polygonPlaces.size()
+                   ? "line " + std::to_string(file.polygonPlaces[polygon])
+                   : std::string();
+    case PlaceKind::Face:
+        return "face " + std::to_string(polygon);
+    case PlaceKind::Primitive:
+        return polygon < file.polygonPlaces.size() ? file.primitives[file.polygonPlaces[polygon]]
+                                                   : std::string();
+    }
+    return std::string();
+}
+
+MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
+                       const std::filesystem::path& folder) {
+    switch (format) {
+    case MeshFormat::Ply:
+        return ReadPly(bytes);
+    case MeshFormat::Stl:
+        return ReadStl(bytes);
+    case MeshFormat::Gltf:
+        return ReadGltf(bytes, folder);
+    case MeshFormat::Obj:
+    case MeshFormat::Off:
+        break;
+    }
+    return ReadMeshText(bytes, format);
+}
+
+MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingChoices& choices) {
+    const std::optional<MeshFormat> format = FormatOfPath(path);
+    if (!format) {
+        std::string names;
+        for (const MeshFileKind& kind : kMeshFileKinds) {
+            names += names.empty() ? "" : &kind == std::end(kMeshFileKinds) - 1 ? " or " : ", ";
+            names += kind.extension;
+        }
+        throw MeshFileError(0, "not a mesh file that can be read: the name must end in " + names);
+    }
+    std::filesystem::path folder = path.parent_path();
+    MeshFile mesh = ReadMeshBytes(ReadBytes(path), *format, folder.empty() ? "." : folder);
+    if (choices.joinVertices && (*format == MeshFormat::Stl || *format == MeshFormat::Gltf)) {
+        JoinIdenticalVertices(mesh);
+    }
+    return mesh;
 }
 
 } // namespace tessarin_host

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ struct FileObject {
     std::size_t polygonCount;
 };
 
+// What the numbers of MeshFile::polygonPlaces are.
+enum class PlaceKind {
+    Line,     // the line of the polygon's face, counted from 1
+    Face,     // none are stored: polygon k is the file's face k, counted from 0
+    Primitive // an index into MeshFile::primitives
+};
+
 struct MeshFile {
     // Every vertex of the file, in file order.
     std::vector<std::array<double, 3>> positions;
@@ -36,6 +44,16 @@ struct MeshFile {
     // unnamed object with every polygon.
     bool namesObjects = false;
     std::vector<FileObject> objects;
+    // For each object, when its vertices were joined (JoinIdenticalVertices),
+    // how many of them were joined into an earlier one of the same position;
+    // empty when they were not.
+    std::vector<std::size_t> joinedVertices;
+    // Where each polygon stands in the file, as `placeKind` says; empty when
+    // the reader records no places.
+    PlaceKind placeKind = PlaceKind::Line;
+    std::vector<std::size_t> polygonPlaces;
+    // glTF: the JSON pointer of each primitive, "/meshes/2/primitives/0".
+    std::vector<std::string> primitives;
     // What the reader passed over, each with its line, e.g.
     // "line 4: unknown statement \"bevel\" ignored".
     std::vector<std::string> warnings;
@@ -53,16 +71,50 @@ private:
     std::size_t m_line;
 };
 
-enum class MeshFormat { Obj, Off };
+enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
+
+// The one table of the files that can be read: an extension, in lower case
+// with its dot, and the format of the files that end in it. Folder walking
+// and the messages take the readable extensions from here.
+struct MeshFileKind {
+    const char* extension;
+    MeshFormat format;
+};
+inline constexpr MeshFileKind kMeshFileKinds[] = {
+    {".obj", MeshFormat::Obj}, {".off", MeshFormat::Off},   {".ply", MeshFormat::Ply},
+    {".stl", MeshFormat::Stl}, {".gltf", MeshFormat::Gltf}, {".glb", MeshFormat::Gltf},
+};
+
+// The format of a file named `path`, by its extension in any case; none for
+// another extension.
+std::optional<MeshFormat> FormatOfPath(const std::filesystem::path& path);
+
+// Where polygon `polygon` of the file stands, for a message: "line 12",
+// "face 7", "/meshes/2/primitives/0"; empty when the reader recorded none.
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
+
+// How a file is read.
+struct ReadingChoices {
+    // Join the vertices of formats that store a vertex for every corner or
+    // split them by attribute (STL, glTF): see JoinIdenticalVertices.
+    bool joinVertices = true;
+};
 
 // Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
 // with the line where it is known, for bytes that are not text (a NUL byte,
 // or not UTF-8) and for whatever the format's reader finds malformed.
 MeshFile ReadMeshText(std::string_view bytes, MeshFormat format);
 
-// Reads a mesh file, its format told by its extension (.obj or .off, in any
-// case). Throws MeshFileError for a file that cannot be opened or read, one
-// of another format, and as ReadMeshText does.
-MeshFile ReadMeshFile(const std::filesystem::path& path);
+// Reads a mesh from the bytes of a file in any format, as its reader does;
+// the text formats as ReadMeshText does. `folder` is the file's folder, where
+// a glTF file's buffers may lie. Nothing is joined.
+MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
+                       const std::filesystem::path& folder);
+
+// Reads a mesh file, its format told by its extension (kMeshFileKinds), and
+// joins its vertices where the format and `choices` say so. Throws
+// MeshFileError for a file that cannot be opened or read, one of another
+// format, and as ReadMeshBytes does.
+MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingChoices& choices = {});
 
 } // namespace tessarin_host
