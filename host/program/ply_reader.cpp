@@ -468,8 +468,9 @@ void PlyParser::ReadAsciiElement(const Element& element) {
         }
     }
     if (at < m_tokens.size()) {
-        Fail(std::to_string(m_tokens.size() - at) + " more values than element \"" +
-             element.name + "\" declares");
+        const std::size_t extra = m_tokens.size() - at;
+        Fail(std::to_string(extra) + (extra == 1 ? " value" : " values") +
+             " more than element \"" + element.name + "\" declares");
     }
     if (element.isFaces) {
         m_mesh.polygonPlaces.push_back(m_line);
