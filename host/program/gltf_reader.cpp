@@ -14,7 +14,7 @@ namespace tessarin_host {
 
 namespace {
 
-constexpr std::uint32_t kJsonChunk = 0x4E4F534A; // "JSON"
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
 constexpr std::uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
 
 const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
@@ -49,8 +49,7 @@ void CheckBinaryLayout(std::string_view bytes) {
                                    std::to_string(bytes.size()));
     }
     const std::uint64_t jsonLength = Word(bytes, 12);
-    if (Word(bytes, 16) != kJsonChunk || jsonLength == 0 ||
-        !Within(20, jsonLength, bytes.size())) {
+    if (Word(bytes, 16) != kJsonChunk || jsonLength == 0 || !Within(20, jsonLength, bytes.size())) {
         throw MeshFileError(0, "the first chunk of a binary glTF file must be its JSON, within "
                                "the file");
     }
@@ -201,8 +200,8 @@ private:
     // The bytes of a buffer view, checked to lie in its buffer.
     std::string_view ViewBytes(int view, const std::string& user);
     static void ReadElements(std::string_view bytes, std::uint64_t offset, std::uint64_t stride,
-                             std::size_t count, int components, int componentType,
-                             bool normalized, const std::string& place, std::vector<double>& out);
+                             std::size_t count, int components, int componentType, bool normalized,
+                             const std::string& place, std::vector<double>& out);
 
     const tinygltf::Model& m_model;
     std::uint64_t m_bytesRead;
@@ -211,8 +210,7 @@ private:
 
 std::string_view GltfConverter::ViewBytes(int view, const std::string& user) {
     if (view < 0 || static_cast<std::size_t>(view) >= m_model.bufferViews.size()) {
-        throw MeshFileError(0, user + ": buffer view " + std::to_string(view) +
-                                   " does not exist");
+        throw MeshFileError(0, user + ": buffer view " + std::to_string(view) + " does not exist");
     }
     const tinygltf::BufferView& bufferView = m_model.bufferViews[static_cast<std::size_t>(view)];
     const std::string place = Pointer("bufferViews", static_cast<std::size_t>(view));
@@ -230,23 +228,22 @@ std::string_view GltfConverter::ViewBytes(int view, const std::string& user) {
     const std::vector<unsigned char>& data =
         m_model.buffers[static_cast<std::size_t>(bufferView.buffer)].data;
     if (!Within(bufferView.byteOffset, bufferView.byteLength, data.size())) {
-        throw MeshFileError(0, place + " reaches past its buffer: bytes " +
-                                   std::to_string(bufferView.byteOffset) + " to " +
-                                   std::to_string(std::uint64_t{bufferView.byteOffset} +
-                                                  bufferView.byteLength) +
-                                   " of a buffer of " + std::to_string(data.size()));
+        throw MeshFileError(
+            0, place + " reaches past its buffer: bytes " + std::to_string(bufferView.byteOffset) +
+                   " to " +
+                   std::to_string(std::uint64_t{bufferView.byteOffset} + bufferView.byteLength) +
+                   " of a buffer of " + std::to_string(data.size()));
     }
     return std::string_view(reinterpret_cast<const char*>(data.data()) + bufferView.byteOffset,
                             bufferView.byteLength);
 }
 
-void GltfConverter::ReadElements(std::string_view bytes, std::uint64_t offset,
-                                 std::uint64_t stride, std::size_t count, int components,
-                                 int componentType, bool normalized, const std::string& place,
+void GltfConverter::ReadElements(std::string_view bytes, std::uint64_t offset, std::uint64_t stride,
+                                 std::size_t count, int components, int componentType,
+                                 bool normalized, const std::string& place,
                                  std::vector<double>& out) {
-    const std::size_t componentSize =
-        static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(
-            static_cast<std::uint32_t>(componentType)));
+    const std::size_t componentSize = static_cast<std::size_t>(
+        tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(componentType)));
     const std::uint64_t elementSize = componentSize * static_cast<std::uint64_t>(components);
     stride = stride == 0 ? elementSize : stride;
     out.assign(count * static_cast<std::size_t>(components), 0.0);
@@ -256,13 +253,12 @@ void GltfConverter::ReadElements(std::string_view bytes, std::uint64_t offset,
     // The last element ends within the view.
     if (!Within(offset, elementSize, bytes.size()) ||
         (count - 1) > (bytes.size() - offset - elementSize) / stride) {
-        throw MeshFileError(0, place + " reaches past its buffer view: " + std::to_string(count) +
-                                   " elements of " + std::to_string(elementSize) +
-                                   " bytes from byte " + std::to_string(offset) +
-                                   (stride != elementSize
-                                        ? ", " + std::to_string(stride) + " bytes apart,"
-                                        : std::string()) +
-                                   " in a view of " + std::to_string(bytes.size()) + " bytes");
+        throw MeshFileError(
+            0, place + " reaches past its buffer view: " + std::to_string(count) + " elements of " +
+                   std::to_string(elementSize) + " bytes from byte " + std::to_string(offset) +
+                   (stride != elementSize ? ", " + std::to_string(stride) + " bytes apart,"
+                                          : std::string()) +
+                   " in a view of " + std::to_string(bytes.size()) + " bytes");
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t k = 0; k < count; ++k) {
@@ -314,8 +310,7 @@ std::vector<double> GltfConverter::AccessorValues(int index, int components,
     }
     const tinygltf::Accessor& accessor = m_model.accessors[static_cast<std::size_t>(index)];
     const std::string place = Pointer("accessors", static_cast<std::size_t>(index));
-    if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) !=
-        components) {
+    if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) != components) {
         throw MeshFileError(0, place + " must hold " +
                                    (components == 3 ? std::string("three numbers (VEC3)")
                                                     : std::string("single numbers (SCALAR)")) +
@@ -325,8 +320,8 @@ std::vector<double> GltfConverter::AccessorValues(int index, int components,
     if (accessor.bufferView >= 0) {
         ReadElements(ViewBytes(accessor.bufferView, place), accessor.byteOffset,
                      m_model.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride,
-                     accessor.count, components, accessor.componentType, accessor.normalized,
-                     place, values);
+                     accessor.count, components, accessor.componentType, accessor.normalized, place,
+                     values);
     } else {
         // An accessor without a view is zeros, which take no bytes of the
         // file; it may hold no more of them than the file's bytes could, as
@@ -381,8 +376,7 @@ std::vector<double> GltfConverter::AccessorValues(int index, int components,
 
 void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIndex) {
     const tinygltf::Primitive& primitive = m_model.meshes[meshIndex].primitives[primitiveIndex];
-    const std::string place =
-        Pointer("meshes", meshIndex) + Pointer("primitives", primitiveIndex);
+    const std::string place = Pointer("meshes", meshIndex) + Pointer("primitives", primitiveIndex);
     for (const char* compression : kCompressions) {
         if (primitive.extensions.count(compression)) {
             throw MeshFileError(0, place + ": compressed meshes are not read (" +
@@ -418,20 +412,21 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
         throw MeshFileError(0, place + ": more than " + std::to_string(INT_MAX) + " vertices");
     }
     for (std::size_t k = 0; k < vertexCount; ++k) {
-        m_mesh.positions.push_back({coordinates[3 * k], coordinates[3 * k + 1],
-                                    coordinates[3 * k + 2]});
+        m_mesh.positions.push_back(
+            {coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]});
     }
 
     std::vector<double> indices;
     if (primitive.indices >= 0) {
         indices = AccessorValues(primitive.indices, 1, place + "/indices");
-        const int type = m_model.accessors[static_cast<std::size_t>(primitive.indices)].componentType;
+        const int type =
+            m_model.accessors[static_cast<std::size_t>(primitive.indices)].componentType;
         if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
             type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
             type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
-            throw MeshFileError(0, Pointer("accessors", static_cast<std::size_t>(
-                                                            primitive.indices)) +
-                                       ": indices must be unsigned integers");
+            throw MeshFileError(0,
+                                Pointer("accessors", static_cast<std::size_t>(primitive.indices)) +
+                                    ": indices must be unsigned integers");
         }
         for (double index : indices) {
             if (index >= static_cast<double>(vertexCount)) {
@@ -466,8 +461,8 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
     const std::size_t placeIndex = m_mesh.primitives.size();
     m_mesh.primitives.push_back(place);
     auto corner = [&](std::size_t k) {
-        m_mesh.polygonVertices.push_back(static_cast<int>(first + static_cast<std::size_t>(
-                                                                      indices[k])));
+        m_mesh.polygonVertices.push_back(
+            static_cast<int>(first + static_cast<std::size_t>(indices[k])));
     };
     for (std::size_t t = 0; t < triangles; ++t) {
         if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
@@ -508,8 +503,8 @@ MeshFile GltfConverter::Convert() {
         const std::size_t polygons = m_mesh.polygonSizes.size() - firstPolygon;
         if (polygons > 0) {
             const std::string& name = m_model.meshes[m].name;
-            m_mesh.objects.push_back({name.empty() ? "mesh" + std::to_string(m) : name,
-                                      firstPolygon, polygons});
+            m_mesh.objects.push_back(
+                {name.empty() ? "mesh" + std::to_string(m) : name, firstPolygon, polygons});
         }
     }
     if (m_mesh.polygonSizes.empty()) {
@@ -538,12 +533,13 @@ MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder) {
     try {
         // No base folder: the library then asks for each buffer by its
         // decoded URI, which the file access above checks and finds.
-        loaded = binary ? loader.LoadBinaryFromMemory(
-                              &model, &error, &warning,
-                              reinterpret_cast<const unsigned char*>(bytes.data()),
-                              static_cast<unsigned int>(bytes.size()), "")
-                        : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
-                                                     static_cast<unsigned int>(bytes.size()), "");
+        loaded =
+            binary
+                ? loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                              reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<unsigned int>(bytes.size()), "")
+                : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
+                                             static_cast<unsigned int>(bytes.size()), "");
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& thrown) {
@@ -553,9 +549,9 @@ MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder) {
         throw MeshFileError(0, files.refusal);
     }
     if (!loaded) {
-        throw MeshFileError(0, "not a glTF file that can be read: " +
-                                   (error.empty() ? std::string("the glTF library refused it")
-                                                  : OneLine(error)));
+        throw MeshFileError(
+            0, "not a glTF file that can be read: " +
+                   (error.empty() ? std::string("the glTF library refused it") : OneLine(error)));
     }
     if (model.asset.version.substr(0, 2) != "2.") {
         throw MeshFileError(0, "/asset/version: glTF version " + Quoted(model.asset.version) +

@@ -49,6 +49,7 @@ std::string JsonLine(const ObjectReport& report) {
         {"object", WideToUtf8(report.object)},
         {"fullName", WideToUtf8(report.fullName)},
         {"edges", report.edges},
+        {"joinedVertices", report.joinedVertices.value_or(0)},
         {"log", log},
         {"messageBox", messageBox},
         {"scripts", scripts},

@@ -64,25 +64,32 @@ void FileChecker::Check(const std::string& file) {
     using Clock = std::chrono::steady_clock;
     try {
         const Clock::time_point start = Clock::now();
-        MeshFile mesh = ReadMeshFile(ArgumentPath(file));
+        ReadingChoices choices;
+        choices.joinVertices = !m_options.noJoin;
+        MeshFile mesh = ReadMeshFile(ArgumentPath(file), choices);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
             std::fputs(("warning: " + file + ": " + warning + "\n").c_str(), stderr);
         }
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, ArgumentPath(file).stem().string());
+        const std::vector<std::size_t> joinedVertices = std::move(mesh.joinedVertices);
         mesh = MeshFile();
-        for (const BuiltObject& built : objects) {
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            const BuiltObject& built = objects[k];
             XSI::SIObject object(built.object);
-            ObjectReport report{file,
-                                object.GetName().GetWideString(),
-                                object.GetFullName().GetWideString(),
-                                standin::EdgeCount(built.object),
-                                readSeconds + built.seconds,
-                                {}};
+            ObjectReport report;
+            report.file = file;
+            report.object = object.GetName().GetWideString();
+            report.fullName = object.GetFullName().GetWideString();
+            report.edges = standin::EdgeCount(built.object);
+            if (k < joinedVertices.size()) {
+                report.joinedVertices = joinedVertices[k];
+            }
+            report.readSeconds = readSeconds + built.seconds;
             if (!m_options.json) {
                 Output((m_firstObject ? "" : "\n") +
-                       ObjectHeading(file, report.fullName, report.edges));
+                       ObjectHeading(file, report.fullName, report.edges, report.joinedVertices));
             }
             m_firstObject = false;
             report.run = RunCommandOn(built.object, m_threshold);

@@ -23,16 +23,19 @@ std::string CheckThreshold(const std::string& text) {
 } // namespace
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options) {
-    CLI::App app("Finds the duplicate edges of the polygon meshes in OBJ and OFF files: runs "
-                 "the Tessarin plug-in on each object of each file in a small host, and shows "
-                 "what the host shows.",
-                 "tessarin-host");
+    CLI::App app(
+        "Finds the duplicate edges of the polygon meshes in mesh files (OBJ, OFF, PLY, STL, "
+        "glTF): runs "
+        "the Tessarin plug-in on each object of each file in a small host, and shows "
+        "what the host shows.",
+        "tessarin-host");
     // Options look the same everywhere: on Windows CLI11 would also take
     // "/json" for --json, and so a file named from the drive's root, "/...",
     // for an option.
     app.allow_windows_style_options(false);
     std::string threshold;
-    app.add_option("files", options.files, "Mesh files (.obj, .off)")->type_name("FILE");
+    app.add_option("files", options.files, "Mesh files (.obj, .off, .ply, .stl, .gltf, .glb)")
+        ->type_name("FILE");
     app.add_option("--threshold", threshold,
                    "The command's argument: how far apart, in each coordinate, two edges' ends "
                    "may lie and still match (strictly less). Default: the command's own, 0.001")
@@ -42,6 +45,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     app.add_flag("--check", options.check,
                  "Exit with status 1 when any object has duplicate edges");
     app.add_flag("--no-progress", options.noProgress, "Do not draw the progress bar");
+    app.add_flag("--no-join", options.noJoin,
+                 "Check the vertices of STL and glTF files as the file stores them, instead of "
+                 "joining those of the very same position");
     app.add_option("--plugin", options.plugin,
                    "The plug-in library; default: the one beside "
                    "this program")

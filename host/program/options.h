@@ -15,6 +15,8 @@ struct Options {
     bool json = false;
     bool check = false;
     bool noProgress = false;
+    // Check the vertices of STL and glTF files as the file stores them.
+    bool noJoin = false;
     // Empty: the plug-in beside the program.
     std::string plugin;
 };

@@ -24,13 +24,13 @@ struct TypeName {
 
 // The names of the scalar types, the old ones and the sized ones.
 constexpr TypeName kTypeNames[] = {
-    {"char", ScalarType::Int8},     {"int8", ScalarType::Int8},
-    {"uchar", ScalarType::UInt8},   {"uint8", ScalarType::UInt8},
-    {"short", ScalarType::Int16},   {"int16", ScalarType::Int16},
-    {"ushort", ScalarType::UInt16}, {"uint16", ScalarType::UInt16},
-    {"int", ScalarType::Int32},     {"int32", ScalarType::Int32},
-    {"uint", ScalarType::UInt32},   {"uint32", ScalarType::UInt32},
-    {"float", ScalarType::Float32}, {"float32", ScalarType::Float32},
+    {"char", ScalarType::Int8},      {"int8", ScalarType::Int8},
+    {"uchar", ScalarType::UInt8},    {"uint8", ScalarType::UInt8},
+    {"short", ScalarType::Int16},    {"int16", ScalarType::Int16},
+    {"ushort", ScalarType::UInt16},  {"uint16", ScalarType::UInt16},
+    {"int", ScalarType::Int32},      {"int32", ScalarType::Int32},
+    {"uint", ScalarType::UInt32},    {"uint32", ScalarType::UInt32},
+    {"float", ScalarType::Float32},  {"float32", ScalarType::Float32},
     {"double", ScalarType::Float64}, {"float64", ScalarType::Float64},
 };
 
@@ -149,8 +149,7 @@ private:
     double AsciiValue(std::size_t at, ScalarType type);
     void ReadBinary();
     void ReadBinaryElement(const Element& element);
-    static void TakeValue(const Property& property, double value,
-                          std::array<double, 3>& position);
+    static void TakeValue(const Property& property, double value, std::array<double, 3>& position);
     void TakeCorners(double count);
     void TakeCorner(double index);
     [[noreturn]] void Fail(const std::string& what) const;
@@ -342,7 +341,8 @@ void PlyParser::AssignRoles() {
     }
     m_vertexCount = vertices->count;
     const std::pair<const char*, Role> axes[] = {{"x", Role::X}, {"y", Role::Y}, {"z", Role::Z}};
-    for (const auto& [name, role] : axes) {
+    for (const auto& axis : axes) {
+        const char* name = axis.first;
         auto found = std::find_if(vertices->properties.begin(), vertices->properties.end(),
                                   [&](const Property& p) { return p.name == name; });
         if (found == vertices->properties.end()) {
@@ -354,7 +354,7 @@ void PlyParser::AssignRoles() {
             throw MeshFileError(vertices->line, std::string("the vertex property \"") + name +
                                                     "\" is a list, not a number");
         }
-        found->role = role;
+        found->role = axis.second;
     }
     faces->isFaces = true;
     for (const char* name : {"vertex_indices", "vertex_index"}) {
@@ -372,8 +372,7 @@ void PlyParser::AssignRoles() {
     throw MeshFileError(faces->line, "the \"face\" element has no list \"vertex_indices\"");
 }
 
-void PlyParser::TakeValue(const Property& property, double value,
-                          std::array<double, 3>& position) {
+void PlyParser::TakeValue(const Property& property, double value, std::array<double, 3>& position) {
     switch (property.role) {
     case Role::X:
         position[0] = value;
@@ -448,8 +447,7 @@ void PlyParser::ReadAsciiElement(const Element& element) {
         }
         const double count = AsciiValue(at++, property.countType);
         if (count < 0 || count != std::floor(count)) {
-            Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) +
-                 " values");
+            Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) + " values");
         }
         if (count > static_cast<double>(m_tokens.size() - at)) {
             Fail("the list \"" + property.name + "\" announces " +
@@ -469,8 +467,8 @@ void PlyParser::ReadAsciiElement(const Element& element) {
     }
     if (at < m_tokens.size()) {
         const std::size_t extra = m_tokens.size() - at;
-        Fail(std::to_string(extra) + (extra == 1 ? " value" : " values") +
-             " more than element \"" + element.name + "\" declares");
+        Fail(std::to_string(extra) + (extra == 1 ? " value" : " values") + " more than element \"" +
+             element.name + "\" declares");
     }
     if (element.isFaces) {
         m_mesh.polygonPlaces.push_back(m_line);
@@ -612,9 +610,9 @@ void PlyParser::ReserveForData() {
     for (const Element& element : m_elements) {
         std::size_t least = 0;
         for (const Property& property : element.properties) {
-            least += m_encoding == Encoding::Ascii ? 2
-                                                   : SizeOf(property.isList ? property.countType
-                                                                            : property.type);
+            least += m_encoding == Encoding::Ascii
+                         ? 2
+                         : SizeOf(property.isList ? property.countType : property.type);
         }
         const std::size_t most = least == 0 ? 0 : std::min(element.count, dataSize / least);
         if (element.isFaces) {

@@ -22,8 +22,8 @@ bool BeginsWithSolid(std::string_view bytes) {
     if (first == std::string_view::npos || bytes.substr(first, 5) != "solid") {
         return false;
     }
-    return first + 5 == bytes.size() || std::string_view(" \t\r\n").find(bytes[first + 5]) !=
-                                            std::string_view::npos;
+    return first + 5 == bytes.size() ||
+           std::string_view(" \t\r\n").find(bytes[first + 5]) != std::string_view::npos;
 }
 
 MeshFile FinishedMesh(MeshFile mesh) {
@@ -82,8 +82,8 @@ private:
 };
 
 void AsciiStlParser::Unexpected(const char* expected) const {
-    throw MeshFileError(m_line, std::string("expected ") + expected + ", found " +
-                                    Quoted(m_tokens[0]));
+    throw MeshFileError(m_line,
+                        std::string("expected ") + expected + ", found " + Quoted(m_tokens[0]));
 }
 
 double AsciiStlParser::Number(std::size_t at) const {

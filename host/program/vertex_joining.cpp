@@ -101,7 +101,8 @@ std::size_t JoinCorners(MeshFile& file, std::size_t begin, std::size_t end) {
         }
         for (std::size_t k = first; k < last; ++k) {
             const bool sameAsBefore = k > first && bitsOf(keys[k]) == bitsOf(keys[k - 1]);
-            const std::uint32_t into = sameAsBefore ? target[vertexOf(keys[k - 1])] : vertexOf(keys[k]);
+            const std::uint32_t into =
+                sameAsBefore ? target[vertexOf(keys[k - 1])] : vertexOf(keys[k]);
             target[vertexOf(keys[k])] = into;
             joined += sameAsBefore ? 1 : 0;
         }

@@ -31,8 +31,7 @@ constexpr int kUnsignedInt = 5125;
 constexpr int kFloat = 5126;
 
 std::string Base64(const std::string& bytes) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (std::size_t k = 0; k < bytes.size(); k += 3) {
         std::uint32_t group = static_cast<unsigned char>(bytes[k]) << 16;
@@ -155,10 +154,10 @@ std::string FailureOf(const std::string& bytes, const fs::path& folder = Folder(
 TEST(GltfReaderTest, EachMeshIsAnObjectOfItsTrianglesPrimitivesOneAfterTheOther) {
     GltfAsset asset;
     const int square = asset.Positions(kSquare);
-    asset.Mesh({{{"attributes", {{"POSITION", square}}},
-                 {"indices", asset.Indices({0, 1, 2, 0, 2, 3})}},
-                {{"attributes", {{"POSITION", asset.Positions({5, 5, 5, 6, 5, 5, 6, 6, 5})}}}}},
-               "panel");
+    asset.Mesh(
+        {{{"attributes", {{"POSITION", square}}}, {"indices", asset.Indices({0, 1, 2, 0, 2, 3})}},
+         {{"attributes", {{"POSITION", asset.Positions({5, 5, 5, 6, 5, 5, 6, 6, 5})}}}}},
+        "panel");
     asset.Mesh({{{"attributes", {{"POSITION", square}}}, {"indices", asset.Indices({3, 2, 1})}}});
     // Two nodes use the first mesh, moved apart: it is read once, as stored.
     asset.doc["nodes"] = {{{"mesh", 0}, {"translation", {10, 0, 0}}}, {{"mesh", 0}}, {{"mesh", 1}}};
@@ -292,7 +291,8 @@ TEST(GltfReaderTest, SparseAccessorsReplaceTheValuesTheyName) {
             {"indices",
              {{"bufferView", asset.View(BytesOf(std::vector<std::uint8_t>{3, 1}))},
               {"componentType", kUnsignedByte}}},
-            {"values", {{"bufferView", asset.View(BytesOf(std::vector<float>{7, 7, 7, 8, 8, 8}))}}}};
+            {"values",
+             {{"bufferView", asset.View(BytesOf(std::vector<float>{7, 7, 7, 8, 8, 8}))}}}};
         asset.Mesh({{{"attributes", {{"POSITION", asset.Accessor(accessor)}}},
                      {"indices", asset.Indices({0, 1, 2, 0, 2, 3})}}});
         MeshFile mesh = ReadGltf(asset.Text(), Folder());
@@ -361,7 +361,9 @@ TEST(GltfReaderTest, WhatCannotBeReadIsRefusedNamingItsPlace) {
     };
     const FailureCase cases[] = {
         {"an index past the primitive's vertices",
-         [](GltfAsset& a) { a.doc["meshes"][0]["primitives"][0]["indices"] = a.Indices({0, 1, 4}); },
+         [](GltfAsset& a) {
+             a.doc["meshes"][0]["primitives"][0]["indices"] = a.Indices({0, 1, 4});
+         },
          "/meshes/0/primitives/0: index 4 is out of range: the primitive has 4 vertices"},
         {"indices that make no whole triangles",
          [](GltfAsset& a) {
@@ -380,15 +382,13 @@ TEST(GltfReaderTest, WhatCannotBeReadIsRefusedNamingItsPlace) {
         {"no POSITION",
          [](GltfAsset& a) { a.doc["meshes"][0]["primitives"][0]["attributes"].erase("POSITION"); },
          "/meshes/0/primitives/0: a primitive of triangles has no POSITION attribute"},
-        {"a POSITION of two numbers",
-         [](GltfAsset& a) { a.doc["accessors"][0]["type"] = "VEC2"; },
+        {"a POSITION of two numbers", [](GltfAsset& a) { a.doc["accessors"][0]["type"] = "VEC2"; },
          "/accessors/0 must hold three numbers (VEC3) for "
          "/meshes/0/primitives/0/attributes/POSITION"},
         {"a POSITION accessor that does not exist",
          [](GltfAsset& a) { a.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 7; },
          "/meshes/0/primitives/0/attributes/POSITION: accessor 7 does not exist"},
-        {"an accessor past its view",
-         [](GltfAsset& a) { a.doc["accessors"][0]["count"] = 5; },
+        {"an accessor past its view", [](GltfAsset& a) { a.doc["accessors"][0]["count"] = 5; },
          "/accessors/0 reaches past its buffer view: 5 elements of 12 bytes from byte 0 in a "
          "view of 48 bytes"},
         {"an accessor whose offset takes it past its view",
@@ -425,18 +425,20 @@ TEST(GltfReaderTest, WhatCannotBeReadIsRefusedNamingItsPlace) {
                  {"values", {{"bufferView", a.View(BytesOf(std::vector<float>{1, 1, 1}))}}}};
          },
          "/accessors/0/sparse/indices: index 4 is out of range: the accessor has 4 elements"},
-        {"Draco", [](GltfAsset& a) {
+        {"Draco",
+         [](GltfAsset& a) {
              a.doc["meshes"][0]["primitives"][0]["extensions"] = {
-                 {"KHR_draco_mesh_compression", {{"bufferView", 0}, {"attributes", json::object()}}}};
+                 {"KHR_draco_mesh_compression",
+                  {{"bufferView", 0}, {"attributes", json::object()}}}};
          },
          "/meshes/0/primitives/0: compressed meshes are not read (KHR_draco_mesh_compression)"},
-        {"meshopt", [](GltfAsset& a) {
+        {"meshopt",
+         [](GltfAsset& a) {
              a.doc["bufferViews"][0]["extensions"] = {{"EXT_meshopt_compression", {{"buffer", 0}}}};
          },
          "/bufferViews/0: compressed meshes are not read (EXT_meshopt_compression)"},
-        {"compression required", [](GltfAsset& a) {
-             a.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
-         },
+        {"compression required",
+         [](GltfAsset& a) { a.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
          "compressed meshes are not read (KHR_draco_mesh_compression)"},
         {"glTF 1.0", [](GltfAsset& a) { a.doc["asset"]["version"] = "1.0"; },
          "/asset/version: glTF version \"1.0\" cannot be read, only 2.0"},
@@ -470,8 +472,7 @@ TEST(GltfReaderTest, FilesThatAreNoGltfAreRefused) {
     };
     const std::uint32_t jsonLength = static_cast<std::uint32_t>(glb.size() - 28 - 48);
     const std::pair<std::string, std::string> cases[] = {
-        {"{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [",
-         "not a glTF file that can be read: "},
+        {"{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [", "not a glTF file that can be read: "},
         {"", "not a glTF file that can be read: JSON string too short."},
         {"glTF", "truncated: a binary glTF file takes 20 bytes at least, this one has 4"},
         {withWord(4, 1), "binary glTF version 1 cannot be read, only version 2"},
@@ -484,10 +485,9 @@ TEST(GltfReaderTest, FilesThatAreNoGltfAreRefused) {
         // Its binary chunk reaches past the file by the size of its header.
         {withWord(20 + jsonLength, 56), "the chunk after the JSON of a binary glTF file must be "
                                         "its binary buffer, within the file"},
-        {glb.substr(0, glb.size() - 4) + "", "the binary glTF header gives a length of " +
-                                                 std::to_string(glb.size()) +
-                                                 " bytes, the file has " +
-                                                 std::to_string(glb.size() - 4)},
+        {glb.substr(0, glb.size() - 4) + "",
+         "the binary glTF header gives a length of " + std::to_string(glb.size()) +
+             " bytes, the file has " + std::to_string(glb.size() - 4)},
     };
     for (const auto& [bytes, failure] : cases) {
         SCOPED_TRACE(failure);

@@ -12,6 +12,9 @@ using namespace tessarin_host;
 TEST(TextOutputTest, EachPieceIsWholeLines) {
     EXPECT_EQ(ObjectHeading("examples/a.obj", L"a.top", 12), "examples/a.obj: a.top (12 edges)\n");
     EXPECT_EQ(ObjectHeading("b.off", L"b", 1), "b.off: b (1 edge)\n");
+    EXPECT_EQ(ObjectHeading("c.stl", L"c", 9, 6), "c.stl: c (9 edges, 6 vertices joined)\n");
+    EXPECT_EQ(ObjectHeading("d.glb", L"d.e", 3, 1), "d.glb: d.e (3 edges, 1 vertex joined)\n");
+    EXPECT_EQ(ObjectHeading("f.stl", L"f", 3, 0), "f.stl: f (3 edges, 0 vertices joined)\n");
     EXPECT_EQ(SelectionText({}), "Selected edges: none\n");
     EXPECT_EQ(SelectionText({1, 7, 12}), "Selected edges: 1 7 12\n");
     EXPECT_EQ(LogLineText({8, L"Tessarin :: BuildEdgeList : a"}),
@@ -42,6 +45,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     EXPECT_EQ(line.find('\n'), std::string::npos);
     const nlohmann::json expected = nlohmann::json::parse(R"({
         "file": "dir/\ufffdname.obj", "object": "top", "fullName": "name.top", "edges": 8,
+        "joinedVertices": 0,
         "log": [{"severity": 16, "text": "Tessarin_Execute called"},
                 {"severity": 8, "text": "caf\u00e9"}],
         "messageBox": {"caption": "Tessarin", "text": "a\n\nb"},
@@ -55,6 +59,9 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     const nlohmann::json bare = nlohmann::json::parse(JsonLine(report));
     EXPECT_TRUE(bare["messageBox"].is_null());
     EXPECT_TRUE(bare["returnValue"].is_null());
+
+    report.joinedVertices = 12;
+    EXPECT_EQ(nlohmann::json::parse(JsonLine(report))["joinedVertices"], 12);
 }
 
 } // namespace

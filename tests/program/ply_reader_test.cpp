@@ -128,9 +128,8 @@ TEST(PlyReaderTest, TextFacesKeepTheFilesVertexIndices) {
 TEST(PlyReaderTest, BinaryFilesOfEitherByteOrderAndAnyTypeGiveTheSameMesh) {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "big endian" : "little endian");
-        const std::string format =
-            std::string("format ") + (big ? "binary_big_endian" : "binary_little_endian") +
-            " 1.0\n";
+        const std::string format = std::string("format ") +
+                                   (big ? "binary_big_endian" : "binary_little_endian") + " 1.0\n";
         struct BinaryCase {
             const char* name;
             std::string header;
@@ -165,11 +164,15 @@ TEST(PlyReaderTest, BinaryFilesOfEitherByteOrderAndAnyTypeGiveTheSameMesh) {
                     .Put<float>(9.5f)
                     .Put<std::int32_t>(static_cast<std::int32_t>(p[2]));
             }
-            data.Put<std::int32_t>(5).Put<std::uint32_t>(3).Put<std::uint16_t>(0).Put<std::uint16_t>(
-                1);
+            data.Put<std::int32_t>(5)
+                .Put<std::uint32_t>(3)
+                .Put<std::uint16_t>(0)
+                .Put<std::uint16_t>(1);
             data.Put<std::uint16_t>(2).Put<double>(1.0);
-            data.Put<std::int32_t>(5).Put<std::uint32_t>(3).Put<std::uint16_t>(0).Put<std::uint16_t>(
-                2);
+            data.Put<std::int32_t>(5)
+                .Put<std::uint32_t>(3)
+                .Put<std::uint16_t>(0)
+                .Put<std::uint16_t>(2);
             data.Put<std::uint16_t>(3).Put<double>(1.0);
             data.Put<std::uint8_t>(42);
             cases.push_back({"double, uchar and int positions among other values, a list in "
@@ -218,8 +221,7 @@ TEST(PlyReaderTest, CoordinatesKeepTheirValuesNotANumberAndInfinityIncluded) {
 }
 
 TEST(PlyReaderTest, PolygonsArePlacedOnTheirLineOrByTheirFaceNumber) {
-    MeshFile text =
-        ReadPly(std::string(kSquareHeader) + kSquareVertices + "3 0 1 2\n\n3 0 2 3\n");
+    MeshFile text = ReadPly(std::string(kSquareHeader) + kSquareVertices + "3 0 1 2\n\n3 0 2 3\n");
     EXPECT_EQ(text.placeKind, PlaceKind::Line);
     EXPECT_EQ(PolygonPlace(text, 0), "line 14");
     EXPECT_EQ(PolygonPlace(text, 1), "line 16");
@@ -259,7 +261,8 @@ TEST(PlyReaderTest, AMalformedHeaderIsRefusedWithItsLine) {
     const std::string face = "element face 1\nproperty list uchar int vertex_indices\n";
     const std::string data = "end_header\n0 0 0\n3 0 0 0\n";
     const FailureCase cases[] = {
-        {"another format", "OFF\n3 1 0\n", "line 1: not a PLY file: its first line must be \"ply\""},
+        {"another format", "OFF\n3 1 0\n",
+         "line 1: not a PLY file: its first line must be \"ply\""},
         {"an empty file", "", "line 0: not a PLY file: its first line must be \"ply\""},
         {"a format that does not exist", "ply\nformat binary_middle_endian 1.0\n" + vertex + face,
          "line 2: \"binary_middle_endian\" is not a format: ascii, binary_little_endian or "
@@ -295,14 +298,21 @@ TEST(PlyReaderTest, AMalformedHeaderIsRefusedWithItsLine) {
          "line 3: the \"vertex\" element has no property \"z\""},
         {"no face element", start + vertex + data,
          "line 0: the file has no face, so there is nothing to examine"},
-        {"no faces", start + vertex + "element face 0\nproperty list uchar int vertex_indices\n" +
-                         "end_header\n0 0 0\n",
+        {"no faces",
+         start + vertex + "element face 0\nproperty list uchar int vertex_indices\n" +
+             "end_header\n0 0 0\n",
          "line 0: the file has no face, so there is nothing to examine"},
-        {"faces without vertex_indices", start + vertex + "element face 1\nproperty list uchar "
-                                                          "int corners\n" + data,
+        {"faces without vertex_indices",
+         start + vertex +
+             "element face 1\nproperty list uchar "
+             "int corners\n" +
+             data,
          "line 7: the \"face\" element has no list \"vertex_indices\""},
-        {"vertex_indices that is no list", start + vertex + "element face 1\nproperty int "
-                                                            "vertex_indices\n" + data,
+        {"vertex_indices that is no list",
+         start + vertex +
+             "element face 1\nproperty int "
+             "vertex_indices\n" +
+             data,
          "line 7: the face property \"vertex_indices\" is a number, not a list"},
         {"two vertex elements", start + vertex + vertex + face + data,
          "line 7: a second \"vertex\" element"},
@@ -376,8 +386,8 @@ TEST(PlyReaderTest, MalformedBinaryDataIsRefusedWithItsFace) {
         {"a list that announces more than the file holds",
          header + vertices.Bytes() + goodFace.Bytes() + hugeList.Bytes(),
          "line 7: truncated: this line announces 2 \"face\" elements, the data ends after 1"},
-        {"an index past the last vertex", header + vertices.Bytes() + goodFace.Bytes() +
-                                              farIndex.Bytes(),
+        {"an index past the last vertex",
+         header + vertices.Bytes() + goodFace.Bytes() + farIndex.Bytes(),
          "line 0: face 1: vertex index 2 is out of range: the file has 2 vertices, counted "
          "from 0"},
         {"a face without corners", header + vertices.Bytes() + noCorners.Bytes(),

@@ -110,9 +110,15 @@ TEST(VertexJoiningTest, ManyCornersAtOnePlaceBecomeItsFirstVertex) {
 }
 
 TEST(VertexJoiningTest, VerticesOfTwoObjectsAreNeverJoined) {
-    MeshFile file = SeparateTriangles(
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0},
-         {0, 1, 0}});
+    MeshFile file = SeparateTriangles({{0, 0, 0},
+                                       {1, 0, 0},
+                                       {1, 1, 0},
+                                       {0, 0, 0},
+                                       {1, 0, 0},
+                                       {1, 1, 0},
+                                       {0, 0, 0},
+                                       {1, 1, 0},
+                                       {0, 1, 0}});
     file.objects = {FileObject{"a", 0, 1}, FileObject{"b", 1, 2}};
     JoinIdenticalVertices(file);
     EXPECT_EQ(file.polygonVertices, (std::vector<int>{0, 1, 2, 3, 4, 5, 3, 5, 8}));
