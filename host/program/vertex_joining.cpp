@@ -88,9 +88,16 @@ std::size_t JoinCorners(MeshFile& file, std::size_t begin, std::size_t end) {
             ++last;
         }
         // Within one hash, equal positions side by side, each in vertex
-        // order: a crafted file of many positions with one hash costs a
-        // sort, not a comparison of every pair.
-        if (last - first > 1) {
+        // order. Nearly always a hash is one position's, and that is seen
+        // with one look at each position; otherwise a sort, so that a
+        // crafted file of many positions with one hash costs no comparison
+        // of every pair.
+        const Bits firstBits = bitsOf(keys[first]);
+        bool onePosition = true;
+        for (std::size_t k = first + 1; k < last && onePosition; ++k) {
+            onePosition = bitsOf(keys[k]) == firstBits;
+        }
+        if (!onePosition) {
             std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
                       keys.begin() + static_cast<std::ptrdiff_t>(last),
                       [&](std::uint64_t a, std::uint64_t b) {
@@ -100,7 +107,8 @@ std::size_t JoinCorners(MeshFile& file, std::size_t begin, std::size_t end) {
                       });
         }
         for (std::size_t k = first; k < last; ++k) {
-            const bool sameAsBefore = k > first && bitsOf(keys[k]) == bitsOf(keys[k - 1]);
+            const bool sameAsBefore =
+                k > first && (onePosition || bitsOf(keys[k]) == bitsOf(keys[k - 1]));
             const std::uint32_t into =
                 sameAsBefore ? target[vertexOf(keys[k - 1])] : vertexOf(keys[k]);
             target[vertexOf(keys[k])] = into;
