@@ -75,7 +75,7 @@ std::pair<long long, long long> RangeOf(ScalarType type) {
 }
 
 // Every value of every type is exact as a double.
-double LoadScalar(const unsigned char* at, ScalarType type, ByteOrder order) {
+inline double LoadScalar(const unsigned char* at, ScalarType type, ByteOrder order) {
     switch (type) {
     case ScalarType::Int8:
         return LoadNumber<std::int8_t>(at, order);
@@ -151,7 +151,15 @@ private:
     void ReadBinaryElement(const Element& element);
     static void TakeValue(const Property& property, double value, std::array<double, 3>& position);
     void TakeCorners(double count);
-    void TakeCorner(double index);
+    // Reading a corner is the most frequent step: its failure is apart.
+    void TakeCorner(double index) {
+        if (!(index >= 0 && index < static_cast<double>(m_vertexCount)) ||
+            index != std::floor(index)) {
+            RefuseCorner(index);
+        }
+        m_mesh.polygonVertices.push_back(static_cast<int>(index));
+    }
+    [[noreturn]] void RefuseCorner(double index) const;
     [[noreturn]] void Fail(const std::string& what) const;
     [[noreturn]] void Truncated(const Element& element, std::size_t read) const;
 
@@ -398,16 +406,13 @@ void PlyParser::TakeCorners(double count) {
     m_mesh.polygonSizes.push_back(static_cast<int>(count));
 }
 
-void PlyParser::TakeCorner(double index) {
+void PlyParser::RefuseCorner(double index) const {
     if (!(index >= 0 && index < static_cast<double>(m_vertexCount))) {
         Fail("vertex index " + NumberText(index) + " is out of range: the file has " +
              std::to_string(m_vertexCount) + (m_vertexCount == 1 ? " vertex" : " vertices") +
              ", counted from 0");
     }
-    if (index != std::floor(index)) {
-        Fail("vertex index " + NumberText(index) + " is not a whole number");
-    }
-    m_mesh.polygonVertices.push_back(static_cast<int>(index));
+    Fail("vertex index " + NumberText(index) + " is not a whole number");
 }
 
 double PlyParser::AsciiValue(std::size_t at, ScalarType type) {

@@ -353,6 +353,11 @@ TEST(PlyReaderTest, MalformedTextDataIsRefusedWithItsLine) {
          "line 7: truncated: this line announces 2 \"face\" elements, the data ends after 1"},
         {"a NUL byte in the data", header + vertices + std::string("3 0 1\0 2\n", 9),
          "line 14: a NUL byte: an ascii PLY file must be text"},
+        {"an index of a float list that is not whole",
+         std::string(kSquareHeader)
+                 .replace(std::string(kSquareHeader).find("uchar int"), 9, "uchar float") +
+             vertices + "3 0 1 1.5\n",
+         "line 14: vertex index 1.5 is not a whole number"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
