@@ -104,7 +104,8 @@ std::string WhyRefused(const std::string& uri) {
 }
 
 std::filesystem::path BufferPath(const BufferFiles& files, const std::string& uri) {
-    return files.folder / std::filesystem::u8path(uri);
+    // The URI is UTF-8, whatever the system's narrow encoding.
+    return files.folder / std::filesystem::path(std::u8string(uri.begin(), uri.end()));
 }
 
 bool BufferFileExists(const std::string& uri, void* context) {

@@ -307,13 +307,17 @@ TEST(GltfReaderTest, BuffersInFilesBesideTheFileOrBelowItAreRead) {
     asset.Mesh({{{"attributes", {{"POSITION", asset.Positions(kSquare)}}},
                  {"indices", asset.Indices({0, 1, 2})}}});
     const fs::path folder = Folder();
-    for (const char* uri : {"square.bin", "buffers/square.bin", "./buffers/square%20a.bin"}) {
+    const std::pair<const char*, const char*> files[] = {
+        {"square.bin", "square.bin"},
+        {"buffers/square.bin", "buffers/square.bin"},
+        {"./buffers/square%20a.bin", "buffers/square a.bin"},
+        {"caf%C3%A9.bin", "caf\xC3\xA9.bin"},
+    };
+    for (const auto& [uri, name] : files) {
         SCOPED_TRACE(uri);
-        std::string name = uri;
-        if (name.find("%20") != std::string::npos) {
-            name.replace(name.find("%20"), 3, " ");
-        }
-        std::ofstream(folder / name, std::ios::binary) << asset.buffer;
+        const std::string utf8 = name;
+        std::ofstream(folder / fs::path(std::u8string(utf8.begin(), utf8.end())), std::ios::binary)
+            << asset.buffer;
         MeshFile mesh = ReadGltf(asset.TextWithBufferAt(uri), folder);
         EXPECT_EQ(mesh.polygonVertices, (std::vector<int>{0, 1, 2}));
     }
