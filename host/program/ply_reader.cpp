@@ -128,7 +128,8 @@ std::string NumberText(double value) {
     return text;
 }
 
-// "1 face", "8 faces": elements of a name the header gives.
+// `8 "face" elements`: a count of the elements of a name that the header
+// gives.
 std::string Instances(std::size_t count, const std::string& element) {
     return std::to_string(count) + " \"" + element + "\" element" + (count == 1 ? "" : "s");
 }

@@ -64,9 +64,10 @@ std::size_t JoinCorners(MeshFile& file, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
         target[static_cast<std::size_t>(file.polygonVertices[k] - low)] = 1;
     }
-    // Hash and vertex of every vertex named, in vertex order; sorting by the
-    // hash keeps that order among equal hashes, so cells of neighbouring
-    // keys, not a large table, find the equal positions.
+    // Hash and vertex of every vertex named, in vertex order. Sorting by the
+    // hash keeps that order among equal hashes and brings equal positions
+    // side by side: no lookups in a large table, whose misses cost far more
+    // here than the sort's passes.
     std::vector<std::uint64_t> keys;
     for (std::size_t v = 0; v < span; ++v) {
         if (target[v]) {
