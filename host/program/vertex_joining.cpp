@@ -66,8 +66,8 @@ std::size_t JoinCorners(MeshFile& file, std::size_t begin, std::size_t end) {
     }
     // Hash and vertex of every vertex named, in vertex order. Sorting by the
     // hash keeps that order among equal hashes and brings equal positions
-    // side by side: no lookups in a large table, whose misses cost far more
-    // here than the sort's passes.
+    // side by side, with three passes over the keys instead of a lookup in a
+    // large table for each vertex.
     std::vector<std::uint64_t> keys;
     for (std::size_t v = 0; v < span; ++v) {
         if (target[v]) {
