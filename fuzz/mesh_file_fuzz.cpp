@@ -37,7 +37,7 @@ void ReadAndBuild(std::string_view bytes, tessarin_host::MeshFormat format) {
         __builtin_trap();
     }
     for (std::size_t polygon = 0; polygon < mesh.polygonSizes.size(); ++polygon) {
-        if (mesh.polygonPlaces.size() == mesh.polygonSizes.size() &&
+        if (mesh.polygonLines.size() == mesh.polygonSizes.size() &&
             tessarin_host::PolygonPlace(mesh, polygon).empty()) {
             __builtin_trap();
         }

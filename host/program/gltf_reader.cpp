@@ -482,7 +482,8 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
             corner(0);
         }
         m_mesh.polygonSizes.push_back(3);
-        m_mesh.polygonPlaces.push_back(placeIndex);
+        m_mesh.polygonPrimitives.push_back(static_cast<std::uint32_t>(placeIndex));
+        AddPolygonLine(m_mesh, m_mesh.polygonSizes.size());
     }
 }
 
@@ -495,7 +496,7 @@ MeshFile GltfConverter::Convert() {
         }
     }
     m_mesh.namesObjects = true;
-    m_mesh.placeKind = PlaceKind::Primitive;
+    m_mesh.numbersFaces = true;
     for (std::size_t m = 0; m < m_model.meshes.size(); ++m) {
         const std::size_t firstPolygon = m_mesh.polygonSizes.size();
         for (std::size_t p = 0; p < m_model.meshes[m].primitives.size(); ++p) {

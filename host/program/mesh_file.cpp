@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "gltf_reader.h"
@@ -17,6 +18,8 @@
 namespace tessarin_host {
 
 namespace {
+
+constexpr std::uint64_t kLineWrap = std::uint64_t{1} << 32;
 
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
@@ -67,27 +70,36 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format) {
     return format == MeshFormat::Obj ? ReadObj(bytes) : ReadOff(bytes);
 }
 
-std::optional<MeshFormat> FormatOfPath(const std::filesystem::path& path) {
+std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
     const std::string extension = LowerCase(path.extension().string());
-    for (const MeshFileKind& kind : kMeshFileKinds) {
-        if (extension == kind.extension) {
-            return kind.format;
+    for (const MeshFormatName& name : kMeshFormats) {
+        if (extension == name.extension) {
+            return name;
         }
     }
     return std::nullopt;
 }
 
+std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon) {
+    const auto wraps = static_cast<std::uint64_t>(
+        std::upper_bound(file.polygonLineWraps.begin(), file.polygonLineWraps.end(), polygon) -
+        file.polygonLineWraps.begin());
+    return file.polygonLines[polygon] + wraps * kLineWrap;
+}
+
+void AddPolygonLine(MeshFile& file, std::uint64_t line) {
+    while (file.polygonLineWraps.size() < line / kLineWrap) {
+        file.polygonLineWraps.push_back(file.polygonLines.size());
+    }
+    file.polygonLines.push_back(static_cast<std::uint32_t>(line % kLineWrap));
+}
+
 std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
-    switch (file.placeKind) {
-    case PlaceKind::Line:
-        return polygon < file.polygonPlaces.size()
-                   ? "line " + std::to_string(file.polygonPlaces[polygon])
-                   : std::string();
-    case PlaceKind::Face:
-        return "face " + std::to_string(polygon);
-    case PlaceKind::Primitive:
-        return polygon < file.polygonPlaces.size() ? file.primitives[file.polygonPlaces[polygon]]
-                                                   : std::string();
+    if (polygon < file.polygonPrimitives.size()) {
+        return file.primitives[file.polygonPrimitives[polygon]];
+    }
+    if (polygon < file.polygonLines.size()) {
+        return (file.numbersFaces ? "face " : "line ") + std::to_string(PolygonLine(file, polygon));
     }
     return std::string();
 }
@@ -109,18 +121,20 @@ MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
 }
 
 MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingChoices& choices) {
-    const std::optional<MeshFormat> format = FormatOfPath(path);
-    if (!format) {
-        std::string names;
-        for (const MeshFileKind& kind : kMeshFileKinds) {
-            names += names.empty() ? "" : &kind == std::end(kMeshFileKinds) - 1 ? " or " : ", ";
-            names += kind.extension;
+    const std::optional<MeshFormatName> name = MeshFormatOfName(path);
+    if (!name) {
+        std::string extensions;
+        for (std::size_t k = 0; k < std::size(kMeshFormats); ++k) {
+            extensions += (k == 0 ? "" : k + 1 == std::size(kMeshFormats) ? " or " : ", ");
+            extensions += kMeshFormats[k].extension;
         }
-        throw MeshFileError(0, "not a mesh file that can be read: the name must end in " + names);
+        throw MeshFileError(0,
+                            "not a mesh file that can be read: the name must end in " + extensions);
     }
+    const MeshFormat format = name->format;
     std::filesystem::path folder = path.parent_path();
-    MeshFile mesh = ReadMeshBytes(ReadBytes(path), *format, folder.empty() ? "." : folder);
-    if (choices.joinVertices && (*format == MeshFormat::Stl || *format == MeshFormat::Gltf)) {
+    MeshFile mesh = ReadMeshBytes(ReadBytes(path), format, folder.empty() ? "." : folder);
+    if (choices.joinVertices && (format == MeshFormat::Stl || format == MeshFormat::Gltf)) {
         JoinIdenticalVertices(mesh);
     }
     return mesh;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -22,13 +23,6 @@ struct FileObject {
     std::string name;
     std::size_t firstPolygon;
     std::size_t polygonCount;
-};
-
-// What the numbers of MeshFile::polygonPlaces are.
-enum class PlaceKind {
-    Line,     // the line of the polygon's face, counted from 1
-    Face,     // none are stored: polygon k is the file's face k, counted from 0
-    Primitive // an index into MeshFile::primitives
 };
 
 struct MeshFile {
@@ -48,12 +42,20 @@ struct MeshFile {
     // how many of them were joined into an earlier one of the same position;
     // empty when they were not.
     std::vector<std::size_t> joinedVertices;
-    // Where each polygon stands in the file, as `placeKind` says; empty when
-    // the reader records no places.
-    PlaceKind placeKind = PlaceKind::Line;
-    std::vector<std::size_t> polygonPlaces;
-    // glTF: the JSON pointer of each primitive, "/meshes/2/primitives/0".
+    // Where polygon k stands in the file: the line of its statement in a
+    // text format, its face number from 1 in a format without lines (then
+    // `numbersFaces`). Kept in 32 bits, to spare memory; PolygonLine gives
+    // the whole number. Empty when the reader records no places.
+    std::vector<std::uint32_t> polygonLines;
+    // The polygons from which polygonLines count on past each further
+    // multiple of 2^32, in ascending order: empty in all but files of more
+    // than four billion lines.
+    std::vector<std::size_t> polygonLineWraps;
+    bool numbersFaces = false;
+    // glTF: the JSON pointer of each primitive ("/meshes/2/primitives/0"),
+    // and for each polygon the primitive it comes from.
     std::vector<std::string> primitives;
+    std::vector<std::uint32_t> polygonPrimitives;
     // What the reader passed over, each with its line, e.g.
     // "line 4: unknown statement \"bevel\" ignored".
     std::vector<std::string> warnings;
@@ -73,24 +75,32 @@ private:
 
 enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
 
-// The one table of the files that can be read: an extension, in lower case
-// with its dot, and the format of the files that end in it. Folder walking
-// and the messages take the readable extensions from here.
-struct MeshFileKind {
-    const char* extension;
+// The formats that can be read, each with the extension of its files' names
+// (compared without regard to case) and the number the format gives its
+// first vertex. A new format joins here, and so folder walks find its files.
+struct MeshFormatName {
+    std::string_view extension;
     MeshFormat format;
+    int firstVertexNumber;
 };
-inline constexpr MeshFileKind kMeshFileKinds[] = {
-    {".obj", MeshFormat::Obj}, {".off", MeshFormat::Off},   {".ply", MeshFormat::Ply},
-    {".stl", MeshFormat::Stl}, {".gltf", MeshFormat::Gltf}, {".glb", MeshFormat::Gltf},
+inline constexpr MeshFormatName kMeshFormats[] = {
+    {".obj", MeshFormat::Obj, 1}, {".off", MeshFormat::Off, 0},   {".ply", MeshFormat::Ply, 0},
+    {".stl", MeshFormat::Stl, 0}, {".gltf", MeshFormat::Gltf, 0}, {".glb", MeshFormat::Gltf, 0},
 };
 
 // The format of a file named `path`, by its extension in any case; none for
 // another extension.
-std::optional<MeshFormat> FormatOfPath(const std::filesystem::path& path);
+std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path);
+
+// The line (or face number) where polygon `polygon` of the file stands.
+std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
+
+// Appends the place of the file's next polygon to polygonLines.
+void AddPolygonLine(MeshFile& file, std::uint64_t line);
 
 // Where polygon `polygon` of the file stands, for a message: "line 12",
-// "face 7", "/meshes/2/primitives/0"; empty when the reader recorded none.
+// "face 7", or its primitive's JSON pointer "/meshes/2/primitives/0"; empty
+// when the reader recorded none.
 std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
 
 // How a file is read.
@@ -111,7 +121,7 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format);
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
                        const std::filesystem::path& folder);
 
-// Reads a mesh file, its format told by its extension (kMeshFileKinds), and
+// Reads a mesh file, its format told by its extension (kMeshFormats), and
 // joins its vertices where the format and `choices` say so. Throws
 // MeshFileError for a file that cannot be opened or read, one of another
 // format, and as ReadMeshBytes does.

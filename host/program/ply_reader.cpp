@@ -183,7 +183,8 @@ private:
 
 void PlyParser::Fail(const std::string& what) const {
     if (m_encoding != Encoding::Ascii && m_element) {
-        throw MeshFileError(0, m_element->name + " " + std::to_string(m_instance) + ": " + what);
+        throw MeshFileError(0,
+                            m_element->name + " " + std::to_string(m_instance + 1) + ": " + what);
     }
     throw MeshFileError(m_line, what);
 }
@@ -477,7 +478,7 @@ void PlyParser::ReadAsciiElement(const Element& element) {
              element.name + "\" declares");
     }
     if (element.isFaces) {
-        m_mesh.polygonPlaces.push_back(m_line);
+        AddPolygonLine(m_mesh, m_line);
     } else if (element.name == "vertex") {
         m_mesh.positions.push_back(position);
     }
@@ -518,7 +519,6 @@ void PlyParser::ReadAscii() {
         m_mesh.warnings.push_back("line " + std::to_string(m_line) +
                                   ": text after the last element skipped");
     }
-    m_mesh.placeKind = PlaceKind::Line;
 }
 
 void PlyParser::ReadBinaryElement(const Element& element) {
@@ -589,7 +589,9 @@ void PlyParser::ReadBinaryElement(const Element& element) {
                 m_at += static_cast<std::size_t>(count) * valueSize;
             }
         }
-        if (element.name == "vertex") {
+        if (element.isFaces) {
+            AddPolygonLine(m_mesh, k + 1);
+        } else if (element.name == "vertex") {
             m_mesh.positions.push_back(position);
         }
     }
@@ -605,7 +607,7 @@ void PlyParser::ReadBinary() {
         m_mesh.warnings.push_back(std::to_string(m_bytes.size() - m_at) +
                                   " bytes after the last element skipped");
     }
-    m_mesh.placeKind = PlaceKind::Face;
+    m_mesh.numbersFaces = true;
 }
 
 void PlyParser::ReserveForData() {

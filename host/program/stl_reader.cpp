@@ -53,7 +53,11 @@ MeshFile ReadBinaryStl(std::string_view bytes, std::size_t count) {
             mesh.polygonVertices[3 * k + corner] = static_cast<int>(3 * k + corner);
         }
     }
-    mesh.placeKind = PlaceKind::Face;
+    mesh.numbersFaces = true;
+    mesh.polygonLines.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        mesh.polygonLines[k] = static_cast<std::uint32_t>(k + 1);
+    }
     mesh.objects.push_back({"", 0, count});
     return FinishedMesh(std::move(mesh));
 }
@@ -158,7 +162,7 @@ void AsciiStlParser::ReadLine(std::string_view line) {
         for (std::size_t k = 2; k < 5; ++k) {
             Number(k); // the normal: ignored, but a number
         }
-        m_mesh.polygonPlaces.push_back(m_line);
+        AddPolygonLine(m_mesh, m_line);
         m_state = State::InFacet;
         return;
     case State::InFacet:
@@ -201,7 +205,6 @@ MeshFile AsciiStlParser::Parse() {
             m_mesh.objects.push_back(std::move(solid));
         }
     }
-    m_mesh.placeKind = PlaceKind::Line;
     return FinishedMesh(std::move(m_mesh));
 }
 

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using tessarin_host::MeshFile;
 using tessarin_host::MeshFileError;
-using tessarin_host::PlaceKind;
 using tessarin_host::PolygonPlace;
 using tessarin_host::ReadGltf;
 
@@ -178,7 +177,7 @@ TEST(GltfReaderTest, EachMeshIsAnObjectOfItsTrianglesPrimitivesOneAfterTheOther)
         EXPECT_EQ(mesh.objects[0].polygonCount, 3u);
         EXPECT_EQ(mesh.objects[1].name, "mesh1");
         EXPECT_EQ(mesh.objects[1].firstPolygon, 3u);
-        EXPECT_EQ(mesh.placeKind, PlaceKind::Primitive);
+        EXPECT_EQ(tessarin_host::PolygonLine(mesh, 3), 4u);
         EXPECT_EQ(PolygonPlace(mesh, 1), "/meshes/0/primitives/0");
         EXPECT_EQ(PolygonPlace(mesh, 2), "/meshes/0/primitives/1");
         EXPECT_EQ(PolygonPlace(mesh, 3), "/meshes/1/primitives/0");

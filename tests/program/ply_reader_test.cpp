@@ -14,7 +14,6 @@ namespace {
 
 using tessarin_host::MeshFile;
 using tessarin_host::MeshFileError;
-using tessarin_host::PlaceKind;
 using tessarin_host::PolygonPlace;
 using tessarin_host::ReadPly;
 
@@ -222,7 +221,6 @@ TEST(PlyReaderTest, CoordinatesKeepTheirValuesNotANumberAndInfinityIncluded) {
 
 TEST(PlyReaderTest, PolygonsArePlacedOnTheirLineOrByTheirFaceNumber) {
     MeshFile text = ReadPly(std::string(kSquareHeader) + kSquareVertices + "3 0 1 2\n\n3 0 2 3\n");
-    EXPECT_EQ(text.placeKind, PlaceKind::Line);
     EXPECT_EQ(PolygonPlace(text, 0), "line 14");
     EXPECT_EQ(PolygonPlace(text, 1), "line 16");
 
@@ -236,9 +234,8 @@ TEST(PlyReaderTest, PolygonsArePlacedOnTheirLineOrByTheirFaceNumber) {
                               "element face 2\nproperty list uchar int vertex_indices\n"
                               "end_header\n" +
                               data.Bytes());
-    EXPECT_EQ(binary.placeKind, PlaceKind::Face);
-    EXPECT_EQ(PolygonPlace(binary, 0), "face 0");
-    EXPECT_EQ(PolygonPlace(binary, 1), "face 1");
+    EXPECT_EQ(PolygonPlace(binary, 0), "face 1");
+    EXPECT_EQ(PolygonPlace(binary, 1), "face 2");
 }
 
 TEST(PlyReaderTest, DataAfterTheLastElementIsSkippedWithAWarning) {
@@ -393,10 +390,10 @@ TEST(PlyReaderTest, MalformedBinaryDataIsRefusedWithItsFace) {
          "line 7: truncated: this line announces 2 \"face\" elements, the data ends after 1"},
         {"an index past the last vertex",
          header + vertices.Bytes() + goodFace.Bytes() + farIndex.Bytes(),
-         "line 0: face 1: vertex index 2 is out of range: the file has 2 vertices, counted "
+         "line 0: face 2: vertex index 2 is out of range: the file has 2 vertices, counted "
          "from 0"},
         {"a face without corners", header + vertices.Bytes() + noCorners.Bytes(),
-         "line 0: face 0: a face needs at least one corner, this one has 0"},
+         "line 0: face 1: a face needs at least one corner, this one has 0"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

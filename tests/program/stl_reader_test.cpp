@@ -13,7 +13,6 @@ namespace {
 
 using tessarin_host::MeshFile;
 using tessarin_host::MeshFileError;
-using tessarin_host::PlaceKind;
 using tessarin_host::PolygonPlace;
 using tessarin_host::ReadStl;
 
@@ -72,7 +71,6 @@ TEST(StlReaderTest, EveryCornerOfAnAsciiSolidGetsAVertexOfItsOwn) {
     EXPECT_TRUE(mesh.namesObjects);
     ASSERT_EQ(mesh.objects.size(), 1u);
     EXPECT_EQ(mesh.objects[0].name, "square");
-    EXPECT_EQ(mesh.placeKind, PlaceKind::Line);
     EXPECT_EQ(PolygonPlace(mesh, 0), "line 2");
     EXPECT_EQ(PolygonPlace(mesh, 1), "line 9");
 }
@@ -138,8 +136,8 @@ TEST(StlReaderTest, ABinaryFileIsToldByItsSizeEvenWhenItBeginsWithSolid) {
         EXPECT_FALSE(mesh.namesObjects);
         ASSERT_EQ(mesh.objects.size(), 1u);
         EXPECT_EQ(mesh.objects[0].name, "");
-        EXPECT_EQ(mesh.placeKind, PlaceKind::Face);
-        EXPECT_EQ(PolygonPlace(mesh, 1), "face 1");
+        EXPECT_EQ(PolygonPlace(mesh, 0), "face 1");
+        EXPECT_EQ(PolygonPlace(mesh, 1), "face 2");
     }
 }
 
