@@ -1,5 +1,6 @@
 #include "duplicate_scan.h"
 
+#include <cassert>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "xsi_value.h"
 
 void ScanEdgeList() {
+    assert(g_duplicateIndices.empty() && g_matchCount == 0);
     g_progressBar.PutMaximum(static_cast<int>(g_edgeList.size()));
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.
@@ -55,19 +57,7 @@ void ScanEdgeList() {
 }
 
 void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner) {
-    // A NaN difference fails the test, as does every difference when the
-    // threshold is NaN.
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(std::fabs(outer.pos0[axis] - inner.pos0[axis]) < g_threshold)) {
-            return;
-        }
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(std::fabs(outer.pos1[axis] - inner.pos1[axis]) < g_threshold)) {
-            return;
-        }
-    }
-    if (outer.index == inner.index) {
+    if (!EdgeRecordsMatch(outer, inner, g_threshold)) {
         return;
     }
     if (g_matchCount == kMostMatches) {

@@ -27,10 +27,8 @@ void ScanEdgeList();
 // script of 2^22 indices takes some 64 MB.
 inline constexpr std::int64_t kMostMatches = std::int64_t{1} << 22;
 
-// When the two records are duplicates, appends the outer record's index to
-// g_duplicateIndices and adds 1 to g_matchCount. They are when each of the
-// six coordinates, vertex 0 against vertex 0 and vertex 1 against vertex 1,
-// differs by strictly less than g_threshold, and their indices differ.
-// Throws std::length_error, before the list grows, for a match beyond
-// kMostMatches.
+// When the two records are duplicates under g_threshold (EdgeRecordsMatch),
+// appends the outer record's index to g_duplicateIndices and adds 1 to
+// g_matchCount. Throws std::length_error, before the list grows, for a
+// match beyond kMostMatches.
 void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner);

@@ -6,19 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "edge_record.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_string.h"
 #include "xsi_uitoolkit.h"
-
-// One edge of the mesh being examined: its index in the mesh's edge
-// collection and the positions of its vertex 0 and vertex 1, as the host
-// gives them.
-struct EdgeRecord {
-    std::int32_t index;
-    double pos0[3];
-    double pos1[3];
-};
 
 // Matching tolerance of the current run. Written by Tessarin_Execute on every
 // call; read by CompareEdgeRecords.

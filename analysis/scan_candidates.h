@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "run_state.h"
+#include "edge_record.h"
 
 // Marks a record that no record can match.
 constexpr std::uint32_t kNoCandidates = 0xffffffffu;

@@ -13,14 +13,19 @@
 #include <thread>
 
 #include "peak_memory.h"
+#include "plugin_names.h"
 #include "run_state.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_value.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 standin::MeshData Split(int edges) {
     SeamMeshShape shape;
@@ -53,17 +58,17 @@ void RunOnce(benchmark::State& state, standin::MeshData (*make)(), const wchar_t
     for (auto _ : state) {
         std::size_t before = HeldBytes();
         ResetPeakBytes();
-        standin::RunCommand(L"Tessarin", arguments);
+        standin::RunCommand(kCommandName, arguments);
         state.counters["peak_MB"] = static_cast<double>(PeakBytes() - before) / 1e6;
     }
     state.counters["edges"] = static_cast<double>(g_edgeCount);
     state.counters["matches"] = static_cast<double>(g_matchCount);
-    state.counters["stopped"] = standin::Log().back().severity == 2;
+    state.counters["stopped"] = standin::Log().back().severity == XSI::siErrorMsg;
     standin::Reset();
 }
 
 standin::MeshData Fan1M() {
-    return FanMesh(500000, 500.0);
+    return testing_meshes::Fan(500000, 500.0);
 }
 standin::MeshData Split10M() {
     return Split(10000000);
@@ -108,7 +113,7 @@ void BM_CancelLatency(benchmark::State& state) {
             standin::PressCancel();
         });
         Clock::time_point start = Clock::now();
-        standin::RunCommand(L"Tessarin", arguments);
+        standin::RunCommand(kCommandName, arguments);
         presser.join();
         state.counters["run_ms"] =
             std::chrono::duration<double, std::milli>(report.shown - start).count();

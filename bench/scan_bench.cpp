@@ -13,17 +13,24 @@
 #include "duplicate_scan.h"
 #include "edge_list_builder.h"
 #include "peak_memory.h"
+#include "plugin_names.h"
 #include "reference_scan.h"
 #include "run_state.h"
 #include "scan_candidates.h"
 #include "scan_outcome.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
 
 namespace {
+
+using testing_meshes::CoincidentQuads;
+using testing_meshes::QuadsForEdges;
+using testing_meshes::SeamMesh;
+using testing_meshes::SeamMeshShape;
 
 constexpr double kThreshold = 0.001;
 
@@ -72,7 +79,7 @@ standin::MeshData Split(int edges, int spacing) {
     return SplitMesh(edges, spacing);
 }
 standin::MeshData Fan(int edges, int radiusInThresholds) {
-    return FanMesh(edges / 2, radiusInThresholds * kThreshold);
+    return testing_meshes::Fan(edges / 2, radiusInThresholds * kThreshold);
 }
 standin::MeshData Coincident(int edges, int) {
     return CoincidentQuads(edges / 4);
@@ -189,7 +196,7 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
         SelectDuplicateEdges();
     }
     state.counters["indices"] = static_cast<double>(g_duplicateIndices.size());
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 // The whole command, as a user runs it on the selected mesh: build, scan,
@@ -209,12 +216,12 @@ void BM_CommandRun(benchmark::State& state, MeshMaker make) {
         std::size_t before = HeldBytes();
         ResetPeakBytes();
         state.ResumeTiming();
-        standin::RunCommand(L"Tessarin", XSI::CValueArray());
+        standin::RunCommand(kCommandName, XSI::CValueArray());
         // The records stay after the run; what else the run held at its
         // peak is what counts.
         SetCounters(state, PeakBytes() - before - g_edgeList.capacity() * sizeof(EdgeRecord));
     }
-    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::UnloadPlugin(kPluginName);
 }
 
 constexpr int k20k = 20000;

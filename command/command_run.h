@@ -1,21 +1,31 @@
 // The steps of a run of the command, after the edge analysis.
+//
+// What a run may throw, and what it then leaves: every step throws
+// std::bad_alloc when the host or the plug-in runs out of memory, and the
+// scan (through CompareEdgeRecords) throws std::length_error at a match
+// beyond kMostMatches. Nothing in a run catches either: RunDuplicateSearch
+// lets it pass, with both lists as far as they got (g_edgeList partly built,
+// or g_duplicateIndices partly filled), g_matchCount as counted so far, the
+// progress bar shown, and no message box. The handler that catches it calls
+// AbandonRun, which puts that right.
 #pragma once
 
+#include "plugin_names.h"
 #include "xsi_siobject.h"
-
-// The command's name, the name and the default of its one argument.
-inline constexpr wchar_t kCommandName[] = L"Tessarin";
-inline constexpr wchar_t kThresholdArgument[] = L"Threshold";
-inline constexpr wchar_t kDefaultThreshold[] = L"0.001";
 
 // One whole run on a polygon mesh object: resets the match count, prepares
 // and shows the progress bar, builds the edge list, scans it, selects the
 // duplicate edges, reports them, and hides the bar. Expects g_threshold set.
 void RunDuplicateSearch(const XSI::SIObject& object);
 
-// Makes the host's edge-selection tool active and, when g_duplicateIndices
-// holds two or more entries, selects those edges of the object named
-// g_targetFullName with one script. Changes nothing in the run state.
+// Prepares g_progressBar for a run, in this order: maximum 50000, value 1,
+// step 1, shown, then the caption, the maker's address and " Tessarin ".
+// The scan then sets its own maximum and value.
+void PrepareProgressBar();
+
+// Makes the host's edge-selection tool active and then, only for two
+// entries or more in g_duplicateIndices, selects those edges of the object
+// named g_targetFullName with one script. Changes nothing in the run state.
 void SelectDuplicateEdges();
 
 // Shows the message box that names the object and the number of duplicate
@@ -25,5 +35,11 @@ void ShowResultReport(const XSI::SIObject& object);
 
 // Ends a run that something was thrown out of, from inside the handler that
 // caught it: empties both lists, releasing their memory, hides the progress
-// bar and logs an error that says what happened. Never throws.
+// bar and logs "The run was stopped" with what happened (LogFailure). Never
+// throws.
 void AbandonRun() noexcept;
+
+// From inside a handler: logs at severity 2 "Tessarin :: ", `what`, ": " and
+// the failure in words ("out of memory", or what the exception says).
+// Changes nothing else. Never throws.
+void LogFailure(const wchar_t* what) noexcept;

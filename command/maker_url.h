@@ -1,9 +1,10 @@
 // The maker's web address, shown at the start of the progress bar's
-// caption. A build may set its own (CMake: -DTESSARIN_MAKER_URL=...).
+// caption. Its one source is plugin/CMakeLists.txt, where a build may set
+// its own (-DTESSARIN_MAKER_URL=...).
 #pragma once
 
 #ifndef TESSARIN_MAKER_URL
-#define TESSARIN_MAKER_URL "www.ostmere.com"
+#error "TESSARIN_MAKER_URL comes from the build: see plugin/CMakeLists.txt"
 #endif
 
 inline constexpr wchar_t kMakerUrl[] = L"" TESSARIN_MAKER_URL;

@@ -22,23 +22,20 @@ void SelectDuplicateEdges() {
     XSI::CValue ignored;
     XSI::Application().ExecuteCommand(L"ActivateEdgeSelTool", XSI::CValueArray(), ignored);
 
+    // A script only for two entries or more: a duplicate pair gives two.
+    if (g_duplicateIndices.size() < 2) {
+        return;
+    }
     // Appended in place: the script grows linearly with the number of
     // indices, a million of them included.
-    XSI::CString script;
-    bool secondIndex = false;
+    XSI::CString script =
+        L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) + L".edge[";
     for (std::size_t k = 0; k < g_duplicateIndices.size(); ++k) {
-        XSI::CString index(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
-        if (k == 0) {
-            script = L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) +
-                     L".edge[" + index;
-        } else {
+        if (k > 0) {
             script += L",";
-            script += index;
-            secondIndex = true;
         }
+        script += XSI::CString(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
     }
     script += L"]\"";
-    if (secondIndex) {
-        XSI::Application().ExecuteScriptCode(script, L"VBScript");
-    }
+    XSI::Application().ExecuteScriptCode(script, L"VBScript");
 }

@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "scan_outcome.h"
-#include "segment_mesh.h"
+#include "test_meshes.h"
 
 namespace {
 

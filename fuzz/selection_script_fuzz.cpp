@@ -13,6 +13,7 @@
 #include "edge_list_builder.h"
 #include "run_state.h"
 #include "standin.h"
+#include "test_meshes.h"
 #include "xsi_application.h"
 #include "xsi_siobject.h"
 
@@ -20,17 +21,7 @@ namespace {
 
 constexpr int kEdgeCount = 12;
 
-// A mesh of kEdgeCount separate segments.
-standin::MeshData Segments() {
-    standin::MeshData mesh;
-    for (int k = 0; k < kEdgeCount; ++k) {
-        mesh.positions.emplace_back(k, 0, 0);
-        mesh.positions.emplace_back(k, 1, 0);
-        mesh.polygonSizes.push_back(2);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {2 * k, 2 * k + 1});
-    }
-    return mesh;
-}
+using testing_meshes::ParallelSegments;
 
 void CheckPluginScript(const std::uint8_t* data, std::size_t size) {
     // The name: the input up to a zero byte, one character per byte; the
@@ -44,8 +35,8 @@ void CheckPluginScript(const std::uint8_t* data, std::size_t size) {
         return;
     }
     standin::Reset();
-    XSI::CRef decoy = standin::AddPolygonMesh(L"decoy", Segments());
-    XSI::CRef target = standin::AddPolygonMesh(name, Segments());
+    XSI::CRef decoy = standin::AddPolygonMesh(L"decoy", ParallelSegments(kEdgeCount));
+    XSI::CRef target = standin::AddPolygonMesh(name, ParallelSegments(kEdgeCount));
     XSI::SIObject object(target);
     BuildEdgeList(object);
     std::set<int> expected;
@@ -64,8 +55,9 @@ void CheckPluginScript(const std::uint8_t* data, std::size_t size) {
         return;
     }
     std::vector<int> selected = standin::SelectedEdges();
-    bool scriptError = std::any_of(standin::Log().begin(), standin::Log().end(),
-                                   [](const standin::LogLine& line) { return line.severity == 2; });
+    bool scriptError =
+        std::any_of(standin::Log().begin(), standin::Log().end(),
+                    [](const standin::LogLine& line) { return line.severity == XSI::siErrorMsg; });
     if (scriptError ||
         XSI::SIObject(standin::EdgeSelectionObject()).GetFullName() != object.GetFullName() ||
         selected != std::vector<int>(expected.begin(), expected.end())) {
@@ -75,7 +67,7 @@ void CheckPluginScript(const std::uint8_t* data, std::size_t size) {
 
 void CheckRawScript(const std::uint8_t* data, std::size_t size) {
     standin::Reset();
-    XSI::CRef quad = standin::AddPolygonMesh(L"quad", Segments());
+    XSI::CRef quad = standin::AddPolygonMesh(L"quad", ParallelSegments(kEdgeCount));
     standin::SelectObjects({quad});
     std::wstring code(data, data + size);
     XSI::CScriptErrorDescriptor error =

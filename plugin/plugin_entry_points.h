@@ -1,5 +1,8 @@
 // The five entry points that the host finds in the library by name; nothing
-// else leaves it (exports.map, Tessarin.def).
+// else leaves it (exports.map, Tessarin.def). The load and unload entry
+// points are in load_plugin.cpp, the two definitions in
+// command_definitions.cpp; the command's run, Tessarin_Execute, is with the
+// rest of the run in command/tessarin_execute.cpp.
 #pragma once
 
 #include "xsi_decl.h"

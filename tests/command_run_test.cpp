@@ -1,5 +1,7 @@
 // Whole runs of the command through the loaded plug-in library, observed as
 // a user of the host observes them.
+#include <limits>
+
 #include "helpers.h"
 #include "xsi_application.h"
 #include "xsi_value.h"
@@ -15,8 +17,8 @@ const Segment kUnit{{0, 0, 0}, {1, 0, 0}};
 const Segment kUnitNudged{{0.01, 0, 0}, {1, 0, 0}};
 const Segment kFar{{5, 5, 5}, {6, 6, 6}};
 
-const Lines kNoMeshLog = {{16, L"Tessarin_Execute called"},
-                          {8, L"Tessarin :: No Polygon Mesh Selected"}};
+const Lines kNoMeshLog = {{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                          {XSI::siInfoMsg, L"Tessarin :: No Polygon Mesh Selected"}};
 
 class CommandRunTest : public PluginTest {
 protected:
@@ -53,8 +55,8 @@ TEST_F(CommandRunTest, OnlyTheFirstSelectedObjectIsExamined) {
     XSI::CRef seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
     standin::SelectObjects({clean, seam});
     RunTessarin();
-    EXPECT_EQ(LogLines(),
-              (Lines{{16, L"Tessarin_Execute called"}, {8, L"Tessarin :: BuildEdgeList : clean"}}));
+    EXPECT_EQ(LogLines(), (Lines{{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                                 {XSI::siInfoMsg, L"Tessarin :: BuildEdgeList : clean"}}));
     EXPECT_EQ(ReportText(), L"Checking object : clean\n\nNo duplicate edges found.");
 }
 
@@ -74,7 +76,7 @@ TEST_F(CommandRunTest, TheReportNamesTheObjectAndHalfTheMatches) {
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         standin::SelectObjects({standin::AddPolygonMesh(L"m", c.mesh)});
         RunTessarin();
         EXPECT_EQ(ReportText(), c.text);
@@ -115,7 +117,7 @@ TEST_F(CommandRunTest, TheThresholdComesFromTheArgumentOrTheDefault) {
     for (const ThresholdCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         // The two edges are 0.01 apart in one coordinate, and 0.01 is not
         // exactly representable: the difference is just below it.
         standin::SelectObjects({standin::AddPolygonMesh(L"m", Segments({kUnit, kUnitNudged}))});
@@ -125,18 +127,44 @@ TEST_F(CommandRunTest, TheThresholdComesFromTheArgumentOrTheDefault) {
 }
 
 TEST_F(CommandRunTest, AThresholdThatIsNotANumberIsReportedAndNothingRuns) {
-    for (const wchar_t* threshold : {L"abc", L"", L"0,5", L"1e-3x"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(threshold)));
+    struct NotANumberCase {
+        XSI::CValue threshold;
+        const wchar_t* shown;
+    };
+    // NaN is a number to the host, but under it nothing could ever match.
+    const NotANumberCase cases[] = {
+        {XSI::CValue(L"abc"), L"abc"},
+        {XSI::CValue(L""), L""},
+        {XSI::CValue(L"0,5"), L"0,5"},
+        {XSI::CValue(L"1e-3x"), L"1e-3x"},
+        {XSI::CValue(L"nan"), L"nan"},
+        {XSI::CValue(L" NaN"), L" NaN"},
+        {XSI::CValue(L"-nan"), L"-nan"},
+        {XSI::CValue(std::numeric_limits<double>::quiet_NaN()), L"nan"},
+    };
+    for (const NotANumberCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.shown)));
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        standin::RecordJournal(true);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
-        RunTessarin(threshold);
-        EXPECT_EQ(LogLines(), (Lines{{16, L"Tessarin_Execute called"},
-                                     {2, L"Tessarin :: Threshold is not a number: \"" +
-                                             std::wstring(threshold) + L"\""}}));
+        XSI::CValueArray arguments;
+        arguments.Add(c.threshold);
+        RunTessarin(arguments);
+        EXPECT_EQ(LogLines(),
+                  (Lines{{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                         {XSI::siErrorMsg, L"Tessarin :: Threshold is not a number: \"" +
+                                               std::wstring(c.shown) + L"\""}}));
         EXPECT_TRUE(standin::MessageBoxes().empty());
         EXPECT_TRUE(JournalOf(L"ProgressBar.PutVisible").empty());
     }
+}
+
+TEST_F(CommandRunTest, AnInfiniteThresholdIsANumberUnderWhichEveryFiniteEdgeMatches) {
+    standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
+    RunTessarin(L"inf");
+    // 8 edges, each matching the 7 others.
+    EXPECT_EQ(ReportText(), L"Checking object : m\n\nFound : 28 duplicate edge[s].");
 }
 
 TEST_F(CommandRunTest, TheRunPreparesShowsAndHidesTheBarAroundTheReport) {
@@ -201,7 +229,7 @@ TEST_F(CommandRunTest, TheDuplicateEdgesAreSelectedWithOneScript) {
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         XSI::CRef object = standin::AddPolygonMesh(L"m", Segments(c.segments));
         standin::SelectObjects({object});
         RunTessarin();
@@ -222,7 +250,7 @@ TEST_F(CommandRunTest, QuoteInObjectNameCannotEndTheScript) {
     EXPECT_EQ(standin::SelectedEdges(), (std::vector<int>{1, 7}));
     EXPECT_EQ(XSI::SIObject(standin::EdgeSelectionObject()).GetName(), L"a\" : DeleteAll : \"");
     for (const standin::LogLine& line : standin::Log()) {
-        EXPECT_NE(line.severity, 2) << testing::PrintToString(line.text);
+        EXPECT_NE(line.severity, XSI::siErrorMsg) << testing::PrintToString(line.text);
     }
 }
 
@@ -278,13 +306,26 @@ TEST_F(CommandRunTest, ScriptsRunTheCommandThroughTheHost) {
 }
 
 TEST_F(CommandRunTest, NothingEverEscapesThePlugin) {
-    standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
+    // Memory runs out at one allocation after another: every call still
+    // returns true (RunTessarin), hides the bar, and ends in the report or
+    // in the plug-in's own error line, never in the host's.
+    // A run leaves its edges selected: the object is selected anew each time.
+    XSI::CRef object = standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam());
     for (long long failAfter = 0; failAfter < 400; failAfter += 7) {
+        SCOPED_TRACE(failAfter);
+        standin::ClearRecords();
+        standin::SelectObjects({object});
         standin::FailAllocationAfter(failAfter);
         RunTessarin();
-    }
-    for (const standin::LogLine& line : standin::Log()) {
-        EXPECT_EQ(line.text.find(L"escape"), std::wstring::npos);
+        const std::vector<standin::LogLine>& log = standin::Log();
+        bool reported = standin::MessageBoxes().size() == 1;
+        bool failureLogged = !log.empty() && log.back().severity == XSI::siErrorMsg &&
+                             log.back().text.rfind(L"Tessarin :: ", 0) == 0;
+        EXPECT_TRUE(reported || failureLogged) << testing::PrintToString(LogLines());
+        EXPECT_FALSE(standin::ProgressBar().visible);
+        for (const standin::LogLine& line : log) {
+            EXPECT_EQ(line.text.find(L"escape"), std::wstring::npos);
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 // The duplicate scan: which records match, what it records, and how it
 // drives the progress bar.
-#include <limits>
-
 #include "duplicate_scan.h"
 #include "helpers.h"
 
@@ -10,95 +8,23 @@ namespace {
 using testing_meshes::Segment;
 using testing_meshes::Segments;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-struct CompareCase {
-    const char* name;
-    Segment outer;
-    Segment inner;
-    double threshold;
-    bool match;
-};
-
 const Segment kUnit{{0, 0, 0}, {1, 0, 0}};
-
-const CompareCase kCompareCases[] = {
-    {"exact duplicate", kUnit, kUnit, 0.001, true},
-    {"within the tolerance", kUnit, {{0.0004, -0.0004, 0}, {1.0004, 0, 0.0009}}, 0.001, true},
-    {"pos0 x differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0.5, 0, 0}, {1, 0, 0}},
-     0.5,
-     false},
-    {"pos0 y differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0, 0.5, 0}, {1, 0, 0}},
-     0.5,
-     false},
-    {"pos0 z differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0, 0, 0.5}, {1, 0, 0}},
-     0.5,
-     false},
-    {"pos1 x differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0, 0, 0}, {1.5, 0, 0}},
-     0.5,
-     false},
-    {"pos1 y differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0, 0, 0}, {1, 0.5, 0}},
-     0.5,
-     false},
-    {"pos1 z differs by the threshold",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0, 0, 0}, {1, 0, -0.5}},
-     0.5,
-     false},
-    {"each coordinate by itself, not the distance",
-     {{0, 0, 0}, {1, 0, 0}},
-     {{0.4, 0.4, 0.4}, {1.4, 0.4, 0.4}},
-     0.5,
-     true},
-    {"threshold 0", kUnit, kUnit, 0.0, false},
-    {"negative threshold", kUnit, kUnit, -1.0, false},
-    {"NaN threshold", kUnit, kUnit, kNaN, false},
-    {"infinite threshold", {{0, 0, 0}, {1, 0, 0}}, {{1e300, 0, 0}, {-1e300, 0, 0}}, kInf, true},
-    {"NaN coordinate", {{kNaN, 0, 0}, {1, 0, 0}}, {{kNaN, 0, 0}, {1, 0, 0}}, 1.0, false},
-    {"infinite coordinates", {{kInf, 0, 0}, {1, 0, 0}}, {{kInf, 0, 0}, {1, 0, 0}}, kInf, false},
-    {"reversed copy, ends apart", kUnit, {{1, 0, 0}, {0, 0, 0}}, 0.001, false},
-    {"reversed copy, ends within the tolerance",
-     {{0, 0, 0}, {0.0001, 0, 0}},
-     {{0.0001, 0, 0}, {0, 0, 0}},
-     0.001,
-     true},
-    {"-0.0 against 0.0", {{-0.0, 0, 0}, {1, 0, 0}}, {{0.0, 0, 0}, {1, 0, 0}}, 1e-300, true},
-    {"huge magnitudes",
-     {{1e300, 1e300, 0}, {-1e300, 0, 0}},
-     {{1e300, 1e300, 0}, {-1e300, 0, 0}},
-     1.0,
-     true},
-    {"tiny magnitudes apart",
-     {{1e-300, 0, 0}, {1, 0, 0}},
-     {{3e-300, 0, 0}, {1, 0, 0}},
-     1e-300,
-     false},
-};
 
 class DuplicateScanTest : public HostTest {};
 
-TEST_F(DuplicateScanTest, CompareEdgeRecordsDecidesAMatch) {
-    for (const CompareCase& c : kCompareCases) {
-        SCOPED_TRACE(c.name);
-        StartRun(standin::AddPolygonMesh(L"m", Segments({c.outer, c.inner})));
-        g_threshold = c.threshold;
-        CompareEdgeRecords(g_edgeList[0], g_edgeList[1]);
-        CompareEdgeRecords(g_edgeList[1], g_edgeList[0]);
-        EXPECT_EQ(g_matchCount, c.match ? 2 : 0);
-        EXPECT_EQ(g_duplicateIndices,
-                  (c.match ? std::vector<std::int32_t>{0, 1} : std::vector<std::int32_t>{}));
-    }
+TEST_F(DuplicateScanTest, CompareEdgeRecordsRecordsTheOuterIndexOfAMatchUnderTheStoredThreshold) {
+    StartRun(standin::AddPolygonMesh(
+        L"m", Segments({kUnit, {{0.0005, 0, 0}, {1, 0, 0}}, {{5, 5, 5}, {6, 6, 6}}})));
+    g_threshold = 0.001;
+    CompareEdgeRecords(g_edgeList[1], g_edgeList[0]);
+    CompareEdgeRecords(g_edgeList[0], g_edgeList[1]);
+    CompareEdgeRecords(g_edgeList[0], g_edgeList[2]);
+    EXPECT_EQ(g_duplicateIndices, (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(g_matchCount, 2);
+
+    g_threshold = 0.0005;
+    CompareEdgeRecords(g_edgeList[0], g_edgeList[1]);
+    EXPECT_EQ(g_matchCount, 2);
 }
 
 TEST_F(DuplicateScanTest, ARecordNeverMatchesItself) {

@@ -1,4 +1,4 @@
-// Named tiny meshes and a fixture with a fresh host for every test.
+// A fixture with a fresh host for every test, and what tests print.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segment_mesh.h"
 #include "standin.h"
+#include "standin_test_controls.h"
+#include "test_meshes.h"
 #include "xsi_ref.h"
 
 namespace XSI {
@@ -19,36 +20,25 @@ std::ostream& operator<<(std::ostream& out, const CRef& ref);
 std::ostream& operator<<(std::ostream& out, const CString& text);
 } // namespace XSI
 
-namespace testing_meshes {
-
-//   3---2
-//   |   |    one quad: edges 0:(0,1) 1:(1,2) 2:(2,3) 3:(0,3)
-//   0---1
-standin::MeshData Quad();
-
-//   3---2 7---6
-//   |   | |   |   two quads side by side, not welded: the edge 1-2 and the
-//   0---1 4---5   edge 4-7 lie on the same line, in the same direction
-standin::MeshData SplitSeam();
-
-// n triangles around a pole at the origin: n spokes and n rim edges.
-standin::MeshData Fan(int n);
-
-} // namespace testing_meshes
-
 // A fresh host for every test, and the steps a run takes before its scan.
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // As the run driver prepares a run: match count 0, the bar shown at 1
-    // of 50000; then the edge list built from the object.
+    // As the run driver prepares a run: match count 0, the bar prepared as
+    // a run prepares it; then the edge list built from the object.
     void StartRun(const XSI::CRef& object);
 
     // The journal entries that begin with `prefix`, in order.
     static std::vector<std::wstring> JournalOf(const std::wstring& prefix);
 };
+
+// Loads the plug-in as the host does (LoadPlugin) and checks that it loaded
+// whole: one plug-in "TessarinPlugin", its command "Tessarin" with its
+// argument and its return value, its menu with its item, and no error in
+// the log. An empty path loads the plug-in's code linked into this program.
+::testing::AssertionResult LoadTessarin(const std::string& path);
 
 // A host that has loaded the plug-in library, as the real host does.
 class PluginTest : public HostTest {

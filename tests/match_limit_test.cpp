@@ -2,26 +2,19 @@
 // and leaves the plug-in ready for the next run.
 #include "duplicate_scan.h"
 #include "helpers.h"
-#include "segment_mesh.h"
 
 namespace {
 
-using testing_meshes::Segment;
-using testing_meshes::Segments;
-
-// n copies of one edge: n x (n - 1) matches.
-standin::MeshData Coincident(int n) {
-    return Segments(std::vector<Segment>(static_cast<std::size_t>(n), {{0, 0, 0}, {1, 0, 0}}));
-}
+using testing_meshes::CoincidentSegments;
 
 class MatchLimitTest : public PluginTest {};
 
 TEST_F(MatchLimitTest, MoreMatchesThanARunCanHoldEndTheRunWithAnError) {
     // 2049 x 2048 matches: one more outer record than the limit admits.
-    standin::SelectObjects({standin::AddPolygonMesh(L"pile", Coincident(2049))});
+    standin::SelectObjects({standin::AddPolygonMesh(L"pile", CoincidentSegments(2049))});
     RunTessarin();
     ASSERT_FALSE(standin::Log().empty());
-    EXPECT_EQ(standin::Log().back().severity, 2);
+    EXPECT_EQ(standin::Log().back().severity, XSI::siErrorMsg);
     EXPECT_EQ(standin::Log().back().text,
               L"Tessarin :: The run was stopped: too many duplicate edges to hold: 4194305 matches "
               L"found by edge 2048 of 2049, more than the 4194304 a run can hold; a smaller "
@@ -39,7 +32,7 @@ TEST_F(MatchLimitTest, MoreMatchesThanARunCanHoldEndTheRunWithAnError) {
 
 TEST_F(MatchLimitTest, MatchesUpToTheLimitAreSelectedAndReported) {
     // 2048 x 2047 matches, just under the limit.
-    standin::SelectObjects({standin::AddPolygonMesh(L"pile", Coincident(2048))});
+    standin::SelectObjects({standin::AddPolygonMesh(L"pile", CoincidentSegments(2048))});
     RunTessarin();
     ASSERT_EQ(standin::MessageBoxes().size(), 1u);
     EXPECT_EQ(standin::MessageBoxes()[0].text,

@@ -1,4 +1,7 @@
 // Loading and unloading the plug-in library, and what it registers.
+#include <algorithm>
+#include <set>
+
 #include "helpers.h"
 
 namespace {
@@ -31,6 +34,61 @@ TEST_F(RegistrationTest, LoadingReturnsOkWhenEveryRegistrarCallFails) {
               (std::vector<std::wstring>{L"XSILoadPlugin returned 0"}));
     ASSERT_EQ(standin::Plugins().size(), 1u);
     EXPECT_TRUE(standin::Plugins()[0].commands.empty());
+}
+
+TEST_F(RegistrationTest, EachRegistrarCallIsMadeWhenAnEarlierOneThrows) {
+    // Memory runs out at one allocation after another: the call that it
+    // hits is left out, and every other call is still made, in order.
+    std::set<std::wstring> leftOut;
+    for (long long failAfter = 0; failAfter < 12; ++failAfter) {
+        SCOPED_TRACE(failAfter);
+        standin::Reset();
+        standin::RecordJournal(true);
+        standin::FailAllocationAfter(failAfter);
+        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        standin::FailAllocationAfter(-1);
+        const std::vector<std::wstring> made = JournalOf(L"PluginRegistrar.");
+        std::vector<std::wstring> missing;
+        std::vector<std::wstring> others;
+        for (const std::wstring& call : kRegistrarCalls) {
+            bool wasMade = std::find(made.begin(), made.end(), call) != made.end();
+            (wasMade ? others : missing).push_back(call);
+        }
+        EXPECT_LE(missing.size(), 1u);
+        EXPECT_EQ(made, others);
+        EXPECT_EQ(JournalOf(L"XSILoadPlugin"),
+                  (std::vector<std::wstring>{L"XSILoadPlugin returned 0"}));
+        leftOut.insert(missing.begin(), missing.end());
+    }
+    // Every call that takes a text from the plug-in was hit once; setting
+    // the version takes none.
+    EXPECT_EQ(leftOut,
+              (std::set<std::wstring>{kRegistrarCalls[0], kRegistrarCalls[1], kRegistrarCalls[2],
+                                      kRegistrarCalls[3], kRegistrarCalls[5], kRegistrarCalls[6]}));
+}
+
+TEST_F(RegistrationTest, EachDefinitionStepIsMadeWhenAnEarlierOneThrows) {
+    // Memory runs out at one allocation after another while the plug-in
+    // loads: whenever the command was registered, its return value is
+    // defined, also where defining its description or its argument threw.
+    bool argumentLost = false;
+    for (long long failAfter = 0; failAfter < 20; ++failAfter) {
+        SCOPED_TRACE(failAfter);
+        standin::Reset();
+        standin::FailAllocationAfter(failAfter);
+        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        standin::FailAllocationAfter(-1);
+        const std::vector<standin::PluginView> plugins = standin::Plugins();
+        ASSERT_EQ(plugins.size(), 1u);
+        if (plugins[0].commands.empty()) {
+            continue;
+        }
+        const standin::CommandView& command = plugins[0].commands[0];
+        EXPECT_TRUE(command.returnsValue);
+        EXPECT_LE(command.arguments.size(), 1u);
+        argumentLost = argumentLost || command.arguments.empty();
+    }
+    EXPECT_TRUE(argumentLost) << "no failure hit the argument's definition";
 }
 
 TEST_F(RegistrationTest, TheHostKnowsThePluginItsCommandAndItsMenu) {
@@ -71,7 +129,7 @@ TEST_F(RegistrationTest, UnloadingLogsOneLine) {
     standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
     standin::UnloadPlugin(L"TessarinPlugin");
     EXPECT_EQ(LogLines(), (std::vector<std::pair<int, std::wstring>>{
-                              {16, L"TessarinPlugin has been unloaded."}}));
+                              {XSI::siVerboseMsg, L"TessarinPlugin has been unloaded."}}));
     EXPECT_TRUE(standin::Plugins().empty());
     standin::RunCommand(L"Tessarin", XSI::CValueArray());
     EXPECT_EQ(standin::Log().back().text, L"Unknown command: Tessarin");

@@ -1,5 +1,7 @@
 // The run state across calls of the command, and a run that fails inside,
 // with the plug-in's code in this program so that the state can be seen.
+#include <set>
+
 #include "command_run.h"
 #include "helpers.h"
 #include "run_state.h"
@@ -32,6 +34,8 @@ TEST_F(RunStateTest, AThresholdThatIsNotANumberLeavesTheStoredOneAlone) {
     RunTessarin(L"0.125");
     RunTessarin(L"abc");
     EXPECT_EQ(g_threshold, 0.125);
+    RunTessarin(L"nan");
+    EXPECT_EQ(g_threshold, 0.125);
 }
 
 TEST_F(RunStateTest, ASecondRunCountsFromZeroOnItsOwnRecords) {
@@ -45,29 +49,52 @@ TEST_F(RunStateTest, ASecondRunCountsFromZeroOnItsOwnRecords) {
     EXPECT_EQ(g_duplicateIndices, (std::vector<std::int32_t>{1, 7}));
 }
 
-TEST_F(RunStateTest, MemoryRunningOutAnywhereInARunEndsItCleanly) {
-    XSI::CRef seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
-    long long failAfter = 0;
-    for (;; ++failAfter) {
+TEST_F(RunStateTest, MemoryRunningOutAnywhereEndsTheCallCleanlyAndSaysWhere) {
+    // Each time a run that found the seam's pair comes first, then the call
+    // in which one allocation fails, then a run that must work as usual.
+    const std::vector<std::int32_t> found = {1, 7};
+    std::set<std::wstring> endings;
+    for (long long failAfter = 0;; ++failAfter) {
         SCOPED_TRACE(failAfter);
+        ASSERT_LT(failAfter, 1000) << "the call never went through";
         standin::Reset();
-        standin::LoadPlugin("");
-        seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
+        ASSERT_TRUE(LoadTessarin(""));
+        XSI::CRef seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
+        standin::SelectObjects({seam});
+        RunTessarin();
+        ASSERT_EQ(g_duplicateIndices, found);
+        standin::ClearRecords();
+
         standin::SelectObjects({seam});
         standin::FailAllocationAfter(failAfter);
         RunTessarin();
-        const std::vector<standin::LogLine> log = standin::Log();
-        bool stopped =
-            !log.empty() && log.back().text == L"Tessarin :: The run was stopped: out of memory";
-        if (!stopped) {
-            // Past the last allocation of a run: it went through.
+        standin::FailAllocationAfter(-1);
+        const std::wstring ending = standin::Log().empty() ? L"" : standin::Log().back().text;
+        if (ending == L"Tessarin :: The run was stopped: out of memory") {
+            // Inside a run: its lists are emptied and let go, and no report.
+            EXPECT_TRUE(g_edgeList.empty());
+            EXPECT_TRUE(g_duplicateIndices.empty());
+            EXPECT_EQ(g_edgeList.capacity(), 0u);
+            EXPECT_TRUE(standin::MessageBoxes().empty());
+        } else if (ending == L"Tessarin :: The command failed: out of memory") {
+            // Before a run: no run, and the last run's lists stay.
+            EXPECT_EQ(g_duplicateIndices, found);
+            EXPECT_EQ(g_edgeList.size(), 8u);
+            EXPECT_TRUE(standin::MessageBoxes().empty());
+        } else if (ending == L"Tessarin :: Setting the return value failed: out of memory") {
+            // After a complete report: the run's lists stay.
+            EXPECT_EQ(g_duplicateIndices, found);
             EXPECT_EQ(standin::MessageBoxes().size(), 1u);
+        } else {
+            // Past the last allocation of the call: it went through.
+            EXPECT_EQ(standin::MessageBoxes().size(), 1u);
+            for (const standin::LogLine& line : standin::Log()) {
+                EXPECT_NE(line.severity, XSI::siErrorMsg) << testing::PrintToString(line.text);
+            }
             break;
         }
-        EXPECT_EQ(log.back().severity, 2);
-        EXPECT_TRUE(g_edgeList.empty());
-        EXPECT_TRUE(g_duplicateIndices.empty());
-        EXPECT_EQ(g_edgeList.capacity(), 0u);
+        endings.insert(ending);
+        EXPECT_EQ(standin::Log().back().severity, XSI::siErrorMsg);
         EXPECT_FALSE(standin::ProgressBar().visible);
 
         standin::SelectObjects({seam});
@@ -76,7 +103,7 @@ TEST_F(RunStateTest, MemoryRunningOutAnywhereInARunEndsItCleanly) {
         EXPECT_EQ(standin::MessageBoxes().back().text,
                   L"Checking object : seam\n\nFound : 1 duplicate edge[s].");
     }
-    EXPECT_GT(failAfter, 20);
+    EXPECT_EQ(endings.size(), 3u) << "a failure before, inside and after the run";
 }
 
 TEST_F(RunStateTest, ACommandWhoseDefinitionFailedTakesTheDefaultThreshold) {

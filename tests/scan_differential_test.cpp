@@ -8,6 +8,7 @@
 
 #include "helpers.h"
 #include "scan_outcome.h"
+#include "seam_mesh.h"
 
 namespace {
 
@@ -178,38 +179,10 @@ TEST(ScanDifferentialTest, TheFastScanLeavesWhatTheAllPairsWalkLeaves) {
     }
 }
 
-// A whole split mesh, big enough that cells hold many records and many
-// records lie near a cell border: tiles of quads on a wavy sheet whose
-// borders are doubled, with the copies moved by up to `jitter` thresholds.
-standin::MeshData WavyTiles(Random& random, int quads, int tile, double jitter, double threshold) {
-    standin::MeshData mesh;
-    auto height = [](double x, double y) { return 0.3 * std::sin(x * 0.7) * std::cos(y * 0.4); };
-    for (int ty = 0; ty < quads; ty += tile) {
-        for (int tx = 0; tx < quads; tx += tile) {
-            int first = static_cast<int>(mesh.positions.size());
-            int side = tile + 1;
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    double px = (tx + x) * 0.25 + threshold * jitter * Uniform(random, -1, 1);
-                    double py = (ty + y) * 0.25 + threshold * jitter * Uniform(random, -1, 1);
-                    mesh.positions.emplace_back(px, py, height(px, py));
-                }
-            }
-            for (int y = 0; y < tile; ++y) {
-                for (int x = 0; x < tile; ++x) {
-                    int corner = first + y * side + x;
-                    mesh.polygonSizes.push_back(4);
-                    mesh.polygonVertices.insert(
-                        mesh.polygonVertices.end(),
-                        {corner, corner + 1, corner + side + 1, corner + side});
-                }
-            }
-        }
-    }
-    return mesh;
-}
-
 TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {
+    // A sheet big enough that cells hold many records and many records lie
+    // near a cell border; the two copies of a border vertex lie less than
+    // `jitter` thresholds apart in each coordinate.
     struct Case {
         const char* name;
         int tile;
@@ -218,14 +191,19 @@ TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {
     };
     const Case cases[] = {
         {"copies in place", 4, 0.0, 0.001},
-        {"copies jittered below the threshold", 4, 0.49, 0.001},
-        {"copies jittered about the threshold", 3, 1.2, 0.01},
-        {"threshold wider than a quad", 5, 0.3, 0.3},
+        {"copies jittered below the threshold", 4, 0.98, 0.001},
+        {"copies jittered about the threshold", 3, 2.4, 0.01},
+        {"threshold wider than a quad", 5, 0.6, 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Random random(42);
-        ScanInput input{WavyTiles(random, 20, c.tile, c.jitter, c.threshold), c.threshold, -1, {}};
+        testing_meshes::SeamMeshShape shape;
+        shape.quads = 20;
+        shape.tile = c.tile;
+        shape.spacing = 0.25;
+        shape.jitter = c.jitter * c.threshold;
+        shape.seed = 42;
+        ScanInput input{testing_meshes::SeamMesh(shape), c.threshold, -1, {}};
         ScanOutcome expected = RunScan(ScanKind::Reference, input);
         EXPECT_GT(expected.matchCount, 0);
         ScanOutcome actual = RunScan(ScanKind::Fast, input);

@@ -123,9 +123,6 @@ int main(int argc, char** argv) {
             ParseOptions(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options)) {
         return *status;
     }
-    // The journal would keep a line for every host call of every scan.
-    standin::RecordJournal(false);
-
     DisplayChoices choices;
     choices.logLines = !options.json;
     choices.messageBoxes = !options.json;

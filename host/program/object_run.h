@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "plugin_names.h"
 #include "standin.h"
 #include "xsi_ref.h"
 #include "xsi_value.h"
 
 namespace tessarin_host {
-
-// The name of the command that the plug-in adds.
-inline constexpr wchar_t kCommandName[] = L"Tessarin";
 
 struct RunRecord {
     std::vector<standin::LogLine> log;

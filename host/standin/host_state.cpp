@@ -2,6 +2,7 @@
 // a plug-in loaded at start-up included, asks for it.
 #include "host_state.h"
 
+#include <memory>
 #include <new>
 
 namespace standin {
@@ -40,10 +41,34 @@ bool Tracing() {
     return Host().journaling;
 }
 
+bool IsSceneObjectFacet(RefKind kind) {
+    switch (kind) {
+    case RefKind::Object:
+    case RefKind::Primitive:
+    case RefKind::Geometry:
+    case RefKind::Edge:
+    case RefKind::Vertex:
+    case RefKind::EdgeArray:
+        return true;
+    case RefKind::None:
+    case RefKind::ProgressBar:
+    case RefKind::UIToolkit:
+    case RefKind::Registrar:
+    case RefKind::PluginItem:
+    case RefKind::Command:
+    case RefKind::Argument:
+    case RefKind::Menu:
+    case RefKind::MenuItem:
+    case RefKind::Context:
+        return false;
+    }
+    return false;
+}
+
 SceneObject* FindObject(const XSI::CRef& ref) {
     using XSI::StandInRef;
     HostState& host = Host();
-    if (StandInRef::Kind(ref) == RefKind::None || StandInRef::Kind(ref) >= RefKind::ProgressBar) {
+    if (!IsSceneObjectFacet(StandInRef::Kind(ref))) {
         return nullptr;
     }
     unsigned slot = StandInRef::Object(ref);
@@ -62,15 +87,11 @@ void Reset() {
     host.allocationsBeforeFailure = -1;
     ClearScene();
     ClearRecords();
-    host.bar.maximum = 100;
-    host.bar.value = 0;
-    host.bar.step = 1;
-    host.bar.visible = false;
-    host.bar.caption.clear();
-    host.bar.statusText.clear();
-    host.bar.cancelPressed = false;
-    host.bar.cancelAfterPoll = -1;
-    host.bar.polls = 0;
+    // Made anew in place, so that every field of the bar takes the value its
+    // declaration gives, a field added later included; the atomic cancel
+    // button makes the state unassignable.
+    std::destroy_at(&host.bar);
+    std::construct_at(&host.bar);
     host.journaling = false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "test_controls/standin_test_controls.h"
 #include "xsi_pluginregistrar.h"
 #include "xsi_ref.h"
 #include "xsi_value.h"
@@ -51,6 +52,7 @@ struct SceneObject {
     std::unique_ptr<Mesh> mesh;
 };
 
+// What the bar shows and its cancel button; at rest as initialised here.
 struct ProgressBarState {
     int maximum = 100;
     int value = 0;
@@ -161,6 +163,11 @@ bool Tracing();
 void AddLogLine(int severity, std::wstring text);
 // Tells the observer that the progress bar changed.
 void NotifyProgressBar(ProgressBarProperty changed);
+
+// Whether references of this kind designate a scene object, or a facet of
+// one (its primitive, geometry, edges, an edge, a vertex) found through the
+// object's slot. Every kind is named, so a new kind must be placed.
+bool IsSceneObjectFacet(RefKind kind);
 
 // The scene object a reference designates, or null when it designates none
 // or the object is gone.

@@ -1,6 +1,7 @@
 #include "mesh_edges.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -13,6 +14,8 @@ namespace standin {
 std::vector<std::array<int, 2>> NumberEdges(const std::vector<int>& polygonSizes,
                                             const std::vector<int>& polygonVertices,
                                             int vertexCount) {
+    assert(std::all_of(polygonVertices.begin(), polygonVertices.end(),
+                       [vertexCount](int v) { return v >= 0 && v < vertexCount; }));
     std::vector<std::array<int, 2>> pairs;
     pairs.reserve(polygonVertices.size());
     std::size_t first = 0;

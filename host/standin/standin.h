@@ -1,6 +1,8 @@
 // The stand-in host's own side: what a test, or the host program, does and
 // sees in the host the way a user of the real host would. The plug-in never
-// includes this; it reaches the host through the SDK headers alone.
+// includes this; it reaches the host through the SDK headers alone. What
+// only a test does to the host (damage, failures, a scripted cancel, the
+// journal of calls) is in standin_test_controls.h.
 #pragma once
 
 #include <string>
@@ -103,7 +105,8 @@ STANDIN_API void SetObserver(HostObserver* observer);
 
 // Forgets the observer, unloads every plug-in, then empties the scene, the
 // selection, the log, the message boxes, the scripts, the journal and the
-// active tool, and puts the progress bar back to rest.
+// active tool, puts the progress bar back to rest, and lifts every test
+// control: a new host, as at start-up.
 STANDIN_API void Reset();
 
 // A new scene: every object is deleted and the selection emptied. Plug-ins,
@@ -144,10 +147,6 @@ STANDIN_API XSI::CRef AddPolygonMesh(const std::wstring& name, MeshData mesh,
 // The number of edges of a polygon mesh object; 0 for anything else.
 STANDIN_API int EdgeCount(const XSI::CRef& object);
 
-// Makes the host give only `verticesLeft` (0 or 1) vertices for one edge of
-// a polygon mesh object, as a damaged scene can.
-STANDIN_API void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft);
-
 // The objects selected, in order; replaces any selection.
 STANDIN_API void SelectObjects(const std::vector<XSI::CRef>& objects);
 // The object whose edges are selected, and the edges, ascending, each once.
@@ -158,17 +157,9 @@ STANDIN_API const std::vector<LogLine>& Log();
 STANDIN_API const std::vector<MessageBoxRecord>& MessageBoxes();
 STANDIN_API ProgressBarView ProgressBar();
 
-// The user presses the progress bar's cancel button: now (safe to call from
-// a signal handler), or once the next `polls` calls of IsCancelPressed have
-// answered false. Showing the bar anew lifts a button pressed earlier.
+// The user presses the progress bar's cancel button. Safe to call from a
+// signal handler. Showing the bar anew lifts a button pressed earlier.
 STANDIN_API void PressCancel();
-STANDIN_API void PressCancelAfterPolls(long long polls);
-
-// A trace of the host operations that show things to the user (progress
-// bar, message box, commands, scripts, handles to the toolkit and the bar),
-// one text per call, in order; kept only while recording is on.
-STANDIN_API void RecordJournal(bool on);
-STANDIN_API const std::vector<std::wstring>& Journal();
 
 // Loads a plug-in library as the host does: opens it, calls XSILoadPlugin
 // with a registrar, then defines each registered command through
@@ -191,15 +182,6 @@ STANDIN_API XSI::CValue RunCommand(const std::wstring& name, const XSI::CValueAr
                                    XSI::CStatus* status = nullptr);
 // Runs the command of a menu's item, found by its label.
 STANDIN_API XSI::CValue RunMenuItem(const std::wstring& menu, const std::wstring& label);
-
-// Makes every registrar call fail without effect, as a host that refuses a
-// plug-in's registration does.
-STANDIN_API void FailRegistrarCalls(bool fail);
-
-// Memory runs out for a plug-in: of the host text and value allocations that
-// plug-in callbacks make from now on, the one after the first `allocations`
-// throws std::bad_alloc. Later ones succeed again.
-STANDIN_API void FailAllocationAfter(long long allocations);
 
 // The tool that the last tool command made active; empty at first.
 STANDIN_API std::wstring ActiveTool();

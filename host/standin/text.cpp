@@ -12,6 +12,15 @@
 
 namespace XSI {
 
+// Every text, value and array of values takes its storage here, so that
+// memory can be made to run out at any one of them while a plug-in runs
+// (standin::FailAllocationAfter).
+template <typename Storage, typename... Arguments>
+static Storage* Allocate(Arguments&&... arguments) {
+    standin::CountAllocation();
+    return new Storage{std::forward<Arguments>(arguments)...};
+}
+
 struct CString::Text {
     std::wstring chars;
 };
@@ -22,11 +31,9 @@ static const std::wstring& CharsOf(const CString::Text* text) {
     return text ? text->chars : empty;
 }
 
-CString::CString() : m_text((standin::CountAllocation(), new Text)) {}
-CString::CString(const wchar_t* text)
-    : m_text((standin::CountAllocation(), new Text{text ? text : L""})) {}
-CString::CString(const CString& other)
-    : m_text((standin::CountAllocation(), new Text{CharsOf(other.m_text)})) {}
+CString::CString() : m_text(Allocate<Text>()) {}
+CString::CString(const wchar_t* text) : m_text(Allocate<Text>(text ? text : L"")) {}
+CString::CString(const CString& other) : m_text(Allocate<Text>(CharsOf(other.m_text))) {}
 CString::CString(CString&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
 CString& CString::operator=(const CString& other) {
     if (this != &other) {
@@ -86,20 +93,18 @@ struct CValue::Variant {
     std::variant<std::monostate, bool, int, std::int64_t, double, std::wstring, CValueArray> held;
 };
 
-CValue::CValue() : m_variant((standin::CountAllocation(), new Variant)) {}
-CValue::CValue(bool value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
-CValue::CValue(int value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
-CValue::CValue(std::int64_t value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
-CValue::CValue(double value) : m_variant((standin::CountAllocation(), new Variant{value})) {}
+CValue::CValue() : m_variant(Allocate<Variant>()) {}
+CValue::CValue(bool value) : m_variant(Allocate<Variant>(value)) {}
+CValue::CValue(int value) : m_variant(Allocate<Variant>(value)) {}
+CValue::CValue(std::int64_t value) : m_variant(Allocate<Variant>(value)) {}
+CValue::CValue(double value) : m_variant(Allocate<Variant>(value)) {}
 CValue::CValue(const wchar_t* text)
-    : m_variant((standin::CountAllocation(), new Variant{std::wstring(text ? text : L"")})) {}
+    : m_variant(Allocate<Variant>(std::wstring(text ? text : L""))) {}
 CValue::CValue(const CString& text)
-    : m_variant((standin::CountAllocation(), new Variant{std::wstring(text.GetWideString())})) {}
-CValue::CValue(const CValueArray& values)
-    : m_variant((standin::CountAllocation(), new Variant{values})) {}
+    : m_variant(Allocate<Variant>(std::wstring(text.GetWideString()))) {}
+CValue::CValue(const CValueArray& values) : m_variant(Allocate<Variant>(values)) {}
 CValue::CValue(const CValue& other)
-    : m_variant((standin::CountAllocation(),
-                 new Variant(other.m_variant ? *other.m_variant : Variant()))) {}
+    : m_variant(Allocate<Variant>(other.m_variant ? *other.m_variant : Variant())) {}
 CValue::CValue(CValue&& other) noexcept : m_variant(std::exchange(other.m_variant, nullptr)) {}
 CValue& CValue::operator=(const CValue& other) {
     if (this != &other) {
@@ -212,7 +217,7 @@ template <typename Number> static std::wstring DecimalText(Number number) {
     return error == std::errc() ? std::wstring(digits, stop) : std::wstring();
 }
 
-CString::CString(const CValue& value) : m_text((standin::CountAllocation(), new Text)) {
+CString::CString(const CValue& value) : m_text(Allocate<Text>()) {
     if (!value.m_variant) {
         return;
     }
@@ -237,10 +242,9 @@ struct CValueArray::Values {
     std::vector<CValue> entries;
 };
 
-CValueArray::CValueArray() : m_values((standin::CountAllocation(), new Values)) {}
+CValueArray::CValueArray() : m_values(Allocate<Values>()) {}
 CValueArray::CValueArray(const CValueArray& other)
-    : m_values(
-          (standin::CountAllocation(), new Values(other.m_values ? *other.m_values : Values()))) {}
+    : m_values(Allocate<Values>(other.m_values ? *other.m_values : Values())) {}
 CValueArray::CValueArray(CValueArray&& other) noexcept
     : m_values(std::exchange(other.m_values, nullptr)) {}
 CValueArray& CValueArray::operator=(const CValueArray& other) {

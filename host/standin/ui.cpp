@@ -13,6 +13,32 @@ static standin::ProgressBarState& Bar() {
     return standin::Host().bar;
 }
 
+// A bar call's argument as the journal writes it.
+static std::wstring ArgumentText(int argument) {
+    return std::to_wstring(argument);
+}
+static std::wstring ArgumentText(bool argument) {
+    return argument ? L"true" : L"false";
+}
+static std::wstring ArgumentText(const CString& argument) {
+    return argument.GetWideString();
+}
+
+// Journals one call on the bar as "ProgressBar.<call>", with its argument
+// after a blank. The bar is called once per scanned record, so the entry is
+// built only while the journal records.
+static void TraceBarCall(const wchar_t* call) {
+    if (Tracing()) {
+        Trace(std::wstring(L"ProgressBar.") + call);
+    }
+}
+template <typename Argument>
+static void TraceBarCall(const wchar_t* call, const Argument& argument) {
+    if (Tracing()) {
+        Trace(std::wstring(L"ProgressBar.") + call + L" " + ArgumentText(argument));
+    }
+}
+
 ProgressBar::ProgressBar() : m_ref(StandInRef::Make(standin::RefKind::ProgressBar)) {
     Trace(L"ProgressBar acquired");
 }
@@ -28,45 +54,33 @@ ProgressBar::~ProgressBar() {
 }
 
 CStatus ProgressBar::PutMaximum(int maximum) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.PutMaximum " + std::to_wstring(maximum));
-    }
+    TraceBarCall(L"PutMaximum", maximum);
     Bar().maximum = maximum;
     NotifyProgressBar(ProgressBarProperty::Maximum);
     return CStatus::OK;
 }
 int ProgressBar::GetMaximum() const {
-    if (Tracing()) {
-        Trace(L"ProgressBar.GetMaximum");
-    }
+    TraceBarCall(L"GetMaximum");
     return Bar().maximum;
 }
 CStatus ProgressBar::PutValue(int value) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.PutValue " + std::to_wstring(value));
-    }
+    TraceBarCall(L"PutValue", value);
     Bar().value = value;
     NotifyProgressBar(ProgressBarProperty::Value);
     return CStatus::OK;
 }
 int ProgressBar::GetValue() const {
-    if (Tracing()) {
-        Trace(L"ProgressBar.GetValue");
-    }
+    TraceBarCall(L"GetValue");
     return Bar().value;
 }
 CStatus ProgressBar::PutStep(int step) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.PutStep " + std::to_wstring(step));
-    }
+    TraceBarCall(L"PutStep", step);
     Bar().step = step;
     NotifyProgressBar(ProgressBarProperty::Step);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutVisible(bool visible) {
-    if (Tracing()) {
-        Trace(visible ? L"ProgressBar.PutVisible true" : L"ProgressBar.PutVisible false");
-    }
+    TraceBarCall(L"PutVisible", visible);
     standin::ProgressBarState& bar = Bar();
     bar.visible = visible;
     // A bar shown anew starts with its cancel button up.
@@ -77,25 +91,19 @@ CStatus ProgressBar::PutVisible(bool visible) {
     return CStatus::OK;
 }
 CStatus ProgressBar::PutCaption(const CString& caption) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.PutCaption " + std::wstring(caption.GetWideString()));
-    }
+    TraceBarCall(L"PutCaption", caption);
     Bar().caption = caption.GetWideString();
     NotifyProgressBar(ProgressBarProperty::Caption);
     return CStatus::OK;
 }
 CStatus ProgressBar::PutStatusText(const CString& text) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.PutStatusText " + std::wstring(text.GetWideString()));
-    }
+    TraceBarCall(L"PutStatusText", text);
     Bar().statusText = text.GetWideString();
     NotifyProgressBar(ProgressBarProperty::StatusText);
     return CStatus::OK;
 }
 int ProgressBar::Increment(int step) {
-    if (Tracing()) {
-        Trace(L"ProgressBar.Increment " + std::to_wstring(step));
-    }
+    TraceBarCall(L"Increment", step);
     int value = Bar().value += step;
     NotifyProgressBar(ProgressBarProperty::Value);
     return value;
@@ -109,9 +117,7 @@ bool ProgressBar::IsCancelPressed() const {
         bar.cancelPressed = true;
     }
     bool pressed = bar.cancelPressed;
-    if (Tracing()) {
-        Trace(pressed ? L"ProgressBar.IsCancelPressed true" : L"ProgressBar.IsCancelPressed false");
-    }
+    TraceBarCall(L"IsCancelPressed", pressed);
     return pressed;
 }
 

@@ -1,9 +1,12 @@
 #include "reference_scan.h"
 
+#include <cassert>
+
 #include "duplicate_scan.h"
 #include "xsi_value.h"
 
 void ReferenceScanEdgeList() {
+    assert(g_duplicateIndices.empty() && g_matchCount == 0);
     g_progressBar.PutMaximum(static_cast<int>(g_edgeList.size()));
     g_progressBar.PutValue(0);
     for (const EdgeRecord& outer : g_edgeList) {

@@ -1,7 +1,10 @@
-// Test meshes for the benchmarks.
+// A large split mesh, generated: the benchmarks' meshes, and the
+// differential tests' where cells must hold many records.
 #pragma once
 
 #include "standin.h"
+
+namespace testing_meshes {
 
 struct SeamMeshShape {
     // Quads along each side of the whole grid.
@@ -17,19 +20,17 @@ struct SeamMeshShape {
     unsigned seed = 1;
 };
 
-// A grid of quads on a wavy surface, z = a sine of x times a cosine of y,
-// cut into tiles whose borders are not welded. About 2 * quads^2 *
-// (1 + 1/tile) edges, of which about 4 * quads^2 / tile lie on a tile
-// border and have a copy.
+//   +--+--+ +--+--+
+//   |  |  | |  |  |   a grid of quads on a wavy surface, z = a sine of x
+//   +--+--+ +--+--+   times a cosine of y, cut into tiles whose borders are
+//   |  |  | |  |  |   not welded: each tile has vertices of its own.
+//   +--+--+ +--+--+
+//
+// About 2 * quads^2 * (1 + 1/tile) edges, of which about 4 * quads^2 / tile
+// lie on a tile border and have a copy.
 standin::MeshData SeamMesh(const SeamMeshShape& shape);
 
 // The number of quads along a side that gives about `edges` edges.
 int QuadsForEdges(int edges, int tile);
 
-//   n triangles around a pole at the origin, with their rim on a circle of
-//   the given radius: n spokes that share their vertex 0 and n rim edges.
-standin::MeshData FanMesh(int n, double radius);
-
-// n copies of one quad, each with vertices of its own: 4n edges, each of
-// which matches n - 1 others.
-standin::MeshData CoincidentQuads(int n);
+} // namespace testing_meshes

@@ -1,17 +1,16 @@
 #include "scan_outcome.h"
 
+#include "command_run.h"
 #include "duplicate_scan.h"
 #include "edge_list_builder.h"
 #include "reference_scan.h"
 #include "run_state.h"
+#include "standin_test_controls.h"
 #include "xsi_siobject.h"
 
 void PrepareRun(const XSI::CRef& object) {
     g_matchCount = 0;
-    g_progressBar.PutMaximum(50000);
-    g_progressBar.PutValue(1);
-    g_progressBar.PutStep(1);
-    g_progressBar.PutVisible(true);
+    PrepareProgressBar();
     BuildEdgeList(XSI::SIObject(object));
 }
 

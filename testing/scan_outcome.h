@@ -8,8 +8,8 @@
 
 #include "standin.h"
 
-// As the run driver prepares a run: match count 0, the bar shown at 1 of
-// 50000; then the edge list built from the object.
+// As the run driver prepares a run: match count 0, the bar prepared as a
+// run prepares it; then the edge list built from the object.
 void PrepareRun(const XSI::CRef& object);
 
 struct ScanOutcome {

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+namespace testing_meshes {
+
 standin::MeshData SeamMesh(const SeamMeshShape& shape) {
     standin::MeshData mesh;
     std::mt19937_64 random(shape.seed);
@@ -42,28 +44,4 @@ int QuadsForEdges(int edges, int tile) {
     return static_cast<int>(std::lround(std::sqrt(edges / (2.0 * (1.0 + 1.0 / tile)))));
 }
 
-standin::MeshData FanMesh(int n, double radius) {
-    standin::MeshData mesh;
-    mesh.positions.emplace_back(0, 0, 0);
-    for (int k = 0; k < n; ++k) {
-        double angle = 2 * std::numbers::pi * k / n;
-        mesh.positions.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0);
-    }
-    for (int k = 0; k < n; ++k) {
-        mesh.polygonSizes.push_back(3);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {0, 1 + k, 1 + (k + 1) % n});
-    }
-    return mesh;
-}
-
-standin::MeshData CoincidentQuads(int n) {
-    standin::MeshData mesh;
-    for (int k = 0; k < n; ++k) {
-        int first = static_cast<int>(mesh.positions.size());
-        mesh.positions.insert(mesh.positions.end(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-        mesh.polygonSizes.push_back(4);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(),
-                                    {first, first + 1, first + 2, first + 3});
-    }
-    return mesh;
-}
+} // namespace testing_meshes
