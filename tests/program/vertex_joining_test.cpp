@@ -74,6 +74,11 @@ TEST(VertexJoiningTest, OnlyBitIdenticalPositionsAreJoinedIntoTheFirstOfThem) {
          {0, 0, 2},
          1},
         {"nothing in common", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, 0},
+        // These two positions have the same hash in the joining's table.
+        {"two positions of one hash are told apart",
+         {{50968, 0, 0}, {76707, 0, 0}, {1, 1, 0}, {76707, 0, 0}, {50968, 0, 0}, {2, 2, 0}},
+         {0, 1, 2, 1, 0, 5},
+         2},
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.name);
