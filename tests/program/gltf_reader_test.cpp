@@ -348,6 +348,7 @@ TEST(GltfReaderTest, BufferURIsThatLeadOutOfTheFilesFolderAreRefused) {
          "the buffer URI \"https://example.com/outside.bin\" is not read: only data URIs and "
          "files beside the glTF file are"},
         {"missing.bin", "the buffer file \"missing.bin\" is missing"},
+        {"", "a buffer has no URI, and only a binary glTF file holds a buffer without one"},
         {"buffers", "the buffer file \"buffers\" is missing"},
     };
     for (const auto& [uri, failure] : cases) {
