@@ -257,7 +257,7 @@ void BM_ReadFormat(benchmark::State& state, Written written) {
 
 // A pass over the same bytes that looks at each once: what reading them
 // from memory costs at least.
-void BM_StreamingPass(benchmark::State& state, Written written) {
+void BM_FormatStreamingPass(benchmark::State& state, Written written) {
     const std::string& bytes = GridFile(written);
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::count(bytes.begin(), bytes.end(), '\n'));
@@ -297,8 +297,8 @@ const bool g_registered = [] {
         benchmark::RegisterBenchmark((std::string("BM_ReadFormat/") + name).c_str(), BM_ReadFormat,
                                      written)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_StreamingPass/") + name).c_str(),
-                                     BM_StreamingPass, written)
+        benchmark::RegisterBenchmark((std::string("BM_FormatStreamingPass/") + name).c_str(),
+                                     BM_FormatStreamingPass, written)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -101,11 +101,11 @@ private:
 // runs the command on each in turn, telling `reports` of each before and
 // after its run.
 void CheckFile(const std::string& file, const std::optional<std::wstring>& threshold,
-               const ReadingChoices& choices, Reports& reports) {
+               const ReadingOptions& reading, Reports& reports) {
     using Clock = std::chrono::steady_clock;
     try {
         const Clock::time_point start = Clock::now();
-        MeshFile mesh = ReadMeshFile(ArgumentPath(file), choices);
+        MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
             reports.Warning(file, warning);
@@ -135,6 +135,9 @@ void CheckFile(const std::string& file, const std::optional<std::wstring>& thres
             reports.Done(report);
         }
     } catch (const MeshFileError& error) {
+        for (const std::string& warning : error.Warnings()) {
+            reports.Warning(file, warning);
+        }
         reports.Problem(file, error.Line(), error.what());
     } catch (const std::bad_alloc&) {
         reports.Problem(file, 0, "out of memory");
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
         return kFailure;
     }
 
-    ReadingChoices reading;
+    ReadingOptions reading;
     reading.joinVertices = !options.noJoin;
     Reports reports(options, output);
     for (const std::string& file : options.files) {

@@ -1,18 +1,17 @@
 #include "mesh_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <memory>
+#include <new>
 
+#include "file_bytes.h"
 #include "gltf_reader.h"
 #include "obj_reader.h"
 #include "off_reader.h"
 #include "ply_reader.h"
 #include "stl_reader.h"
-#include "text_encoding.h"
+#include "text_blocks.h"
+#include "text_pieces.h"
 #include "vertex_joining.h"
 
 namespace tessarin_host {
@@ -28,57 +27,36 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-// The whole content of a file. Read through stdio, which also reads a pipe
-// and refuses a directory.
-std::string ReadBytes(const std::filesystem::path& path) {
-#ifdef _WIN32
-    // Windows opens a file by its UTF-16 name; a narrow name would be read in
-    // the ANSI code page.
-    std::FILE* opened = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-#endif
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
-    if (!file) {
-        throw MeshFileError(0, std::string("cannot open the file: ") + std::strerror(errno));
+MayCutAfter CutRuleOf(MeshFormat format) {
+    return format == MeshFormat::Obj ? ObjMayCutAfter : OffMayCutAfter;
+}
+
+MeshFile ReadFormat(TextBlocks& blocks, MeshFormat format, const ReadingOptions& options) {
+    return format == MeshFormat::Obj ? ReadObj(blocks, options) : ReadOff(blocks, options);
+}
+
+bool IsText(MeshFormat format) {
+    return format == MeshFormat::Obj || format == MeshFormat::Off;
+}
+
+// The whole of a file, for the formats whose data is read where it lies: it
+// grows as the file is read, never on a size that the file claims.
+std::string AllBytes(FileBytes& file) {
+    std::string bytes(std::size_t{1} << 16, '\0');
+    std::size_t got = 0;
+    try {
+        while ((got += file.Read(bytes.data() + got, bytes.size() - got)) == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+    } catch (const std::bad_alloc&) {
+        throw MeshFileError(0, sizeof(void*) < 8 ? "too large to read in a 32-bit process"
+                                                 : "out of memory");
     }
-    std::string bytes;
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
-        throw MeshFileError(0, std::string("cannot read the file: ") + std::strerror(errno));
-    }
+    bytes.resize(got);
     return bytes;
 }
 
 } // namespace
-
-MeshFile ReadMeshText(std::string_view bytes, MeshFormat format) {
-    if (auto fault = FindTextFault(bytes)) {
-        std::size_t line = 1 + static_cast<std::size_t>(
-                                   std::count(bytes.begin(), bytes.begin() + fault->offset, '\n'));
-        throw MeshFileError(line, fault->what + ": this is not a text file");
-    }
-    // A byte order mark says only that the text is UTF-8.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
-    return format == MeshFormat::Obj ? ReadObj(bytes) : ReadOff(bytes);
-}
-
-std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
-    const std::string extension = LowerCase(path.extension().string());
-    for (const MeshFormatName& name : kMeshFormats) {
-        if (extension == name.extension) {
-            return name;
-        }
-    }
-    return std::nullopt;
-}
 
 std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon) {
     const auto wraps = static_cast<std::uint64_t>(
@@ -94,6 +72,11 @@ void AddPolygonLine(MeshFile& file, std::uint64_t line) {
     file.polygonLines.push_back(static_cast<std::uint32_t>(line % kLineWrap));
 }
 
+MeshFile ReadMeshText(std::string_view bytes, MeshFormat format, const ReadingOptions& options) {
+    TextBlocks blocks(bytes, options, CutRuleOf(format));
+    return ReadFormat(blocks, format, options);
+}
+
 std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
     if (polygon < file.polygonPrimitives.size()) {
         return file.primitives[file.polygonPrimitives[polygon]];
@@ -105,7 +88,7 @@ std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
 }
 
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
-                       const std::filesystem::path& folder) {
+                       const std::filesystem::path& folder, const ReadingOptions& options) {
     switch (format) {
     case MeshFormat::Ply:
         return ReadPly(bytes);
@@ -117,24 +100,49 @@ MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
     case MeshFormat::Off:
         break;
     }
-    return ReadMeshText(bytes, format);
+    return ReadMeshText(bytes, format, options);
 }
 
-MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingChoices& choices) {
-    const std::optional<MeshFormatName> name = MeshFormatOfName(path);
-    if (!name) {
-        std::string extensions;
-        for (std::size_t k = 0; k < std::size(kMeshFormats); ++k) {
-            extensions += (k == 0 ? "" : k + 1 == std::size(kMeshFormats) ? " or " : ", ");
-            extensions += kMeshFormats[k].extension;
-        }
-        throw MeshFileError(0,
-                            "not a mesh file that can be read: the name must end in " + extensions);
+std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    // A name that begins with its only dot, such as ".obj", has no extension
+    // to the library; to a user it is all extension.
+    const std::string name = path.filename().string();
+    if (extension.empty() && name.size() > 1 && name[0] == '.') {
+        extension = name;
     }
-    const MeshFormat format = name->format;
-    std::filesystem::path folder = path.parent_path();
-    MeshFile mesh = ReadMeshBytes(ReadBytes(path), format, folder.empty() ? "." : folder);
-    if (choices.joinVertices && (format == MeshFormat::Stl || format == MeshFormat::Gltf)) {
+    extension = LowerCase(extension);
+    for (const MeshFormatName& known : kMeshFormats) {
+        if (extension == known.extension) {
+            return known;
+        }
+    }
+    return std::nullopt;
+}
+
+MeshFormat FormatOfFile(const std::filesystem::path& path) {
+    if (std::optional<MeshFormatName> name = MeshFormatOfName(path)) {
+        return name->format;
+    }
+    std::string extensions;
+    for (std::size_t k = 0; k < std::size(kMeshFormats); ++k) {
+        extensions += (k == 0 ? "" : k + 1 == std::size(kMeshFormats) ? " or " : ", ");
+        extensions += kMeshFormats[k].extension;
+    }
+    throw MeshFileError(0, "not a mesh file that can be read: the name must end in " + extensions);
+}
+
+MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options) {
+    const MeshFormat format = FormatOfFile(path);
+    FileBytes file(path);
+    if (IsText(format)) {
+        TextBlocks blocks(file, options, CutRuleOf(format));
+        return ReadFormat(blocks, format, options);
+    }
+    const std::filesystem::path folder = path.parent_path();
+    MeshFile mesh =
+        ReadMeshBytes(AllBytes(file), format, folder.empty() ? "." : folder, options);
+    if (options.joinVertices && (format == MeshFormat::Stl || format == MeshFormat::Gltf)) {
         JoinIdenticalVertices(mesh);
     }
     return mesh;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,21 @@ struct MeshFile {
     // `positions`, counted from 0.
     std::vector<int> polygonSizes;
     std::vector<int> polygonVertices;
+    // Where polygon k stands in the file: the line of its statement in a
+    // text format (its first line, when it goes on over several), its face
+    // number from 1 in a format without lines. Kept in 32 bits, to spare
+    // memory; PolygonLine gives the whole number.
+    std::vector<std::uint32_t> polygonLines;
+    // The polygons from which polygonLines count on past each further
+    // multiple of 2^32, in ascending order: empty in all but files of more
+    // than four billion lines.
+    std::vector<std::size_t> polygonLineWraps;
+    // Whether polygonLines holds face numbers, as in binary data.
+    bool numbersFaces = false;
+    // glTF: the JSON pointer of each primitive ("/meshes/2/primitives/0"),
+    // and for each polygon the primitive it comes from.
+    std::vector<std::string> primitives;
+    std::vector<std::uint32_t> polygonPrimitives;
     // True when the file names its objects; then `objects` holds each of
     // them, in file order, none without polygons. Otherwise it holds one
     // unnamed object with every polygon.
@@ -42,24 +58,21 @@ struct MeshFile {
     // how many of them were joined into an earlier one of the same position;
     // empty when they were not.
     std::vector<std::size_t> joinedVertices;
-    // Where polygon k stands in the file: the line of its statement in a
-    // text format, its face number from 1 in a format without lines (then
-    // `numbersFaces`). Kept in 32 bits, to spare memory; PolygonLine gives
-    // the whole number. Empty when the reader records no places.
-    std::vector<std::uint32_t> polygonLines;
-    // The polygons from which polygonLines count on past each further
-    // multiple of 2^32, in ascending order: empty in all but files of more
-    // than four billion lines.
-    std::vector<std::size_t> polygonLineWraps;
-    bool numbersFaces = false;
-    // glTF: the JSON pointer of each primitive ("/meshes/2/primitives/0"),
-    // and for each polygon the primitive it comes from.
-    std::vector<std::string> primitives;
-    std::vector<std::uint32_t> polygonPrimitives;
     // What the reader passed over, each with its line, e.g.
     // "line 4: unknown statement \"bevel\" ignored".
     std::vector<std::string> warnings;
 };
+
+// The line (or face number) where polygon `polygon` of the file stands.
+std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
+
+// Appends the place of the file's next polygon to polygonLines.
+void AddPolygonLine(MeshFile& file, std::uint64_t line);
+
+// Where polygon `polygon` of the file stands, for a message: "line 12",
+// "face 7", or its primitive's JSON pointer "/meshes/2/primitives/0"; empty
+// when the reader recorded none.
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
 
 // A file that cannot be read, or that is malformed.
 class MeshFileError : public std::runtime_error {
@@ -67,10 +80,23 @@ public:
     // `line` 0 when no one line is to blame.
     MeshFileError(std::size_t line, const std::string& what)
         : std::runtime_error(what), m_line(line) {}
+    // The same, with the warnings that the reader gave before it failed.
+    MeshFileError(std::size_t line, const std::string& what, std::vector<std::string> warnings)
+        : std::runtime_error(what), m_line(line),
+          m_warnings(std::make_shared<const std::vector<std::string>>(std::move(warnings))) {}
     std::size_t Line() const { return m_line; }
+    // What the reader passed over before it failed, as MeshFile::warnings;
+    // they often explain the failure ("unknown statement \"F\" skipped"
+    // before "the file has no face").
+    const std::vector<std::string>& Warnings() const {
+        static const std::vector<std::string> kNone;
+        return m_warnings ? *m_warnings : kNone;
+    }
 
 private:
     std::size_t m_line;
+    // Shared, so that copying the error cannot fail.
+    std::shared_ptr<const std::vector<std::string>> m_warnings;
 };
 
 enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
@@ -88,43 +114,53 @@ inline constexpr MeshFormatName kMeshFormats[] = {
     {".stl", MeshFormat::Stl, 0}, {".gltf", MeshFormat::Gltf, 0}, {".glb", MeshFormat::Gltf, 0},
 };
 
-// The format of a file named `path`, by its extension in any case; none for
-// another extension.
+// The format of a file named `path`, by its extension in any case (a name
+// that is only the extension, such as ".obj", too); none for another name.
 std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path);
 
-// The line (or face number) where polygon `polygon` of the file stands.
-std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
-
-// Appends the place of the file's next polygon to polygonLines.
-void AddPolygonLine(MeshFile& file, std::uint64_t line);
-
-// Where polygon `polygon` of the file stands, for a message: "line 12",
-// "face 7", or its primitive's JSON pointer "/meshes/2/primitives/0"; empty
-// when the reader recorded none.
-std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
-
-// How a file is read.
-struct ReadingChoices {
-    // Join the vertices of formats that store a vertex for every corner or
-    // split them by attribute (STL, glTF): see JoinIdenticalVertices.
+// How a text is cut up to be read by several threads at once. The mesh, its
+// warnings and its errors are the same whatever these are; only the time
+// and the memory that reading takes change.
+struct ReadingOptions {
+    // The text is read in blocks of about this many bytes, each whole lines;
+    // 0: eight pieces of 256 KB for each thread.
+    std::size_t blockBytes = 0;
+    // Each block is cut into pieces of at least this many bytes, read at
+    // once by `threads` threads; a block that small is read in one piece.
+    // 0: 256 KB on several threads, a whole block on one.
+    std::size_t pieceBytes = 0;
+    // 0: one for each processor, up to 16.
+    unsigned threads = 0;
+    // Unlike the above, this changes the mesh: join the vertices of formats
+    // that store a vertex for every corner or split them by attribute (STL,
+    // glTF), as JoinIdenticalVertices does.
     bool joinVertices = true;
 };
 
-// Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
-// with the line where it is known, for bytes that are not text (a NUL byte,
-// or not UTF-8) and for whatever the format's reader finds malformed.
-MeshFile ReadMeshText(std::string_view bytes, MeshFormat format);
+// Reads a mesh from the bytes of an OBJ or OFF file. Throws MeshFileError,
+// with the line where it is known and the warnings given before, for the
+// first fault in the text: bytes that are not text (a NUL byte, or not
+// UTF-8), or what the format's reader finds malformed.
+MeshFile ReadMeshText(std::string_view bytes, MeshFormat format,
+                      const ReadingOptions& options = {});
 
 // Reads a mesh from the bytes of a file in any format, as its reader does;
-// the text formats as ReadMeshText does. `folder` is the file's folder, where
-// a glTF file's buffers may lie. Nothing is joined.
+// OBJ and OFF as ReadMeshText does. `folder` is the file's folder, where a
+// glTF file's buffers may lie. Nothing is joined.
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
-                       const std::filesystem::path& folder);
+                       const std::filesystem::path& folder, const ReadingOptions& options = {});
 
-// Reads a mesh file, its format told by its extension (kMeshFormats), and
-// joins its vertices where the format and `choices` say so. Throws
-// MeshFileError for a file that cannot be opened or read, one of another
-// format, and as ReadMeshBytes does.
-MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingChoices& choices = {});
+// The format that a file's name tells by MeshFormatOfName. Throws
+// MeshFileError, naming the extensions that are read, for another name.
+MeshFormat FormatOfFile(const std::filesystem::path& path);
+
+// Reads a mesh file, its format told by FormatOfFile, and joins its vertices
+// where the format and `options` say so. An OBJ or OFF file is read in
+// blocks, never whole, so a pipe or a device reads too, and endless input
+// stops at its first fault; a file of another format is read whole, as
+// binary data is read where it lies. Throws MeshFileError for a file that
+// cannot be opened or read, one of another format, one whose mesh does not
+// fit in memory, and as ReadMeshBytes does.
+MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options = {});
 
 } // namespace tessarin_host

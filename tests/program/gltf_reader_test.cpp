@@ -336,13 +336,13 @@ TEST(GltfReaderTest, BufferURIsThatLeadOutOfTheFilesFolderAreRefused) {
          "\"..\" is not read"},
         {"%2E%2E/outside.bin", "the buffer URI \"../outside.bin\" leads out of the glTF file's "
                                "folder: \"..\" is not read"},
-        {"..\\outside.bin", "the buffer URI \"..\\outside.bin\" leads out of the glTF file's "
+        {"..\\outside.bin", "the buffer URI \"..\\\\outside.bin\" leads out of the glTF file's "
                             "folder: \"..\" is not read"},
         {"/outside.bin", "the buffer URI \"/outside.bin\" is an absolute path: only files in the "
                          "glTF file's folder are read"},
         {"file:///etc/passwd", "the buffer URI \"file:///etc/passwd\" is not read: only data "
                                "URIs and files beside the glTF file are"},
-        {"C:\\outside.bin", "the buffer URI \"C:\\outside.bin\" is not read: only data URIs and "
+        {"C:\\outside.bin", "the buffer URI \"C:\\\\outside.bin\" is not read: only data URIs and "
                             "files beside the glTF file are"},
         {"https://example.com/outside.bin",
          "the buffer URI \"https://example.com/outside.bin\" is not read: only data URIs and "

@@ -19,7 +19,7 @@ namespace {
 using tessarin_host::FileObject;
 using tessarin_host::JoinIdenticalVertices;
 using tessarin_host::MeshFile;
-using tessarin_host::ReadingChoices;
+using tessarin_host::ReadingOptions;
 using tessarin_host::ReadMeshFile;
 
 using Position = std::array<double, 3>;
@@ -146,7 +146,7 @@ TEST(VertexJoiningTest, FilesThatStoreCornersApartAreJoinedUnlessAskedNotTo) {
     EXPECT_EQ(joined.polygonVertices, (std::vector<int>{0, 1, 2, 0, 2, 5}));
     EXPECT_EQ(joined.joinedVertices, std::vector<std::size_t>{2});
 
-    ReadingChoices keep;
+    ReadingOptions keep;
     keep.joinVertices = false;
     MeshFile apart = ReadMeshFile(stl, keep);
     EXPECT_EQ(apart.polygonVertices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
