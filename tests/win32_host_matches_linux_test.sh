@@ -28,7 +28,8 @@ cp "$@" "$shipped"
 # The reports name the files as they are given.
 cd "$source_dir"
 cp examples/split_seam.obj "$scratch/épissure.obj"
-examples=(examples/*.obj examples/*.off "$scratch/épissure.obj")
+examples=(examples/*.obj examples/*.off examples/*.ply examples/*.stl examples/*.gltf
+    examples/*.glb "$scratch/épissure.obj")
 # Runs both builds with these arguments; their exit status, and what they
 # write on stdout and on stderr through `normalise`, must be the same.
 compare() {
@@ -53,12 +54,21 @@ compare() {
     $normalise <"$scratch/windows.out"
 }
 
-# The Windows console ends its lines with CR LF; the timings vary.
-lines() { tr -d '\r'; }
+# The Windows console ends its lines with CR LF; the timings vary, the
+# summary's too.
+lines() { tr -d '\r' | sed -E 's/, [0-9]+\.[0-9]+ seconds$/, S seconds/'; }
 json_without_timings() { lines | jq -c 'del(.seconds)'; }
 
 compare "JSON reports" json_without_timings --json "${examples[@]}"
 compare "text reports" lines "${examples[@]}"
+# The default is a job for each processor: the program itself checks them
+# with -j 1, and three jobs started with CreateProcess give the same.
+compare "text reports, checked in the program itself" lines -j 1 "${examples[@]}"
+compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${examples[@]}"
+# The same SARIF log, but for the source root's URI, which names the drive
+# on Windows.
+sarif_without_root() { lines | jq -c 'del(.runs[].originalUriBaseIds)'; }
+compare "SARIF logs" sarif_without_root --format sarif examples/*.obj examples/*.off
 printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
 compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
     "$scratch/broken.obj" examples/opposite_seam.obj

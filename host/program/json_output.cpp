@@ -49,6 +49,8 @@ std::string JsonLine(const ObjectReport& report) {
         {"object", WideToUtf8(report.object)},
         {"fullName", WideToUtf8(report.fullName)},
         {"edges", report.edges},
+        {"threshold", report.threshold},
+        {"joinedVertices", report.joinedVertices.value_or(0)},
         {"log", log},
         {"messageBox", messageBox},
         {"scripts", scripts},

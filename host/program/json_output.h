@@ -2,6 +2,8 @@
 // object (JSON Lines).
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "object_run.h"
@@ -14,6 +16,11 @@ struct ObjectReport {
     std::wstring object;
     std::wstring fullName;
     int edges = 0;
+    // The threshold the run was given, or the command's default.
+    double threshold = 0;
+    // How many of the object's vertices were joined into another of the
+    // same position; none when its vertices were not joined.
+    std::optional<std::size_t> joinedVertices;
     // Reading and parsing the file, plus making this object in the scene.
     double readSeconds = 0;
     RunRecord run;
@@ -21,7 +28,8 @@ struct ObjectReport {
 
 // The report as one line of JSON, without the line's end:
 //
-//   {"file", "object", "fullName", "edges",
+//   {"file", "object", "fullName", "edges", "threshold", "joinedVertices" (0 when none
+//    were),
 //    "log": [{"severity", "text"}...], "messageBox": {"caption", "text"} or null,
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),
