@@ -12,13 +12,13 @@ using namespace tessarin_host;
 using nlohmann::json;
 
 #ifdef _WIN32
-const std::filesystem::path kRoot = "C:/work/assets";
-const std::string kRootUri = "file:///C:/work/assets/";
+const std::filesystem::path kRoot = "C:/studio/assets";
+const std::string kRootUri = "file:///C:/studio/assets/";
 const std::string kOutside = "C:/elsewhere/a b.obj";
 const std::string kOutsideUri = "file:///C:/elsewhere/a%20b.obj";
 #else
-const std::filesystem::path kRoot = "/work/assets";
-const std::string kRootUri = "file:///work/assets/";
+const std::filesystem::path kRoot = "/studio/assets";
+const std::string kRootUri = "file:///studio/assets/";
 const std::string kOutside = "/elsewhere/a b.obj";
 const std::string kOutsideUri = "file:///elsewhere/a%20b.obj";
 #endif
@@ -35,7 +35,7 @@ TEST(SarifOutputTest, PathsAreRelativeToTheSourceRootWhereTheyCanBe) {
         {"dir with space/ä#1.obj", "dir%20with%20space/%C3%A4%231.obj", true},
         {(kRoot / "sub/x.obj").generic_string(), "sub/x.obj", true},
         {kOutside, kOutsideUri, false},
-        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "work/up.obj", false},
+        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "studio/up.obj", false},
     };
     for (const UriCase& c : cases) {
         SCOPED_TRACE(c.path);
