@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "obj_reader.h"
@@ -63,18 +64,28 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format) {
     return format == MeshFormat::Obj ? ReadObj(bytes) : ReadOff(bytes);
 }
 
-MeshFile ReadMeshFile(const std::filesystem::path& path) {
+std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
     const std::string extension = LowerCase(path.extension().string());
-    MeshFormat format;
-    if (extension == ".obj") {
-        format = MeshFormat::Obj;
-    } else if (extension == ".off") {
-        format = MeshFormat::Off;
-    } else {
-        throw MeshFileError(0, "not a mesh file that can be read: the name must end in .obj or "
-                               ".off");
+    for (const MeshFormatName& name : kMeshFormats) {
+        if (extension == name.extension) {
+            return name;
+        }
     }
-    return ReadMeshText(ReadBytes(path), format);
+    return std::nullopt;
+}
+
+MeshFile ReadMeshFile(const std::filesystem::path& path) {
+    std::optional<MeshFormatName> name = MeshFormatOfName(path);
+    if (!name) {
+        std::string extensions;
+        for (std::size_t k = 0; k < std::size(kMeshFormats); ++k) {
+            extensions += (k == 0 ? "" : k + 1 == std::size(kMeshFormats) ? " or " : ", ");
+            extensions += kMeshFormats[k].extension;
+        }
+        throw MeshFileError(0,
+                            "not a mesh file that can be read: the name must end in " + extensions);
+    }
+    return ReadMeshText(ReadBytes(path), name->format);
 }
 
 } // namespace tessarin_host

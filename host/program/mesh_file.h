@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,23 @@ private:
 };
 
 enum class MeshFormat { Obj, Off };
+
+// The formats that can be read, each with the extension of its files' names
+// (compared without regard to case) and the number the format gives its
+// first vertex. A new format joins here, and so folder walks find its files.
+struct MeshFormatName {
+    std::string_view extension;
+    MeshFormat format;
+    int firstVertexNumber;
+};
+inline constexpr MeshFormatName kMeshFormats[] = {
+    {".obj", MeshFormat::Obj, 1},
+    {".off", MeshFormat::Off, 0},
+};
+
+// The entry of kMeshFormats whose extension ends the name; none for a name
+// that ends in no such extension.
+std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path);
 
 // Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
 // with the line where it is known, for bytes that are not text (a NUL byte,

@@ -1,0 +1,154 @@
+#include "file_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "mesh_file.h"
+#include "program_arguments.h"
+
+namespace tessarin_host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool IsMeshName(const fs::path& path) {
+    return MeshFormatOfName(path).has_value();
+}
+
+// Walks folders, each once, whatever path leads to it.
+class FolderWalk {
+public:
+    explicit FolderWalk(FileList& list) : m_list(list) {}
+
+    // The mesh files below the folder, sorted, with the entries that cannot
+    // be checked among them; nothing when it was walked before.
+    std::vector<ListedFile> Walk(const fs::path& folder, const std::string& shown);
+    // The last Walk found the folder walked before.
+    bool WalkedBefore() const { return m_walkedBefore; }
+
+private:
+    void Examine(const fs::path& path, const std::string& shown, std::vector<ListedFile>& found);
+    void Enter(const fs::path& folder, const std::string& shown, std::vector<ListedFile>& found);
+
+    FileList& m_list;
+    std::set<fs::path> m_walked;
+    bool m_walkedBefore = false;
+    std::vector<std::pair<fs::path, std::string>> m_pending;
+};
+
+std::vector<ListedFile> FolderWalk::Walk(const fs::path& folder, const std::string& shown) {
+    std::vector<ListedFile> found;
+    const std::size_t walkedBefore = m_walked.size();
+    Enter(folder, shown, found);
+    m_walkedBefore = found.empty() && m_walked.size() == walkedBefore;
+    // The stack, not recursion: a tree may be deeper than a thread's stack.
+    while (!m_pending.empty()) {
+        auto [path, name] = std::move(m_pending.back());
+        m_pending.pop_back();
+        Enter(path, name, found);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
+    return found;
+}
+
+void FolderWalk::Enter(const fs::path& folder, const std::string& shown,
+                       std::vector<ListedFile>& found) {
+    std::error_code error;
+    fs::path identity = fs::canonical(folder, error);
+    if (error) {
+        found.push_back({shown, "cannot open the folder: " + error.message()});
+        return;
+    }
+    if (!m_walked.insert(identity).second) {
+        return;
+    }
+    fs::directory_iterator entry(folder, error);
+    if (error) {
+        found.push_back({shown, "cannot open the folder: " + error.message()});
+        return;
+    }
+    const std::string prefix = shown.empty() || shown.back() == '/' ? shown : shown + '/';
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        Examine(entry->path(), prefix + Utf8(entry->path().filename()), found);
+    }
+    if (error) {
+        found.push_back({shown, "cannot read the folder: " + error.message()});
+    }
+}
+
+void FolderWalk::Examine(const fs::path& path, const std::string& shown,
+                         std::vector<ListedFile>& found) {
+    std::error_code error;
+    // Follows links.
+    const fs::file_status status = fs::status(path, error);
+    const bool meshName = IsMeshName(path);
+    if (error) {
+        // Reading it will say what is wrong, as for any file that cannot be
+        // read; a dangling link of another name is no mesh file.
+        if (meshName) {
+            found.push_back({shown, ""});
+        } else if (error == std::errc::no_such_file_or_directory) {
+            ++m_list.skipped;
+        } else {
+            found.push_back({shown, "cannot tell whether this is a folder: " + error.message()});
+        }
+    } else if (fs::is_directory(status)) {
+        m_pending.emplace_back(path, shown);
+    } else if (!meshName) {
+        ++m_list.skipped;
+    } else if (fs::is_regular_file(status)) {
+        found.push_back({shown, ""});
+    } else {
+        found.push_back({shown, "not a regular file, so it is not read"});
+    }
+}
+
+} // namespace
+
+FileList ListFiles(const std::vector<std::string>& names) {
+    FileList list;
+    FolderWalk walk(list);
+    for (const std::string& name : names) {
+        std::error_code error;
+        const fs::path path = ArgumentPath(name);
+        if (!fs::is_directory(path, error)) {
+            list.files.push_back({name, ""});
+            continue;
+        }
+        std::vector<ListedFile> found = walk.Walk(path, name);
+        if (found.empty() && !walk.WalkedBefore()) {
+            list.warnings.push_back(name + ": no mesh file in this folder");
+        }
+        list.files.insert(list.files.end(), std::make_move_iterator(found.begin()),
+                          std::make_move_iterator(found.end()));
+    }
+    return list;
+}
+
+std::vector<std::string> NamesInFileList(std::string_view text) {
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            names.emplace_back(line);
+        }
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return names;
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,27 @@
+// A threshold that scales with the object: a fraction of the diagonal of its
+// bounding box.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "mesh_file.h"
+
+namespace tessarin_host {
+
+// The shortest decimal text that reads back as the same double, e.g.
+// "0.001", "1e-05", "0.30000000000000004".
+std::string ShortestText(double value);
+
+// The length of the diagonal of the box around the vertices that the
+// object's polygons use, over the vertices whose three coordinates are
+// finite; 0 when there are none. Infinite when the box is too large for the
+// length to be a double.
+double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object);
+
+// `fraction` times `diagonal`, when the diagonal is a positive finite number
+// and so is the product; none otherwise, when the object has no size to
+// scale by.
+std::optional<double> ScaledThreshold(double fraction, double diagonal);
+
+} // namespace tessarin_host

@@ -1,0 +1,151 @@
+// Files checked in jobs: frames, the order of what comes back whatever the
+// jobs' speed, jobs that crash or are killed, and cancelling.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "job_runner.h"
+
+namespace {
+
+using namespace tessarin_host;
+
+TEST(JobFrameTest, FramesComeBackWhateverPiecesTheBytesArriveIn) {
+    const std::string stream = FrameBytes('O', "one\n") + FrameBytes('R', "") +
+                               FrameBytes('E', std::string("a\0b\n", 4)) +
+                               FrameBytes('P', std::string(300, 'x'));
+    for (std::size_t piece = 1; piece <= stream.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        FrameReader reader;
+        std::vector<JobFrame> frames;
+        for (std::size_t k = 0; k < stream.size(); k += piece) {
+            reader.Add(std::string_view(stream).substr(k, piece));
+            while (std::optional<JobFrame> frame = reader.Next()) {
+                frames.push_back(*frame);
+            }
+        }
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_EQ(frames[0].kind, 'O');
+        EXPECT_EQ(frames[0].bytes, "one\n");
+        EXPECT_EQ(frames[1].bytes, "");
+        EXPECT_EQ(frames[2].bytes, std::string("a\0b\n", 4));
+        EXPECT_EQ(frames[3].bytes, std::string(300, 'x'));
+    }
+}
+
+TEST(JobFrameTest, BytesThatAreNoFrameAreRefused) {
+    for (const char* bytes : {"O\nabc", "Oxy\n", "garbage with no line end for many bytes",
+                              "O123456789012345678901234\n"}) {
+        SCOPED_TRACE(bytes);
+        FrameReader reader;
+        reader.Add(bytes);
+        EXPECT_THROW(reader.Next(), std::runtime_error);
+    }
+}
+
+// What the listener was told, one text an event: "<file>:<kind>:<bytes>" for
+// a frame, "<file> lost: <how>" for a lost file.
+struct Told {
+    std::vector<std::string> events;
+    std::vector<std::string> progress;
+};
+
+Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
+                 std::size_t* notStarted = nullptr, std::function<void()> idle = nullptr) {
+    Told told;
+    JobListener listener;
+    listener.frame = [&](std::size_t file, const JobFrame& frame) {
+        told.events.push_back(std::to_string(file) + ":" + frame.kind + ":" + frame.bytes);
+    };
+    listener.lost = [&](std::size_t file, const std::string& how) {
+        told.events.push_back(std::to_string(file) + " lost: " + how);
+    };
+    listener.progress = [&](std::size_t slot, std::size_t file, const std::string& bytes) {
+        EXPECT_LT(slot, jobs);
+        told.progress.push_back(std::to_string(file) + ":" + bytes);
+    };
+    listener.idle = std::move(idle);
+    std::size_t left = RunJobs(files, {TESSARIN_FAKE_JOB_PATH, {}, jobs}, listener);
+    if (notStarted) {
+        *notStarted = left;
+    }
+    return told;
+}
+
+std::vector<std::string> Report(std::size_t index, const std::string& file) {
+    const std::string at = std::to_string(index) + ":";
+    return {at + "O:" + file + "\n", at + "E:" + file + "!\n", at + "R:" + file};
+}
+
+TEST(JobRunnerTest, ReportsComeInFileOrderWhateverTheJobsSpeed) {
+    // The first files take longest, so later ones finish first.
+    const std::vector<std::string> files = {"sleep 300", "sleep 200", "sleep 100", "sleep 0",
+                                            "fast",      "sleep 50",  "fast too"};
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        for (const std::string& event : Report(k, files[k])) {
+            expected.push_back(event);
+        }
+    }
+    for (std::size_t jobs : {1u, 3u, 8u}) {
+        SCOPED_TRACE(jobs);
+        Told told = RunFakeJobs(files, jobs);
+        EXPECT_EQ(told.events, expected);
+        EXPECT_EQ(told.progress.size(), files.size());
+    }
+}
+
+TEST(JobRunnerTest, AJobThatEndsLosesOnlyTheFileItHeld) {
+    const std::vector<std::string> files = {"a", "crash here", "b", "exit now", "garble it", "c"};
+    Told told = RunFakeJobs(files, 2);
+    std::vector<std::string> expected = Report(0, "a");
+    expected.push_back("1:O:crash here\n");
+    expected.push_back("1 lost: was killed by signal 6 (Aborted)");
+    for (const std::string& event : Report(2, "b")) {
+        expected.push_back(event);
+    }
+    expected.push_back("3:O:exit now\n");
+    expected.push_back("3 lost: exited with status 3");
+    expected.push_back("4:O:garble it\n");
+    expected.push_back("4 lost: sent what is no report: sent bytes that are not a frame");
+    for (const std::string& event : Report(5, "c")) {
+        expected.push_back(event);
+    }
+#ifdef _WIN32
+    // Windows ends an aborted program with status 3.
+    expected[4] = "1 lost: exited with status 3";
+#endif
+    EXPECT_EQ(told.events, expected);
+}
+
+TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {
+    std::vector<std::string> files = {"wait a", "wait b", "fast"};
+    for (int k = 0; k < 20; ++k) {
+        files.push_back("never " + std::to_string(k));
+    }
+    std::size_t notStarted = 0;
+    bool cancelled = false;
+    // Once both waiting files are held: the jobs never finish them
+    // uncancelled.
+    Told told = RunFakeJobs(files, 2, &notStarted, [&] {
+        if (!cancelled) {
+            cancelled = true;
+            CancelJobs();
+        }
+    });
+    std::vector<std::string> expected = {"0:O:wait a\n",  "0:O:cancelled\n", "0:E:wait a!\n",
+                                         "0:R:wait a",    "1:O:wait b\n",    "1:O:cancelled\n",
+                                         "1:E:wait b!\n", "1:R:wait b"};
+    EXPECT_EQ(told.events, expected);
+    EXPECT_EQ(notStarted, files.size() - 2);
+}
+
+TEST(JobRunnerTest, AProgramThatCannotBeStartedIsAnError) {
+    JobListener listener;
+    listener.frame = [](std::size_t, const JobFrame&) {};
+    listener.lost = [](std::size_t, const std::string&) {};
+    EXPECT_THROW(RunJobs({"a"}, {"/nonexistent/program", {}, 2}, listener), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// The closing account of a run: what it counts, its line and its JSON, and
+// a file's outcome as a job sends it back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "file_outcome.h"
+#include "run_summary.h"
+
+namespace {
+
+using namespace tessarin_host;
+
+ObjectOutcome Object(long long pairs, long long edges, bool cancelled = false,
+                     std::string error = "") {
+    ObjectOutcome object;
+    object.fullName = "o";
+    object.duplicatePairs = pairs;
+    object.duplicateEdges = edges;
+    object.cancelled = cancelled;
+    object.error = std::move(error);
+    return object;
+}
+
+TEST(RunSummaryTest, ItCountsFilesObjectsAndFindings) {
+    RunSummary summary;
+    summary.Add({"clean.obj", std::nullopt, 0, {Object(0, 0), Object(0, 0)}});
+    summary.Add({"seams.obj", std::nullopt, 0, {Object(2, 4), Object(1, 2, true)}});
+    summary.Add({"bad.obj", "cannot open the file", 0, {}});
+    summary.Add({"full.obj", std::nullopt, 0, {Object(0, 0, false, "too many")}});
+    summary.filesSkipped = 3;
+    summary.seconds = 0.8449;
+    EXPECT_EQ(SummaryLine(summary),
+              "3 files checked, 5 objects, 2 with duplicate edges, 3 duplicate pairs, 1 file "
+              "failed, 3 files skipped, 1 run cancelled, 1 run stopped, 0.84 seconds");
+    summary.filesNotChecked = 2;
+    EXPECT_EQ(nlohmann::json::parse(SummaryJson(summary)),
+              nlohmann::json::parse(R"({"filesChecked":3,"objects":5,"objectsWithDuplicates":2,
+                  "duplicatePairs":3,"filesFailed":1,"filesSkipped":3,"runsCancelled":1,
+                  "runsStopped":1,"filesNotChecked":2,"seconds":0.8449})"));
+}
+
+TEST(RunSummaryTest, OnesAreSingularAndNothingIsZero) {
+    RunSummary one;
+    one.Add({"a.obj", std::nullopt, 0, {Object(1, 2)}});
+    EXPECT_EQ(SummaryLine(one), "1 file checked, 1 object, 1 with duplicate edges, 1 duplicate "
+                                "pair, 0 files failed, 0 files skipped, 0.00 seconds");
+    EXPECT_EQ(SummaryLine(RunSummary()),
+              "0 files checked, 0 objects, 0 with duplicate edges, 0 duplicate pairs, 0 files "
+              "failed, 0 files skipped, 0.00 seconds");
+}
+
+TEST(RunSummaryTest, TheDuplicatePairsAreThoseTheReportCounts) {
+    struct ReportCase {
+        const wchar_t* text;
+        std::optional<long long> pairs;
+    };
+    const ReportCase cases[] = {
+        {L"Checking object : a\n\nFound : 3 duplicate edge[s].", 3},
+        {L"Checking object : a\n\nFound : 2097152 duplicate edge[s].", 2097152},
+        {L"Checking object : a\n\nNo duplicate edges found.", 0},
+        {L"Checking object : a\n\nFound :  duplicate edge[s].", std::nullopt},
+        {L"Checking object : a\n\nFound : 3 duplicates", std::nullopt},
+        {L"", std::nullopt},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(ReportedDuplicatePairs(c.text), c.pairs);
+    }
+}
+
+TEST(FileOutcomeTest, AnOutcomeComesBackAsItWasSent) {
+    FileOutcome outcome{"dir/ä b.obj", std::nullopt, 0, {Object(2, 4, true, "stopped")}};
+    outcome.objects[0].threshold = "1e-05";
+    outcome.objects[0].edges = 14;
+    outcome.objects[0].locations = {{1, {2, 3}, 7}, {4, {5, 6}, 8}};
+    FileOutcome failed{"bad.off", "line 3: \"x\" is not a number", 3, {}};
+    for (const FileOutcome& sent : {outcome, failed}) {
+        FileOutcome back = FileOutcomeOfJson(FileOutcomeJson(sent));
+        EXPECT_EQ(FileOutcomeJson(back), FileOutcomeJson(sent));
+        EXPECT_EQ(back.file, sent.file);
+        EXPECT_EQ(back.problem, sent.problem);
+    }
+    EXPECT_THROW(FileOutcomeOfJson("{\"file\":1}"), std::invalid_argument);
+    EXPECT_THROW(FileOutcomeOfJson("not json"), std::invalid_argument);
+}
+
+} // namespace
