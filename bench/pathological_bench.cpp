@@ -63,7 +63,7 @@ void RunOnce(benchmark::State& state, standin::MeshData (*make)(), const wchar_t
     }
     state.counters["edges"] = static_cast<double>(g_edgeCount);
     state.counters["matches"] = static_cast<double>(g_matchCount);
-    state.counters["stopped"] = standin::Log().back().severity == 2;
+    state.counters["stopped"] = standin::Log().back().severity == XSI::siErrorMsg;
     standin::Reset();
 }
 

@@ -55,8 +55,9 @@ void CheckPluginScript(const std::uint8_t* data, std::size_t size) {
         return;
     }
     std::vector<int> selected = standin::SelectedEdges();
-    bool scriptError = std::any_of(standin::Log().begin(), standin::Log().end(),
-                                   [](const standin::LogLine& line) { return line.severity == 2; });
+    bool scriptError =
+        std::any_of(standin::Log().begin(), standin::Log().end(),
+                    [](const standin::LogLine& line) { return line.severity == XSI::siErrorMsg; });
     if (scriptError ||
         XSI::SIObject(standin::EdgeSelectionObject()).GetFullName() != object.GetFullName() ||
         selected != std::vector<int>(expected.begin(), expected.end())) {

@@ -17,8 +17,8 @@ const Segment kUnit{{0, 0, 0}, {1, 0, 0}};
 const Segment kUnitNudged{{0.01, 0, 0}, {1, 0, 0}};
 const Segment kFar{{5, 5, 5}, {6, 6, 6}};
 
-const Lines kNoMeshLog = {{16, L"Tessarin_Execute called"},
-                          {8, L"Tessarin :: No Polygon Mesh Selected"}};
+const Lines kNoMeshLog = {{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                          {XSI::siInfoMsg, L"Tessarin :: No Polygon Mesh Selected"}};
 
 class CommandRunTest : public PluginTest {
 protected:
@@ -55,8 +55,8 @@ TEST_F(CommandRunTest, OnlyTheFirstSelectedObjectIsExamined) {
     XSI::CRef seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
     standin::SelectObjects({clean, seam});
     RunTessarin();
-    EXPECT_EQ(LogLines(),
-              (Lines{{16, L"Tessarin_Execute called"}, {8, L"Tessarin :: BuildEdgeList : clean"}}));
+    EXPECT_EQ(LogLines(), (Lines{{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                                 {XSI::siInfoMsg, L"Tessarin :: BuildEdgeList : clean"}}));
     EXPECT_EQ(ReportText(), L"Checking object : clean\n\nNo duplicate edges found.");
 }
 
@@ -76,7 +76,7 @@ TEST_F(CommandRunTest, TheReportNamesTheObjectAndHalfTheMatches) {
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         standin::SelectObjects({standin::AddPolygonMesh(L"m", c.mesh)});
         RunTessarin();
         EXPECT_EQ(ReportText(), c.text);
@@ -117,7 +117,7 @@ TEST_F(CommandRunTest, TheThresholdComesFromTheArgumentOrTheDefault) {
     for (const ThresholdCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         // The two edges are 0.01 apart in one coordinate, and 0.01 is not
         // exactly representable: the difference is just below it.
         standin::SelectObjects({standin::AddPolygonMesh(L"m", Segments({kUnit, kUnitNudged}))});
@@ -146,14 +146,15 @@ TEST_F(CommandRunTest, AThresholdThatIsNotANumberIsReportedAndNothingRuns) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.shown)));
         standin::Reset();
         standin::RecordJournal(true);
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
         XSI::CValueArray arguments;
         arguments.Add(c.threshold);
         RunTessarin(arguments);
-        EXPECT_EQ(LogLines(), (Lines{{16, L"Tessarin_Execute called"},
-                                     {2, L"Tessarin :: Threshold is not a number: \"" +
-                                             std::wstring(c.shown) + L"\""}}));
+        EXPECT_EQ(LogLines(),
+                  (Lines{{XSI::siVerboseMsg, L"Tessarin_Execute called"},
+                         {XSI::siErrorMsg, L"Tessarin :: Threshold is not a number: \"" +
+                                               std::wstring(c.shown) + L"\""}}));
         EXPECT_TRUE(standin::MessageBoxes().empty());
         EXPECT_TRUE(JournalOf(L"ProgressBar.PutVisible").empty());
     }
@@ -228,7 +229,7 @@ TEST_F(CommandRunTest, TheDuplicateEdgesAreSelectedWithOneScript) {
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
+        ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
         XSI::CRef object = standin::AddPolygonMesh(L"m", Segments(c.segments));
         standin::SelectObjects({object});
         RunTessarin();
@@ -249,7 +250,7 @@ TEST_F(CommandRunTest, QuoteInObjectNameCannotEndTheScript) {
     EXPECT_EQ(standin::SelectedEdges(), (std::vector<int>{1, 7}));
     EXPECT_EQ(XSI::SIObject(standin::EdgeSelectionObject()).GetName(), L"a\" : DeleteAll : \"");
     for (const standin::LogLine& line : standin::Log()) {
-        EXPECT_NE(line.severity, 2) << testing::PrintToString(line.text);
+        EXPECT_NE(line.severity, XSI::siErrorMsg) << testing::PrintToString(line.text);
     }
 }
 

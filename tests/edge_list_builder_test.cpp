@@ -43,7 +43,7 @@ TEST_F(EdgeListBuilderTest, LogsTheShortNameAndRecordsTheTarget) {
     StartRun(leg);
 
     ASSERT_EQ(standin::Log().size(), 1u);
-    EXPECT_EQ(standin::Log()[0].severity, 8);
+    EXPECT_EQ(standin::Log()[0].severity, XSI::siInfoMsg);
     EXPECT_EQ(standin::Log()[0].text, L"Tessarin :: BuildEdgeList : leg");
     EXPECT_EQ(g_targetFullName, L"chair.leg");
     EXPECT_EQ(g_targetObject.GetFullName(), L"chair.leg");

@@ -37,9 +37,31 @@ std::vector<std::wstring> HostTest::JournalOf(const std::wstring& prefix) {
     return entries;
 }
 
+::testing::AssertionResult LoadTessarin(const std::string& path) {
+    std::wstring name = standin::LoadPlugin(path);
+    if (name != L"TessarinPlugin") {
+        return ::testing::AssertionFailure() << "loaded as " << testing::PrintToString(name);
+    }
+    for (const standin::LogLine& line : standin::Log()) {
+        if (line.severity == XSI::siErrorMsg) {
+            return ::testing::AssertionFailure() << "logged " << testing::PrintToString(line.text);
+        }
+    }
+    const std::vector<standin::PluginView> plugins = standin::Plugins();
+    if (plugins.size() != 1 || plugins[0].commands.size() != 1 || plugins[0].menus.size() != 1) {
+        return ::testing::AssertionFailure() << "not one plug-in with one command and one menu";
+    }
+    const standin::CommandView& command = plugins[0].commands[0];
+    if (command.name != L"Tessarin" || !command.returnsValue || command.arguments.size() != 1 ||
+        command.arguments[0].name != L"Threshold" || plugins[0].menus[0].items.size() != 1) {
+        return ::testing::AssertionFailure() << "the command or the menu is not fully defined";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void PluginTest::SetUp() {
     HostTest::SetUp();
-    ASSERT_EQ(standin::LoadPlugin(TESSARIN_PLUGIN_PATH), L"TessarinPlugin");
+    ASSERT_TRUE(LoadTessarin(TESSARIN_PLUGIN_PATH));
 }
 
 void PluginTest::RunTessarin(const XSI::CValueArray& arguments) {
@@ -58,7 +80,7 @@ void PluginTest::RunTessarin(const wchar_t* threshold) {
 
 void InProgramPluginTest::SetUp() {
     HostTest::SetUp();
-    ASSERT_EQ(standin::LoadPlugin(""), L"TessarinPlugin");
+    ASSERT_TRUE(LoadTessarin(""));
 }
 
 std::vector<std::pair<int, std::wstring>> LogLines() {

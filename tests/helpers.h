@@ -34,6 +34,12 @@ protected:
     static std::vector<std::wstring> JournalOf(const std::wstring& prefix);
 };
 
+// Loads the plug-in as the host does (LoadPlugin) and checks that it loaded
+// whole: one plug-in "TessarinPlugin", its command "Tessarin" with its
+// argument and its return value, its menu with its item, and no error in
+// the log. An empty path loads the plug-in's code linked into this program.
+::testing::AssertionResult LoadTessarin(const std::string& path);
+
 // A host that has loaded the plug-in library, as the real host does.
 class PluginTest : public HostTest {
 protected:

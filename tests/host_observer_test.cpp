@@ -10,13 +10,28 @@ namespace {
 
 using Property = standin::ProgressBarProperty;
 
+std::wstring SeverityName(int severity) {
+    switch (severity) {
+    case XSI::siErrorMsg:
+        return L"error";
+    case XSI::siWarningMsg:
+        return L"warning";
+    case XSI::siInfoMsg:
+        return L"info";
+    case XSI::siVerboseMsg:
+        return L"verbose";
+    default:
+        return std::to_wstring(severity);
+    }
+}
+
 // Writes down every notification, with what the host showed at that moment.
 class RecordingObserver : public standin::HostObserver {
 public:
     std::vector<std::wstring> events;
 
     void LogLineAdded(const standin::LogLine& line) override {
-        events.push_back(L"log " + std::to_wstring(line.severity) + L" " + line.text);
+        events.push_back(L"log " + SeverityName(line.severity) + L" " + line.text);
     }
     void ProgressBarChanged(Property changed) override {
         standin::ProgressBarView bar = standin::ProgressBar();
@@ -53,13 +68,13 @@ TEST_F(HostObserverTest, ARunIsSeenAsItHappens) {
     standin::SetObserver(&observer);
     RunTessarin();
     const std::vector<std::wstring> expected = {
-        L"log 16 Tessarin_Execute called",
+        L"log verbose Tessarin_Execute called",
         L"bar maximum 50000",
         L"bar value 1",
         L"bar other", // the step
         L"bar shown",
         L"bar other", // the caption
-        L"log 8 Tessarin :: BuildEdgeList : seam",
+        L"log info Tessarin :: BuildEdgeList : seam",
     };
     ASSERT_GE(observer.events.size(), expected.size() + 2);
     EXPECT_EQ(std::vector<std::wstring>(observer.events.begin(),
@@ -81,8 +96,8 @@ TEST_F(HostObserverTest, HostErrorsReachTheObserverToo) {
     standin::RunCommand(L"NoSuchCommand", XSI::CValueArray());
     XSI::Application().ExecuteScriptCode(L"Rem nothing", L"VBScript");
     ASSERT_EQ(observer.events.size(), 2u);
-    EXPECT_EQ(observer.events[0], L"log 2 Unknown command: NoSuchCommand");
-    EXPECT_EQ(observer.events[1].rfind(L"log 2 Script error", 0), 0u);
+    EXPECT_EQ(observer.events[0], L"log error Unknown command: NoSuchCommand");
+    EXPECT_EQ(observer.events[1].rfind(L"log error Script error", 0), 0u);
 }
 
 TEST_F(HostObserverTest, NoObserverIsToldAnythingOnceRemovedOrAfterReset) {

@@ -43,7 +43,8 @@ TEST(HostValueTest, NumberTextsDoNotDependOnTheProcessLocale) {
     if (std::none_of(std::begin(commaLocales), std::end(commaLocales), [](const char* name) {
             return std::setlocale(LC_NUMERIC, name) != nullptr;
         })) {
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        FAIL() << "no locale with a decimal comma on this machine: scripts/install-deps makes "
+                  "de_DE.UTF-8";
     }
     EXPECT_EQ(static_cast<double>(XSI::CValue(L"0.001")), 0.001);
     EXPECT_EQ(XSI::CString(XSI::CValue(0.5)), L"0.5");

@@ -14,7 +14,7 @@ TEST_F(MatchLimitTest, MoreMatchesThanARunCanHoldEndTheRunWithAnError) {
     standin::SelectObjects({standin::AddPolygonMesh(L"pile", CoincidentSegments(2049))});
     RunTessarin();
     ASSERT_FALSE(standin::Log().empty());
-    EXPECT_EQ(standin::Log().back().severity, 2);
+    EXPECT_EQ(standin::Log().back().severity, XSI::siErrorMsg);
     EXPECT_EQ(standin::Log().back().text,
               L"Tessarin :: The run was stopped: too many duplicate edges to hold: 4194305 matches "
               L"found by edge 2048 of 2049, more than the 4194304 a run can hold; a smaller "

@@ -129,7 +129,7 @@ TEST_F(RegistrationTest, UnloadingLogsOneLine) {
     standin::LoadPlugin(TESSARIN_PLUGIN_PATH);
     standin::UnloadPlugin(L"TessarinPlugin");
     EXPECT_EQ(LogLines(), (std::vector<std::pair<int, std::wstring>>{
-                              {16, L"TessarinPlugin has been unloaded."}}));
+                              {XSI::siVerboseMsg, L"TessarinPlugin has been unloaded."}}));
     EXPECT_TRUE(standin::Plugins().empty());
     standin::RunCommand(L"Tessarin", XSI::CValueArray());
     EXPECT_EQ(standin::Log().back().text, L"Unknown command: Tessarin");

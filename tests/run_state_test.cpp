@@ -58,7 +58,7 @@ TEST_F(RunStateTest, MemoryRunningOutAnywhereEndsTheCallCleanlyAndSaysWhere) {
         SCOPED_TRACE(failAfter);
         ASSERT_LT(failAfter, 1000) << "the call never went through";
         standin::Reset();
-        ASSERT_EQ(standin::LoadPlugin(""), L"TessarinPlugin");
+        ASSERT_TRUE(LoadTessarin(""));
         XSI::CRef seam = standin::AddPolygonMesh(L"seam", testing_meshes::SplitSeam());
         standin::SelectObjects({seam});
         RunTessarin();

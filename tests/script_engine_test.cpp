@@ -92,7 +92,7 @@ TEST_F(ScriptEngineTest, AnythingElseIsAScriptErrorThatLeavesTheSelectionAlone) 
         EXPECT_NE(description.find(c.error), std::wstring::npos)
             << testing::PrintToString(description);
         ASSERT_EQ(standin::Log().size(), 1u);
-        EXPECT_EQ(standin::Log()[0].severity, 2);
+        EXPECT_EQ(standin::Log()[0].severity, XSI::siErrorMsg);
         EXPECT_EQ(standin::Log()[0].text, description);
         EXPECT_EQ(standin::Scripts(), (std::vector<std::wstring>{c.script}));
         EXPECT_EQ(XSI::Application().GetSelection().GetCount(), 1);
@@ -123,7 +123,7 @@ TEST_F(ScriptEngineTest, UnknownCommandsAreLoggedErrors) {
     EXPECT_NE(XSI::Application().ExecuteCommand(L"FreezeAll", XSI::CValueArray(), returned),
               XSI::CStatus::OK);
     ASSERT_EQ(standin::Log().size(), 1u);
-    EXPECT_EQ(standin::Log()[0].severity, 2);
+    EXPECT_EQ(standin::Log()[0].severity, XSI::siErrorMsg);
     EXPECT_EQ(standin::Log()[0].text, L"Unknown command: FreezeAll");
     EXPECT_EQ(
         XSI::Application().ExecuteCommand(L"ActivateEdgeSelTool", XSI::CValueArray(), returned),

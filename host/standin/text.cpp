@@ -12,9 +12,9 @@
 
 namespace XSI {
 
-// Every text, value and array of values that a plug-in makes takes its
-// storage here, so that memory can be made to run out for it at any one of
-// them (standin::FailAllocationAfter).
+// Every text, value and array of values takes its storage here, so that
+// memory can be made to run out at any one of them while a plug-in runs
+// (standin::FailAllocationAfter).
 template <typename Storage, typename... Arguments>
 static Storage* Allocate(Arguments&&... arguments) {
     standin::CountAllocation();

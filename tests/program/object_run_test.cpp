@@ -12,40 +12,15 @@
 #include "program_observer.h"
 #include "standin.h"
 #include "standin_test_controls.h"
+#include "test_meshes.h"
 
 namespace {
 
 using tessarin_host::RunCommandOn;
 using tessarin_host::RunRecord;
 
-// `count` copies of one segment, each its own polygon of two corners: every
-// pair of them is a duplicate.
-standin::MeshData CoincidentSegments(int count) {
-    standin::MeshData mesh;
-    for (int k = 0; k < count; ++k) {
-        mesh.positions.emplace_back(0, 0, 0);
-        mesh.positions.emplace_back(1, 0, 0);
-        mesh.polygonSizes.push_back(2);
-        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {2 * k, 2 * k + 1});
-    }
-    return mesh;
-}
-
-//   3---2 7---6
-//   |   | |   |   two quads side by side, not welded: edges 1 and 7 coincide
-//   0---1 4---5
-standin::MeshData SplitSeam(double gap) {
-    return {{{0, 0, 0},
-             {1, 0, 0},
-             {1, 1, 0},
-             {0, 1, 0},
-             {1 + gap, 0, 0},
-             {2, 0, 0},
-             {2, 1, 0},
-             {1 + gap, 1, 0}},
-            {4, 4},
-            {0, 1, 2, 3, 4, 5, 6, 7}};
-}
+using testing_meshes::CoincidentSegments;
+using testing_meshes::SplitSeam;
 
 class ObjectRunTest : public testing::Test {
 protected:
