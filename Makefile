@@ -8,6 +8,7 @@ all: build
 
 deps:
 	@scripts/install-deps
+	@scripts/install-npm-packages
 
 build: deps
 	cmake --preset default

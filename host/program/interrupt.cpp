@@ -2,7 +2,14 @@
 
 #include <atomic>
 
+#include "live_display.h"
 #include "standin.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tessarin_host {
 
@@ -10,6 +17,7 @@ namespace {
 
 // Lock-free, so that a signal handler may use them.
 std::atomic<bool> g_barShown{false};
+std::atomic<bool> g_barLineDrawn{false};
 std::atomic<bool> g_pressedBefore{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -19,12 +27,30 @@ void SetProgressBarShown(bool shown) {
     g_barShown.store(shown);
 }
 
+void SetProgressBarLineDrawn(bool drawn) {
+    g_barLineDrawn.store(drawn);
+}
+
 bool TakeInterrupt() noexcept {
     if (g_pressedBefore.exchange(true) || !g_barShown.load()) {
         return false;
     }
     standin::PressCancel();
     return true;
+}
+
+void EraseProgressBarLineOnExit() noexcept {
+    if (!g_barLineDrawn.exchange(false)) {
+        return;
+    }
+    // The stream's buffer may be in the middle of a write: the descriptor is
+    // written directly.
+#ifdef _WIN32
+    _write(2, kBarLineEraser.data(), static_cast<unsigned>(kBarLineEraser.size()));
+#else
+    ssize_t written = write(STDERR_FILENO, kBarLineEraser.data(), kBarLineEraser.size());
+    static_cast<void>(written);
+#endif
 }
 
 } // namespace tessarin_host

@@ -55,6 +55,7 @@ std::string JsonLine(const ObjectReport& report) {
         {"selectedEdges", run.selectedEdges},
         {"activeTool", WideToUtf8(run.activeTool)},
         {"returnValue", ValueJson(run.returnValue)},
+        {"cancelled", run.cancelled},
         {"seconds", {{"read", report.readSeconds}, {"command", run.seconds}}},
     };
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -25,6 +25,7 @@ struct ObjectReport {
 //    "log": [{"severity", "text"}...], "messageBox": {"caption", "text"} or null,
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),
+//    "cancelled": true when the user cancelled the scan,
 //    "seconds": {"read", "command"}}
 //
 // Bytes of the file's name that are not UTF-8 become U+FFFD.

@@ -1,19 +1,10 @@
 #include "live_display.h"
 
+#include "interrupt.h"
 #include "text_encoding.h"
 #include "text_output.h"
 
 namespace tessarin_host {
-
-namespace {
-
-// The bar fits a terminal of the customary 80 columns without wrapping, with
-// room after it for the "^C" that the terminal echoes at the cursor; erasing
-// covers that too.
-constexpr std::size_t kBarWidth = 76;
-constexpr std::size_t kErasedWidth = kBarWidth + 3;
-
-} // namespace
 
 std::string ProgressBarLine(const standin::ProgressBarView& bar, std::size_t width) {
     std::wstring line = bar.caption;
@@ -33,18 +24,12 @@ std::string ProgressBarLine(const standin::ProgressBarView& bar, std::size_t wid
     return WideToUtf8(line);
 }
 
-LiveDisplay::LiveDisplay(DisplayChoices choices, std::FILE* output, std::FILE* errors, Clock clock)
-    : m_choices(choices), m_output(output), m_errors(errors), m_clock(std::move(clock)) {}
+LiveDisplay::LiveDisplay(DisplayChoices choices, std::FILE* errors, Clock clock)
+    : m_choices(choices), m_errors(errors), m_clock(std::move(clock)) {}
 
 void LiveDisplay::LogLineAdded(const standin::LogLine& line) {
     if (m_choices.logLines) {
-        WriteOverBar(m_errors, LogLineText(line));
-    }
-}
-
-void LiveDisplay::MessageBoxShown(const standin::MessageBoxRecord& box) {
-    if (m_choices.messageBoxes) {
-        WriteOverBar(m_output, MessageBoxText(box));
+        WriteOverBar(LogLineText(line));
     }
 }
 
@@ -61,21 +46,30 @@ void LiveDisplay::ProgressBarChanged(standin::ProgressBarProperty changed) {
         }
         return;
     }
-    if (m_barShown && m_clock() - m_lastDraw >= kRedrawInterval) {
+    // A run sets its caption once, right after it shows the bar, and its
+    // first status text when its scan begins: each is shown at once, even in
+    // a run too short for a redraw.
+    const bool firstStatus =
+        changed == standin::ProgressBarProperty::StatusText && m_drawnWithoutStatus;
+    if (m_barShown && (changed == standin::ProgressBarProperty::Caption || firstStatus ||
+                       m_clock() - m_lastDraw >= kRedrawInterval)) {
         DrawBar();
     }
 }
 
 void LiveDisplay::DrawBar() {
-    std::string line = ProgressBarLine(standin::ProgressBar(), kBarWidth);
+    const standin::ProgressBarView bar = standin::ProgressBar();
+    std::string line = ProgressBarLine(bar, kBarWidth);
     std::size_t width = Utf8ToWide(line).size();
     std::string text = "\r" + line;
     if (width < m_drawnWidth) {
         text.append(m_drawnWidth - width, ' ');
     }
+    SetProgressBarLineDrawn(true);
     std::fputs(text.c_str(), m_errors);
     std::fflush(m_errors);
     m_drawnWidth = width;
+    m_drawnWithoutStatus = bar.statusText.empty();
     m_lastDraw = m_clock();
     ++m_redraws;
 }
@@ -84,16 +78,16 @@ void LiveDisplay::EraseBar() {
     if (m_drawnWidth == 0) {
         return;
     }
-    std::string blank = "\r" + std::string(kErasedWidth, ' ') + "\r";
-    std::fputs(blank.c_str(), m_errors);
+    std::fwrite(kBarLineEraser.data(), 1, kBarLineEraser.size(), m_errors);
     std::fflush(m_errors);
+    SetProgressBarLineDrawn(false);
     m_drawnWidth = 0;
 }
 
-void LiveDisplay::WriteOverBar(std::FILE* stream, const std::string& text) {
+void LiveDisplay::WriteOverBar(const std::string& text) {
     EraseBar();
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
+    std::fputs(text.c_str(), m_errors);
+    std::fflush(m_errors);
     if (m_barShown) {
         DrawBar();
     }

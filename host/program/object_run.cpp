@@ -5,6 +5,7 @@
 
 #include "xsi_decl.h"
 #include "xsi_siobject.h"
+#include "xsi_uitoolkit.h"
 
 namespace tessarin_host {
 
@@ -16,6 +17,11 @@ bool RunRecord::LoggedError() const {
 
 RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring>& threshold) {
     using Clock = std::chrono::steady_clock;
+    {
+        XSI::ProgressBar bar = XSI::UIToolkit().GetProgressBar();
+        bar.PutCaption(XSI::CString());
+        bar.PutStatusText(XSI::CString());
+    }
     standin::ClearRecords();
     standin::SelectObjects({object});
     XSI::CValueArray arguments;
@@ -38,6 +44,7 @@ RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring
         record.selectedEdges = standin::SelectedEdges();
     }
     record.activeTool = standin::ActiveTool();
+    record.cancelled = standin::CancelAnswered();
     return record;
 }
 

@@ -26,6 +26,9 @@ struct RunRecord {
     XSI::CValue returnValue;
     // From the start of the command's run to its return.
     double seconds = 0;
+    // The host told the command that the user cancelled it: its scan
+    // stopped early, and what it reports is partial.
+    bool cancelled = false;
 
     // The run selected duplicate edges.
     bool FoundDuplicates() const { return !selectedEdges.empty(); }
@@ -33,9 +36,11 @@ struct RunRecord {
     bool LoggedError() const;
 };
 
-// Clears the host's records, selects `object` alone and runs the command
-// through the host: with `threshold` as its one argument, a text, when given,
-// or else with the command's own default. Expects the plug-in loaded.
+// Clears the host's records, empties the progress bar's caption and status
+// text (so that the bar of this run shows only what this run gives it),
+// selects `object` alone and runs the command through the host: with
+// `threshold` as its one argument, a text, when given, or else with the
+// command's own default. Expects the plug-in loaded and the bar hidden.
 RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring>& threshold);
 
 } // namespace tessarin_host

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "checked_output.h"
+
 namespace tessarin_host {
 
 struct Options {
@@ -20,9 +22,11 @@ struct Options {
 };
 
 // Fills `options` from the command line. Returns an exit status when the
-// program is to end at once: 0 after showing the help, 2 after a message on
-// the error stream for a usage error (an unknown option, no file, a threshold
-// that is not a number).
-std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options);
+// program is to end at once: 0 after writing the help to `output`; 2 after a
+// message on the error stream for a usage error (an unknown option, no file,
+// an option whose value is missing or empty, a threshold that is not a
+// positive number) or for help that could not be written.
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
+                                CheckedOutput& output);
 
 } // namespace tessarin_host

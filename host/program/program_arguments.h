@@ -18,4 +18,11 @@ inline std::filesystem::path ArgumentPath(const std::string& argument) {
     return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
 }
 
+// A path as UTF-8 text, the way the program writes paths and hands them to
+// the host.
+inline std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 } // namespace tessarin_host

@@ -15,8 +15,4 @@ void ProgramObserver::ProgressBarChanged(standin::ProgressBarProperty changed) {
     m_display.ProgressBarChanged(changed);
 }
 
-void ProgramObserver::MessageBoxShown(const standin::MessageBoxRecord& box) {
-    m_display.MessageBoxShown(box);
-}
-
 } // namespace tessarin_host

@@ -15,7 +15,6 @@ public:
 
     void LogLineAdded(const standin::LogLine& line) override;
     void ProgressBarChanged(standin::ProgressBarProperty changed) override;
-    void MessageBoxShown(const standin::MessageBoxRecord& box) override;
 
 private:
     LiveDisplay& m_display;

@@ -70,6 +70,15 @@ std::string SelectionText(const std::vector<int>& edges) {
     return text + '\n';
 }
 
+std::string RunResultText(const RunRecord& run) {
+    std::string text = run.messageBox ? MessageBoxText(*run.messageBox) : std::string();
+    text += SelectionText(run.selectedEdges);
+    if (run.cancelled) {
+        text += "Cancelled: the scan was stopped before its end, so this report is partial.\n";
+    }
+    return text;
+}
+
 std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what) {
     return file + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) + what +
            '\n';

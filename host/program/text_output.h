@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "object_run.h"
 #include "standin.h"
 
 namespace tessarin_host {
@@ -25,6 +26,11 @@ std::string MessageBoxText(const standin::MessageBoxRecord& box);
 
 // The selected edges, ascending: "Selected edges: 1 7", or "none".
 std::string SelectionText(const std::vector<int>& edges);
+
+// What a run showed, for the text report once it is done: its message box,
+// the selected edges, and for a cancelled run a line that says so, since
+// then the count and the selection cover only the part that was examined.
+std::string RunResultText(const RunRecord& run);
 
 // A problem with a file: "<file>: line <n>: <what>", without the line when
 // it is 0.

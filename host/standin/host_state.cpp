@@ -99,6 +99,7 @@ void ClearScene() {
     HostState& host = Host();
     host.objects.clear();
     host.objectByFullName.clear();
+    host.nextNumberByFullName.clear();
     host.selectedObjects.clear();
     host.edgeSelectionObject = XSI::CRef();
     host.selectedEdges.clear();
@@ -110,6 +111,7 @@ void ClearRecords() {
     host.messageBoxes.clear();
     host.scripts.clear();
     host.journal.clear();
+    host.bar.cancelAnswered = false;
 }
 
 void CountAllocation() {

@@ -65,6 +65,8 @@ struct ProgressBarState {
     // Polls so far, and the count after which cancel is pressed (-1: none).
     long long polls = 0;
     long long cancelAfterPoll = -1;
+    // A poll has answered true since the records were last cleared.
+    bool cancelAnswered = false;
 };
 
 struct ArgumentDefinition {
@@ -122,6 +124,9 @@ struct HostState {
     unsigned nextSerial = 1;
     std::vector<SceneObject> objects;
     std::unordered_map<std::wstring, unsigned> objectByFullName;
+    // For a full name that is taken: the number that AddObject tries first
+    // to make it new.
+    std::unordered_map<std::wstring, int> nextNumberByFullName;
 
     std::vector<XSI::CRef> selectedObjects;
     XSI::CRef edgeSelectionObject;

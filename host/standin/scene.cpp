@@ -36,9 +36,17 @@ static XSI::CRef AddObject(const std::wstring& name, const std::wstring& type,
         }
         prefix = model->fullName + L".";
     }
-    std::wstring ownName = CleanName(name);
-    for (int number = 1; host.objectByFullName.count(prefix + ownName); ++number) {
-        ownName = CleanName(name) + std::to_wstring(number);
+    const std::wstring cleanName = CleanName(name);
+    std::wstring ownName = cleanName;
+    if (host.objectByFullName.count(prefix + ownName)) {
+        // Every number below the one kept for this name is taken, and objects
+        // go only with the whole scene, so the search goes on from there: ten
+        // thousand objects of one name take as long as ten thousand names.
+        int& number = host.nextNumberByFullName.try_emplace(prefix + cleanName, 1).first->second;
+        while (host.objectByFullName.count(prefix + cleanName + std::to_wstring(number))) {
+            ++number;
+        }
+        ownName = cleanName + std::to_wstring(number++);
     }
     auto slot = static_cast<unsigned>(host.objects.size());
     unsigned serial = host.nextSerial++;

@@ -114,8 +114,9 @@ STANDIN_API void Reset();
 // References to the deleted objects designate nothing from then on.
 STANDIN_API void ClearScene();
 
-// Forgets the log lines, message boxes, scripts and journal entries recorded
-// so far, as a host's history window is cleared; nothing else changes.
+// Forgets the log lines, message boxes, scripts, journal entries and
+// answered cancels recorded so far, as a host's history window is cleared;
+// nothing else changes.
 STANDIN_API void ClearRecords();
 
 // Scene objects. Names lose their control characters (each becomes '_'); a
@@ -160,6 +161,11 @@ STANDIN_API ProgressBarView ProgressBar();
 // The user presses the progress bar's cancel button. Safe to call from a
 // signal handler. Showing the bar anew lifts a button pressed earlier.
 STANDIN_API void PressCancel();
+
+// Whether the host has answered a poll of the cancel button
+// (IsCancelPressed) with true since the records were last cleared: the
+// command that polled was told that the user cancelled it.
+STANDIN_API bool CancelAnswered();
 
 // Loads a plug-in library as the host does: opens it, calls XSILoadPlugin
 // with a registrar, then defines each registered command through

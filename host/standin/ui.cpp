@@ -117,6 +117,7 @@ bool ProgressBar::IsCancelPressed() const {
         bar.cancelPressed = true;
     }
     bool pressed = bar.cancelPressed;
+    bar.cancelAnswered = bar.cancelAnswered || pressed;
     TraceBarCall(L"IsCancelPressed", pressed);
     return pressed;
 }
@@ -163,6 +164,10 @@ ProgressBarView ProgressBar() {
 
 void PressCancel() {
     Host().bar.cancelPressed = true;
+}
+
+bool CancelAnswered() {
+    return Host().bar.cancelAnswered;
 }
 
 void PressCancelAfterPolls(long long polls) {

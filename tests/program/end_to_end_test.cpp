@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +57,17 @@ protected:
         fs::create_directories(scratch);
     }
 
-    // Runs the program with these arguments and no standard input.
-    Finished Run(const std::vector<std::string>& arguments) {
+    // Where the program's standard output goes.
+    enum class Output {
+        File,       // a file, which Finished::output holds afterwards
+        FullDevice, // /dev/full, where every write fails for want of space
+        Closed,     // nowhere: the program starts with it closed
+        ClosedPipe, // a pipe whose reader has gone, as after "| head"
+    };
+
+    // Runs the program with these arguments and no standard input, as a
+    // shell starts it: with every signal's default action.
+    Finished Run(const std::vector<std::string>& arguments, Output to = Output::File) {
         std::vector<std::string> command = {TESSARIN_HOST_PATH};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -67,19 +77,46 @@ protected:
         argv.push_back(nullptr);
         const fs::path output = scratch / "stdout";
         const fs::path errors = scratch / "stderr";
+        int pipeEnds[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        switch (to) {
+        case Output::File:
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            break;
+        case Output::FullDevice:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case Output::Closed:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+        case Output::ClosedPipe:
+            EXPECT_EQ(pipe(pipeEnds), 0);
+            close(pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+            posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+            break;
+        }
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (pipeEnds[1] >= 0) {
+            close(pipeEnds[1]);
+        }
         int waitStatus = 0;
         waitpid(pid, &waitStatus, 0);
-        return {StatusOf(waitStatus), ReadFile(output), ReadFile(errors)};
+        return {StatusOf(waitStatus), to == Output::File ? ReadFile(output) : "", ReadFile(errors)};
     }
 
     // Each line of the output as JSON, its "seconds" checked and taken out,
@@ -219,6 +256,8 @@ TEST_F(EndToEndTest, TheExitStatusSaysWhatWasFound) {
         {"no file", {}, 2},
         {"an unknown option", {"--fast", clean}, 2},
         {"a threshold that is not a number", {"--threshold", "abc", clean}, 2},
+        {"a threshold of zero, which nothing can be within", {"--threshold", "0", clean}, 2},
+        {"an empty plug-in path", {"--plugin=", clean}, 2},
         {"a threshold without its value", {clean, "--threshold"}, 2},
         {"a plug-in that is not there", {"--plugin", missing, clean}, 2},
         {"the help", {"--help"}, 0},
@@ -237,6 +276,34 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
     EXPECT_EQ(Run({"--threshold", "abc", "examples/clean_cube.obj"}).errors,
               "tessarin-host: --threshold: \"abc\" is not a number\n"
               "Run tessarin-host --help for the options.\n");
+    const std::string notPositive =
+        " is not a positive number: edges match where they differ by strictly less than the "
+        "threshold, so no edge would match";
+    const std::string outOfRange =
+        " is out of range: a threshold lies between about 5e-324 and 1.8e308";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--threshold", "nan"}, "--threshold: \"nan\" is not a number"},
+        {{"--threshold", "0"}, "--threshold: \"0\"" + notPositive},
+        {{"--threshold", "-0"}, "--threshold: \"-0\"" + notPositive},
+        {{"--threshold", "-1"}, "--threshold: \"-1\"" + notPositive},
+        {{"--threshold=-inf"}, "--threshold: \"-inf\"" + notPositive},
+        {{"--threshold", "1e309"}, "--threshold: \"1e309\"" + outOfRange},
+        {{"--threshold", "1e-400"}, "--threshold: \"1e-400\"" + outOfRange},
+        // The next argument is not taken for the value that is missing.
+        {{"--threshold=", "0.5"}, "--threshold: the value is empty"},
+        {{"--plugin=", "build/Tessarin.so"}, "--plugin: the value is empty"},
+        {{"--plugin", ""}, "--plugin: the value is empty"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments[0]);
+        std::vector<std::string> command = arguments;
+        command.push_back("examples/clean_cube.obj");
+        Finished run = Run(command);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors,
+                  "tessarin-host: " + message + "\nRun tessarin-host --help for the options.\n");
+        EXPECT_EQ(run.output, "");
+    }
     EXPECT_EQ(Run({}).errors,
               "tessarin-host: no mesh file given\nRun tessarin-host --help for the options.\n");
     const std::string missing = (scratch / "none.so").string();
@@ -244,6 +311,60 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
     EXPECT_EQ(run.errors.rfind("error: cannot load plug-in " + missing + ": ", 0), 0u)
         << run.errors;
     EXPECT_EQ(run.output, "");
+}
+
+TEST_F(EndToEndTest, APluginNamedWithoutAFolderIsInTheCurrentFolder) {
+    const fs::path examples = fs::current_path() / "examples";
+    fs::current_path(fs::path(TESSARIN_HOST_PATH).parent_path());
+    ASSERT_TRUE(fs::exists("Tessarin.so"));
+    Finished run = Run({"--plugin", "Tessarin.so", (examples / "split_seam.obj").string()});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("Found : 2 duplicate edge[s]."), std::string::npos);
+
+    // Not a name for the system to look up: the C library is not loaded as a
+    // plug-in from its own folder.
+    Finished system = Run({"--plugin", "libc.so.6", (examples / "split_seam.obj").string()});
+    EXPECT_EQ(system.status, 2);
+    EXPECT_EQ(system.errors.rfind("error: cannot load plug-in ./libc.so.6: ", 0), 0u)
+        << system.errors;
+}
+
+TEST_F(EndToEndTest, OutputThatCannotBeWrittenIsAnErrorAndNothingMoreIsChecked) {
+    struct OutputCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        Output to;
+        std::string message;
+    };
+    const std::string full = "No space left on device";
+    const std::string closed = "Bad file descriptor";
+    const std::string seam = "examples/split_seam.obj";
+    const std::string cube = "examples/clean_cube.obj";
+    const std::string lost = "error: cannot write the report of examples/split_seam.obj to "
+                             "standard output: ";
+    const OutputCase cases[] = {
+        {"text on a full device", {seam, cube}, Output::FullDevice, lost + full},
+        {"JSON on a full device", {"--json", seam, cube}, Output::FullDevice, lost + full},
+        {"text on a closed output", {seam, cube}, Output::Closed, lost + closed},
+        {"JSON on a closed output", {"--json", seam, cube}, Output::Closed, lost + closed},
+        {"the help on a full device",
+         {"--help"},
+         Output::FullDevice,
+         "error: cannot write the help to standard output: " + full},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments, c.to);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.message + "\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("clean_cube"), std::string::npos) << run.errors;
+    }
+}
+
+TEST_F(EndToEndTest, AClosedPipeEndsTheProgramQuietly) {
+    Finished run = Run({"examples/split_seam.obj"}, Output::ClosedPipe);
+    EXPECT_EQ(run.status, 128 + SIGPIPE);
+    EXPECT_EQ(run.errors, "");
 }
 
 TEST_F(EndToEndTest, AMalformedFileIsReportedAndTheNextFileIsStillChecked) {
@@ -377,6 +498,77 @@ TEST_F(EndToEndTest, CtrlCWhileNoScanRunsEndsTheProgramAfterTheReportsSoFar) {
     }
     close(fromProgram[0]);
     EXPECT_EQ(output, firstReport);
+}
+
+TEST_F(EndToEndTest, ACtrlCThatCancelsARunFailsTheCheckAndTheReportSaysSo) {
+    // The error stream is a pipe that the test does not read at first. The
+    // object's name makes the log line that names it, which the host writes
+    // inside the run with the bar up, longer than the pipe holds: the program
+    // waits in that write, and so inside the run, until the test reads.
+    int fromProgram[2];
+    ASSERT_EQ(pipe(fromProgram), 0);
+    const int capacity = fcntl(fromProgram[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 4096);
+    const std::string name(4 * static_cast<std::size_t>(capacity), 'n');
+    // Two copies of a triangle: three duplicate pairs, for a whole scan.
+    const fs::path doubled = scratch / "doubled.obj";
+    WriteFile(doubled, "o " + name +
+                           "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                           "f 1 2 3\nf 4 5 6\n");
+    const fs::path output = scratch / "stdout";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, fromProgram[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fromProgram[0]);
+    posix_spawn_file_actions_addclose(&actions, fromProgram[1]);
+    std::string program = TESSARIN_HOST_PATH;
+    std::string check = "--check";
+    std::string first = doubled.string();
+    std::string second = "examples/split_seam.obj";
+    char* argv[] = {program.data(), check.data(), first.data(), second.data(), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fromProgram[1]);
+
+    // The lines before that one are short: once the pipe holds more than a
+    // page, the program is in the middle of that line, and stays there.
+    int queued = 0;
+    for (int k = 0; k < 1000 && queued <= 4096; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ioctl(fromProgram[0], FIONREAD, &queued);
+    }
+    EXPECT_GT(queued, 4096);
+    kill(pid, SIGINT);
+    std::string errors;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fromProgram[0], buffer, sizeof buffer)) > 0) {
+        errors.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fromProgram[0]);
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+
+    // The cancel came before the scan's first record: nothing was compared.
+    // The next file is checked whole, but the check as a whole has failed.
+    EXPECT_EQ(StatusOf(waitStatus), 2) << errors;
+    EXPECT_EQ(ReadFile(output),
+              first + ": doubled." + name + " (6 edges)\n" +
+                  "Message box \"Tessarin\":\n"
+                  "    Checking object : " +
+                  name +
+                  "\n"
+                  "\n"
+                  "    No duplicate edges found.\n"
+                  "Selected edges: none\n"
+                  "Cancelled: the scan was stopped before its end, so this report is partial.\n"
+                  "\n" +
+                  ReadFile(ReportOf("split_seam.obj", ".txt")));
+    EXPECT_NE(errors.find("info: Tessarin :: BuildEdgeList : " + name + "\n"), std::string::npos);
 }
 
 TEST_F(EndToEndTest, TheProgressBarIsDrawnOnATerminalUnlessTurnedOff) {

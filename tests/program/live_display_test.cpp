@@ -3,11 +3,15 @@
 // second.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include "interrupt.h"
 #include "live_display.h"
+#include "object_run.h"
 #include "standin.h"
+#include "text_encoding.h"
 #include "xsi_application.h"
 #include "xsi_uitoolkit.h"
 
@@ -46,13 +50,12 @@ protected:
     // A clock that moves only when the test says so.
     std::chrono::steady_clock::time_point now{};
     LiveDisplay::Clock clock = [this] { return now; };
-    CapturedStream output;
     CapturedStream errors;
     XSI::ProgressBar bar = XSI::UIToolkit().GetProgressBar();
 };
 
-TEST_F(LiveDisplayTest, LogLinesAndMessageBoxesAreShownAsTheyCome) {
-    LiveDisplay display(DisplayChoices{}, output.get(), errors.get(), clock);
+TEST_F(LiveDisplayTest, LogLinesAreShownAsTheyComeAndMessageBoxesAreLeftToTheReport) {
+    LiveDisplay display(DisplayChoices{}, errors.get(), clock);
     standin::SetObserver(&display);
     XSI::Application().LogMessage(L"Tessarin_Execute called", XSI::siVerboseMsg);
     int button = 0;
@@ -60,26 +63,21 @@ TEST_F(LiveDisplayTest, LogLinesAndMessageBoxesAreShownAsTheyCome) {
                             button);
     XSI::Application().LogMessage(L"two\nlines", XSI::siErrorMsg);
     EXPECT_EQ(errors.Text(), "verbose: Tessarin_Execute called\nerror: two\n    lines\n");
-    EXPECT_EQ(output.Text(), "Message box \"Tessarin\":\n"
-                             "    Checking object : m\n"
-                             "\n"
-                             "    No duplicate edges found.\n");
 }
 
 TEST_F(LiveDisplayTest, NothingIsShownThatWasNotChosen) {
-    DisplayChoices none{false, false, false};
-    LiveDisplay display(none, output.get(), errors.get(), clock);
+    DisplayChoices none{false, false};
+    LiveDisplay display(none, errors.get(), clock);
     standin::SetObserver(&display);
     XSI::Application().LogMessage(L"hidden", XSI::siInfoMsg);
     bar.PutVisible(true);
     bar.PutStatusText(L"busy");
     EXPECT_EQ(errors.Text(), "");
-    EXPECT_EQ(output.Text(), "");
     EXPECT_EQ(display.Redraws(), 0);
 }
 
 TEST_F(LiveDisplayTest, TheBarIsRedrawnAtMostEveryTenthOfASecond) {
-    LiveDisplay display(DisplayChoices{true, true, true}, output.get(), errors.get(), clock);
+    LiveDisplay display(DisplayChoices{true, true}, errors.get(), clock);
     standin::SetObserver(&display);
     bar.PutMaximum(2000);
     bar.PutValue(0);
@@ -94,7 +92,7 @@ TEST_F(LiveDisplayTest, TheBarIsRedrawnAtMostEveryTenthOfASecond) {
 }
 
 TEST_F(LiveDisplayTest, ALogLineIsWrittenOverTheBarWhichIsDrawnAgainAfterIt) {
-    LiveDisplay display(DisplayChoices{true, true, true}, output.get(), errors.get(), clock);
+    LiveDisplay display(DisplayChoices{true, true}, errors.get(), clock);
     standin::SetObserver(&display);
     bar.PutCaption(L"Tessarin");
     bar.PutMaximum(9);
@@ -107,6 +105,101 @@ TEST_F(LiveDisplayTest, ALogLineIsWrittenOverTheBarWhichIsDrawnAgainAfterIt) {
     const std::string blank = "\r" + std::string(79, ' ') + "\r";
     EXPECT_EQ(errors.Text(), drawn + blank + "info: note\n" + drawn + blank);
 }
+
+// Three copies of one segment, each a polygon of two corners.
+standin::MeshData TripledSegment() {
+    return {{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+            {2, 2, 2},
+            {0, 1, 2, 3, 4, 5}};
+}
+
+standin::MeshData OneSegment() {
+    return {{{0, 0, 0}, {1, 0, 0}}, {2}, {0, 1}};
+}
+
+// The lines drawn for the bar, one per redraw: what stands after each
+// carriage return, without the blanks that cover a longer line before it.
+std::vector<std::string> DrawnLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while ((start = text.find('\r', start)) != std::string::npos) {
+        std::size_t end = text.find('\r', start + 1);
+        std::string line = text.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        start = end;
+    }
+    return lines;
+}
+
+TEST_F(LiveDisplayTest, EachRunsBarShowsOnlyWhatThatRunGaveIt) {
+    ASSERT_EQ(standin::LoadPlugin(TESSARIN_PLUGIN_PATH), L"TessarinPlugin");
+    XSI::CRef tripled = standin::AddPolygonMesh(L"tripled", TripledSegment());
+    XSI::CRef single = standin::AddPolygonMesh(L"single", OneSegment());
+    {
+        LiveDisplay display(DisplayChoices{false, true}, errors.get(), clock);
+        standin::SetObserver(&display);
+        tessarin_host::RunCommandOn(tripled, std::nullopt);
+        standin::SetObserver(nullptr);
+    }
+    ASSERT_EQ(standin::ProgressBar().statusText, L"Duplicate Edges Found : 2");
+
+    // The clock stands still: only what is drawn at once is drawn. The
+    // caption and the first status text are, and nothing of the run before.
+    CapturedStream next;
+    LiveDisplay display(DisplayChoices{false, true}, next.get(), clock);
+    standin::SetObserver(&display);
+    tessarin_host::RunCommandOn(single, std::nullopt);
+    standin::SetObserver(nullptr);
+    const std::string caption = tessarin_host::WideToUtf8(standin::ProgressBar().caption);
+    const std::vector<std::string> lines = DrawnLines(next.Text());
+    ASSERT_EQ(lines.size(), 3u) << next.Text();
+    EXPECT_EQ(lines[0], "  1/50000");
+    EXPECT_EQ(lines[1], caption + "  1/50000");
+    EXPECT_EQ(lines[2].rfind(caption + "  Duplicate Edges Found : 0  ", 0), 0u) << lines[2];
+}
+
+#ifndef _WIN32
+TEST_F(LiveDisplayTest, ASignalThatEndsTheProgramErasesTheBarsLineFirst) {
+    const std::string drawn = "\rTessarin  3/9";
+    const std::string eraser(tessarin_host::kBarLineEraser.begin(),
+                             tessarin_host::kBarLineEraser.end());
+    struct SignalCase {
+        const char* name;
+        int signal;
+        bool barHiddenBefore;
+    };
+    // Without the program's observer, the Ctrl-C handling sees no bar to
+    // cancel, so a Ctrl-C ends the program.
+    const SignalCase cases[] = {
+        {"terminated", SIGTERM, false},
+        {"hung up", SIGHUP, false},
+        {"a closed pipe", SIGPIPE, false},
+        {"Ctrl-C with nothing to cancel", SIGINT, false},
+        {"terminated with the bar erased already", SIGTERM, true},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                tessarin_host::InstallInterruptHandler();
+                LiveDisplay display(DisplayChoices{true, true}, stderr, clock);
+                standin::SetObserver(&display);
+                bar.PutCaption(L"Tessarin");
+                bar.PutMaximum(9);
+                bar.PutValue(3);
+                bar.PutVisible(true);
+                if (c.barHiddenBefore) {
+                    bar.PutVisible(false);
+                }
+                std::raise(c.signal);
+            },
+            testing::KilledBySignal(c.signal), testing::Eq(drawn + eraser));
+    }
+}
+#endif
 
 TEST(ProgressBarLineTest, ShowsCaptionStatusAndValueOfMaximumCutToWidth) {
     standin::ProgressBarView bar{

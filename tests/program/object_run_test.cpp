@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "interrupt.h"
 #include "live_display.h"
@@ -82,10 +83,57 @@ TEST_F(ObjectRunTest, ACancelledScanStillReportsWhatItFoundAndTheNextRunIsWhole)
     EXPECT_EQ(cancelled.messageBox->text,
               L"Checking object : many\n\nFound : 4 duplicate edge[s].");
     EXPECT_EQ(cancelled.selectedEdges, std::vector<int>{0});
+    EXPECT_TRUE(cancelled.cancelled);
 
     RunRecord whole = RunCommandOn(many, std::nullopt);
     EXPECT_EQ(whole.messageBox->text, L"Checking object : many\n\nFound : 45 duplicate edge[s].");
     EXPECT_EQ(whole.selectedEdges.size(), 10u);
+    EXPECT_FALSE(whole.cancelled);
+}
+
+// Presses the bar's cancel button when the run shows its message box: after
+// the scan, while the bar is still up.
+class CancelAtTheMessageBox : public standin::HostObserver {
+public:
+    void MessageBoxShown(const standin::MessageBoxRecord&) override { standin::PressCancel(); }
+};
+
+TEST_F(ObjectRunTest, ARunIsCancelledOnlyWhenItsScanWasToldSo) {
+    XSI::CRef many = standin::AddPolygonMesh(L"many", CoincidentSegments(10));
+    CancelAtTheMessageBox lateUser;
+    struct CancelCase {
+        const char* name;
+        std::function<void()> press;
+        standin::HostObserver* observer;
+        bool cancelled;
+        const wchar_t* found;
+    };
+    const CancelCase cases[] = {
+        {"pressed before the first record", [] { standin::PressCancelAfterPolls(0); }, nullptr,
+         true, L"No duplicate edges found."},
+        {"pressed after three records", [] { standin::PressCancelAfterPolls(3); }, nullptr, true,
+         L"Found : 13 duplicate edge[s]."},
+        {"pressed once the scan was done", [] {}, &lateUser, false,
+         L"Found : 45 duplicate edge[s]."},
+        {"not pressed", [] {}, nullptr, false, L"Found : 45 duplicate edge[s]."},
+    };
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::SetObserver(c.observer);
+        c.press();
+        RunRecord run = RunCommandOn(many, std::nullopt);
+        standin::SetObserver(nullptr);
+        EXPECT_EQ(run.cancelled, c.cancelled);
+        ASSERT_TRUE(run.messageBox);
+        EXPECT_EQ(run.messageBox->text, L"Checking object : many\n\n" + std::wstring(c.found));
+    }
+
+    // A run that shows no bar after a cancelled one was not cancelled.
+    standin::PressCancelAfterPolls(0);
+    EXPECT_TRUE(RunCommandOn(many, std::nullopt).cancelled);
+    RunRecord refused = RunCommandOn(many, L"one");
+    EXPECT_TRUE(refused.LoggedError());
+    EXPECT_FALSE(refused.cancelled);
 }
 
 // The program's observer, with the user pressing Ctrl-C when the scan first
@@ -96,7 +144,8 @@ public:
     int presses = 1;
     void ProgressBarChanged(standin::ProgressBarProperty changed) override {
         ProgramObserver::ProgressBarChanged(changed);
-        if (changed == standin::ProgressBarProperty::StatusText && !m_pressed) {
+        if (changed == standin::ProgressBarProperty::StatusText && standin::ProgressBar().visible &&
+            !m_pressed) {
             m_pressed = true;
             for (int k = 0; k < presses; ++k) {
                 std::raise(SIGINT);
@@ -117,8 +166,7 @@ const auto kEndedByCtrlC = testing::KilledBySignal(SIGINT);
 
 class CtrlCTest : public ObjectRunTest {
 protected:
-    tessarin_host::LiveDisplay display{tessarin_host::DisplayChoices{false, false, false}, stdout,
-                                       stderr};
+    tessarin_host::LiveDisplay display{tessarin_host::DisplayChoices{false, false}, stderr};
     CtrlCDuringTheScan observer{display};
 };
 
@@ -132,14 +180,15 @@ TEST_F(CtrlCTest, CtrlCCancelsTheScanAndTheProgramGoesOn) {
             XSI::CRef many = standin::AddPolygonMesh(L"many", CoincidentSegments(10));
             RunRecord cancelled = RunCommandOn(many, std::nullopt);
             RunRecord next = RunCommandOn(many, std::nullopt);
-            std::fprintf(stderr, "[%ls] [%ls] bar %s\n", cancelled.messageBox->text.c_str(),
-                         next.messageBox->text.c_str(),
+            std::fprintf(stderr, "[%ls] %s [%ls] %s bar %s\n", cancelled.messageBox->text.c_str(),
+                         cancelled.cancelled ? "cancelled" : "whole", next.messageBox->text.c_str(),
+                         next.cancelled ? "cancelled" : "whole",
                          standin::ProgressBar().visible ? "shown" : "hidden");
             std::exit(0);
         },
         testing::ExitedWithCode(0),
-        "\\[Checking object : many\n\nFound : 4 duplicate edge\\[s\\]\\.\\] "
-        "\\[Checking object : many\n\nFound : 45 duplicate edge\\[s\\]\\.\\] bar hidden");
+        "\\[Checking object : many\n\nFound : 4 duplicate edge\\[s\\]\\.\\] cancelled "
+        "\\[Checking object : many\n\nFound : 45 duplicate edge\\[s\\]\\.\\] whole bar hidden");
 }
 
 TEST_F(CtrlCTest, ASecondCtrlCInTheSameRunEndsTheProgram) {

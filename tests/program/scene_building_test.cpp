@@ -42,6 +42,50 @@ TEST(HostNameTest, LettersDigitsAndUnderscoreStayEverythingElseBecomesAnUndersco
     }
 }
 
+TEST_F(SceneBuildingTest, ATakenNameGetsTheSmallestNumberThatMakesItNew) {
+    struct NamingCase {
+        const char* name;
+        std::vector<const wchar_t*> added;
+        std::vector<const wchar_t*> fullNames;
+    };
+    const NamingCase cases[] = {
+        {"the same name again and again", {L"a", L"a", L"a", L"a"}, {L"a", L"a1", L"a2", L"a3"}},
+        {"a number the file gave is skipped",
+         {L"a", L"a2", L"a", L"a", L"a"},
+         {L"a", L"a2", L"a1", L"a3", L"a4"}},
+        {"a name that ends in a digit",
+         {L"a1", L"a", L"a1", L"a", L"a"},
+         {L"a1", L"a", L"a11", L"a2", L"a3"}},
+        {"a number that came before its name", {L"b1", L"b", L"b"}, {L"b1", L"b", L"b2"}},
+        {"cleaned names count as the same", {L"c\n", L"c\t", L"c_"}, {L"c_", L"c_1", L"c_2"}},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::ClearScene();
+        for (std::size_t k = 0; k < c.added.size(); ++k) {
+            XSI::SIObject object(standin::AddNull(c.added[k]));
+            EXPECT_EQ(std::wstring(object.GetFullName().GetWideString()), c.fullNames[k]) << k;
+        }
+    }
+}
+
+TEST_F(SceneBuildingTest, NumbersStartAgainInANewSceneAndInEachModel) {
+    auto fullName = [](const XSI::CRef& object) {
+        return std::wstring(XSI::SIObject(object).GetFullName().GetWideString());
+    };
+    XSI::CRef first = standin::AddModel(L"first");
+    XSI::CRef second = standin::AddModel(L"second");
+    standin::AddNull(L"part", first);
+    standin::AddNull(L"part", second);
+    EXPECT_EQ(fullName(standin::AddNull(L"part", first)), L"first.part1");
+    EXPECT_EQ(fullName(standin::AddNull(L"part", second)), L"second.part1");
+    standin::AddNull(L"part");
+    standin::AddNull(L"part");
+    standin::ClearScene();
+    standin::AddNull(L"part");
+    EXPECT_EQ(fullName(standin::AddNull(L"part")), L"part1");
+}
+
 // The edges of an object as pairs of vertex x coordinates: each test mesh
 // puts its vertices at distinct x.
 std::vector<std::pair<double, double>> EdgeEnds(const XSI::CRef& object) {

@@ -1,0 +1,248 @@
+#include "html_report.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "html_report_view.h"
+#include "report_page_files.h"
+
+namespace tessarin_host {
+
+namespace {
+
+std::string Joined(const report_page::EmbeddedText& text) {
+    std::string joined;
+    for (std::size_t piece = 0; piece < text.pieceCount; ++piece) {
+        joined += text.pieces[piece];
+    }
+    return joined;
+}
+
+// A JSON string that can stand inside the page's <script> element: no '<'
+// in it can close the element, whatever names and paths hold. Bytes that
+// are not UTF-8 become U+FFFD.
+std::string JsonText(std::string_view text) {
+    const std::string json = nlohmann::json(std::string(text))
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string safe;
+    safe.reserve(json.size());
+    for (char c : json) {
+        if (c == '<') {
+            safe += "\\u003c";
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+std::string NumberText(double value) {
+    char buffer[32];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void WriteBase64(std::ostream& out, const unsigned char* bytes, std::size_t size) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string block;
+    block.reserve(4096);
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const std::uint32_t group =
+            (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        block += kDigits[(group >> 18) & 63];
+        block += kDigits[(group >> 12) & 63];
+        block += kDigits[(group >> 6) & 63];
+        block += kDigits[group & 63];
+        if (block.size() >= 4092) {
+            out << block;
+            block.clear();
+        }
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const std::uint32_t group =
+            (std::uint32_t{bytes[i]} << 16) | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
+        block += kDigits[(group >> 18) & 63];
+        block += kDigits[(group >> 12) & 63];
+        block += two ? kDigits[(group >> 6) & 63] : '=';
+        block += '=';
+    }
+    out << block;
+}
+
+// The values as the bytes of a JavaScript typed array, which is
+// little-endian on every machine that runs a browser.
+template <class Value>
+std::vector<unsigned char> LittleEndianBytes(const std::vector<Value>& values) {
+    static_assert(std::is_arithmetic_v<Value> && (sizeof(Value) == 4 || sizeof(Value) == 8));
+    using Bits = std::conditional_t<sizeof(Value) == 4, std::uint32_t, std::uint64_t>;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(values.size() * sizeof(Value));
+    for (Value value : values) {
+        Bits bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (std::size_t byte = 0; byte < sizeof bits; ++byte) {
+            bytes.push_back(static_cast<unsigned char>(bits >> (8 * byte)));
+        }
+    }
+    return bytes;
+}
+
+template <class Value> void WriteTypedArray(std::ostream& out, const std::vector<Value>& values) {
+    const std::vector<unsigned char> bytes = LittleEndianBytes(values);
+    out << '"';
+    WriteBase64(out, bytes.data(), bytes.size());
+    out << '"';
+}
+
+bool HasView(const HtmlReportObject& object) {
+    return !object.pairs.empty() && !object.mesh.edges.empty();
+}
+
+void WriteFiles(std::ostream& out, const HtmlReport& report) {
+    int views = 0;
+    out << "\"files\":[";
+    for (std::size_t f = 0; f < report.files.size(); ++f) {
+        const HtmlReportFile& file = report.files[f];
+        out << (f == 0 ? "" : ",") << "{\"path\":" << JsonText(file.path)
+            << ",\"error\":" << (file.error.empty() ? "null" : JsonText(file.error))
+            << ",\"objects\":[";
+        for (std::size_t o = 0; o < file.objects.size(); ++o) {
+            const HtmlReportObject& object = file.objects[o];
+            out << (o == 0 ? "" : ",") << "{\"name\":" << JsonText(object.name)
+                << ",\"fullName\":" << JsonText(object.fullName)
+                << ",\"edges\":" << object.edgeCount << ",\"pairs\":" << object.pairCount
+                << ",\"view\":" << (HasView(object) ? std::to_string(views++) : "null") << "}";
+        }
+        out << "]}";
+    }
+    out << "]";
+}
+
+void WritePairs(std::ostream& out, const std::vector<HtmlReportPair>& pairs) {
+    std::vector<std::int32_t> edges;
+    std::vector<double> fileVertices;
+    std::vector<double> lines;
+    std::vector<double> differences;
+    for (const HtmlReportPair& pair : pairs) {
+        for (int side = 0; side < 2; ++side) {
+            edges.push_back(pair.edges[side]);
+            fileVertices.push_back(static_cast<double>(pair.fileVertices[side][0]));
+            fileVertices.push_back(static_cast<double>(pair.fileVertices[side][1]));
+            lines.push_back(static_cast<double>(pair.lines[side]));
+        }
+        differences.push_back(pair.largestDifference);
+    }
+    out << "{\"count\":" << pairs.size() << ",\"edges\":";
+    WriteTypedArray(out, edges);
+    out << ",\"fileVertices\":";
+    WriteTypedArray(out, fileVertices);
+    out << ",\"lines\":";
+    WriteTypedArray(out, lines);
+    out << ",\"differences\":";
+    WriteTypedArray(out, differences);
+    out << "}";
+}
+
+// One view at a time is chosen and written, so that a run over many large
+// objects never holds more than one of them here.
+void WriteViews(std::ostream& out, const HtmlReport& report) {
+    out << "\"views\":[";
+    bool first = true;
+    for (const HtmlReportFile& file : report.files) {
+        for (const HtmlReportObject& object : file.objects) {
+            if (!HasView(object)) {
+                continue;
+            }
+            const ViewGeometry view = ChooseViewGeometry(object);
+            out << (first ? "" : ",") << "{\"offset\":[" << NumberText(view.offset[0]) << ","
+                << NumberText(view.offset[1]) << "," << NumberText(view.offset[2])
+                << "],\"radius\":" << NumberText(view.radius) << ",\"positions\":";
+            WriteTypedArray(out, view.positions);
+            out << ",\"lines\":";
+            WriteTypedArray(out, view.lines);
+            out << ",\"duplicateEdges\":";
+            WriteTypedArray(out, view.duplicateEdges);
+            out << ",\"otherEdges\":" << view.otherEdges
+                << ",\"otherEdgesDrawn\":" << view.otherEdgesDrawn
+                << ",\"undrawable\":" << view.undrawable << ",\"pairs\":";
+            WritePairs(out, object.pairs);
+            out << "}";
+            first = false;
+        }
+    }
+    out << "]";
+}
+
+void WriteModuleUrl(std::ostream& out, const report_page::EmbeddedText& module) {
+    const std::string text = Joined(module);
+    out << "\"data:text/javascript;base64,";
+    WriteBase64(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    out << '"';
+}
+
+// The import map that gives the page's script three.js from the page itself.
+void WriteModules(std::ostream& out) {
+    out << "{\"imports\":{\"three\":";
+    WriteModuleUrl(out, report_page::kThreeModule);
+    out << ",\"three/addons/controls/OrbitControls.js\":";
+    WriteModuleUrl(out, report_page::kOrbitControls);
+    out << "}}";
+}
+
+void WritePart(std::ostream& out, std::string_view part, const HtmlReport& report) {
+    if (part == "style") {
+        out << Joined(report_page::kPageStyle);
+    } else if (part == "modules") {
+        WriteModules(out);
+    } else if (part == "data") {
+        out << "{\"threshold\":" << JsonText(report.threshold) << ",";
+        WriteFiles(out, report);
+        out << ",";
+        WriteViews(out, report);
+        out << "}";
+    } else if (part == "viewer") {
+        out << Joined(report_page::kViewerScript);
+    } else {
+        throw std::logic_error("the report page's template names no part " + std::string(part));
+    }
+}
+
+} // namespace
+
+void WriteHtmlReport(const HtmlReport& report, std::ostream& out) {
+    // Before any of the page is written, so that bad data leaves nothing.
+    for (const HtmlReportFile& file : report.files) {
+        for (const HtmlReportObject& object : file.objects) {
+            if (HasView(object)) {
+                CheckViewReferences(object);
+            }
+        }
+    }
+    const std::string page = Joined(report_page::kPageTemplate);
+    std::size_t done = 0;
+    while (true) {
+        const std::size_t open = page.find("{{", done);
+        if (open == std::string::npos) {
+            break;
+        }
+        const std::size_t close = page.find("}}", open);
+        if (close == std::string::npos) {
+            break;
+        }
+        out << std::string_view(page).substr(done, open - done);
+        WritePart(out, std::string_view(page).substr(open + 2, close - open - 2), report);
+        done = close + 2;
+    }
+    out << std::string_view(page).substr(done);
+}
+
+} // namespace tessarin_host
