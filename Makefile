@@ -9,6 +9,7 @@ all: build
 deps:
 	@scripts/install-deps
 	@scripts/install-npm-packages
+	@scripts/install-sarif-tools
 
 build: deps
 	cmake --preset default

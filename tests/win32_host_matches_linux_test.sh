@@ -53,12 +53,17 @@ compare() {
     $normalise <"$scratch/windows.out"
 }
 
-# The Windows console ends its lines with CR LF; the timings vary.
-lines() { tr -d '\r'; }
+# The Windows console ends its lines with CR LF; the timings vary, the
+# summary's too.
+lines() { tr -d '\r' | sed -E 's/, [0-9]+\.[0-9]+ seconds$/, S seconds/'; }
 json_without_timings() { lines | jq -c 'del(.seconds)'; }
 
 compare "JSON reports" json_without_timings --json "${examples[@]}"
 compare "text reports" lines "${examples[@]}"
+# The default is a job for each processor: the program itself checks them
+# with -j 1, and three jobs started with CreateProcess give the same.
+compare "text reports, checked in the program itself" lines -j 1 "${examples[@]}"
+compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${examples[@]}"
 printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
 compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
     "$scratch/broken.obj" examples/opposite_seam.obj

@@ -19,7 +19,9 @@ namespace {
 std::atomic<bool> g_barShown{false};
 std::atomic<bool> g_barLineDrawn{false};
 std::atomic<bool> g_pressedBefore{false};
+std::atomic<void (*)() noexcept> g_jobsCancel{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<void (*)() noexcept>::is_always_lock_free);
 
 } // namespace
 
@@ -31,8 +33,19 @@ void SetProgressBarLineDrawn(bool drawn) {
     g_barLineDrawn.store(drawn);
 }
 
+void SetJobsCancel(void (*cancel)() noexcept) {
+    g_jobsCancel.store(cancel);
+}
+
 bool TakeInterrupt() noexcept {
-    if (g_pressedBefore.exchange(true) || !g_barShown.load()) {
+    if (g_pressedBefore.exchange(true)) {
+        return false;
+    }
+    if (void (*cancel)() noexcept = g_jobsCancel.load()) {
+        cancel();
+        return true;
+    }
+    if (!g_barShown.load()) {
         return false;
     }
     standin::PressCancel();

@@ -16,6 +16,10 @@ void SetProgressBarShown(bool shown);
 // error stream, and when it has erased it.
 void SetProgressBarLineDrawn(bool drawn);
 
+// While set, the first Ctrl-C calls `cancel` instead, for a run whose scans
+// are in jobs; null to unset. `cancel` must be safe in a signal handler.
+void SetJobsCancel(void (*cancel)() noexcept);
+
 // Takes one Ctrl-C: true when it pressed the bar's cancel button, false when
 // the program is to end. Safe to call from a signal handler and from
 // another thread.

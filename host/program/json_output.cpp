@@ -49,6 +49,7 @@ std::string JsonLine(const ObjectReport& report) {
         {"object", WideToUtf8(report.object)},
         {"fullName", WideToUtf8(report.fullName)},
         {"edges", report.edges},
+        {"threshold", report.threshold},
         {"log", log},
         {"messageBox", messageBox},
         {"scripts", scripts},

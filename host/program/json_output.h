@@ -14,6 +14,8 @@ struct ObjectReport {
     std::wstring object;
     std::wstring fullName;
     int edges = 0;
+    // The threshold the run was given, or the command's default.
+    double threshold = 0;
     // Reading and parsing the file, plus making this object in the scene.
     double readSeconds = 0;
     RunRecord run;
@@ -21,7 +23,7 @@ struct ObjectReport {
 
 // The report as one line of JSON, without the line's end:
 //
-//   {"file", "object", "fullName", "edges",
+//   {"file", "object", "fullName", "edges", "threshold",
 //    "log": [{"severity", "text"}...], "messageBox": {"caption", "text"} or null,
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),

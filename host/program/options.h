@@ -1,6 +1,7 @@
 // The program's command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,16 +10,38 @@
 
 namespace tessarin_host {
 
+enum class ReportFormat { Text, Json, Sarif };
+
 struct Options {
+    // Files and folders, as named.
     std::vector<std::string> files;
+    // A file that names more, one a line; "-" for the standard input.
+    std::optional<std::string> filesFrom;
     // Passed to the command as its argument, as text; none: the command's
     // own default.
     std::optional<std::string> threshold;
+    // Instead, each object's threshold is this fraction of its bounding box
+    // diagonal.
+    std::optional<double> thresholdRel;
+    ReportFormat format = ReportFormat::Text;
+    // The format is JSON Lines.
     bool json = false;
+    // The reports go to this file instead of the standard output.
+    std::optional<std::string> output;
+    // Locations of duplicate edges per result of the SARIF log.
+    std::size_t maxLocations = 1000;
+    bool quiet = false;
+    std::optional<std::string> summaryJson;
+    // Files checked at once; 0: one for each processor.
+    std::size_t jobs = 0;
     bool check = false;
+    // With --check: the duplicate pairs of one object that fail it.
+    long long failOn = 1;
     bool noProgress = false;
     // Empty: the plug-in beside the program.
     std::string plugin;
+    // This run is a job of another, which feeds it files (job_runner.h).
+    bool jobWorker = false;
 };
 
 // Fills `options` from the command line. Returns an exit status when the

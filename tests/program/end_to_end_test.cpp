@@ -463,7 +463,10 @@ TEST_F(EndToEndTest, CtrlCWhileNoScanRunsEndsTheProgramAfterTheReportsSoFar) {
     std::string program = TESSARIN_HOST_PATH;
     std::string first = "examples/clean_cube.obj";
     std::string second = pipe.string();
-    char* argv[] = {program.data(), first.data(), second.data(), nullptr};
+    // In the program itself: in jobs the first Ctrl-C only stops the run
+    // from taking new files.
+    std::string serial = "-j1";
+    char* argv[] = {program.data(), serial.data(), first.data(), second.data(), nullptr};
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -526,9 +529,12 @@ TEST_F(EndToEndTest, ACtrlCThatCancelsARunFailsTheCheckAndTheReportSaysSo) {
     posix_spawn_file_actions_addclose(&actions, fromProgram[1]);
     std::string program = TESSARIN_HOST_PATH;
     std::string check = "--check";
+    // In the program itself, whose host writes that line.
+    std::string serial = "-j1";
     std::string first = doubled.string();
     std::string second = "examples/split_seam.obj";
-    char* argv[] = {program.data(), check.data(), first.data(), second.data(), nullptr};
+    char* argv[] = {program.data(), check.data(),  serial.data(),
+                    first.data(),   second.data(), nullptr};
     pid_t pid;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "job_process.h"
 #include "job_runner.h"
 
 namespace {
@@ -44,6 +45,12 @@ TEST(JobFrameTest, BytesThatAreNoFrameAreRefused) {
     }
 }
 
+// Built beside the tests.
+std::filesystem::path FakeJob() {
+    std::filesystem::path tests = RunningProgram(nullptr);
+    return tests.parent_path() / ("fake_job" + tests.extension().string());
+}
+
 // What the listener was told, one text an event: "<file>:<kind>:<bytes>" for
 // a frame, "<file> lost: <how>" for a lost file.
 struct Told {
@@ -66,7 +73,7 @@ Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
         told.progress.push_back(std::to_string(file) + ":" + bytes);
     };
     listener.idle = std::move(idle);
-    std::size_t left = RunJobs(files, {TESSARIN_FAKE_JOB_PATH, {}, jobs}, listener);
+    std::size_t left = RunJobs(files, {FakeJob(), {}, jobs}, listener);
     if (notStarted) {
         *notStarted = left;
     }

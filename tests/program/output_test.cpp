@@ -74,6 +74,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     report.object = L"top";
     report.fullName = L"name.top";
     report.edges = 8;
+    report.threshold = 0.017320508075688773;
     report.readSeconds = 0.25;
     report.run.log = {{16, L"Tessarin_Execute called"}, {8, L"caf\u00e9"}};
     report.run.messageBox = standin::MessageBoxRecord{0, L"Tessarin", L"a\n\nb"};
@@ -87,6 +88,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     EXPECT_EQ(line.find('\n'), std::string::npos);
     const nlohmann::json expected = nlohmann::json::parse(R"({
         "file": "dir/\ufffdname.obj", "object": "top", "fullName": "name.top", "edges": 8,
+        "threshold": 0.017320508075688773,
         "log": [{"severity": 16, "text": "Tessarin_Execute called"},
                 {"severity": 8, "text": "caf\u00e9"}],
         "messageBox": {"caption": "Tessarin", "text": "a\n\nb"},

@@ -1,0 +1,208 @@
+#include "file_check.h"
+
+#include <chrono>
+#include <exception>
+#include <new>
+
+#include "edge_locations.h"
+#include "json_output.h"
+#include "mesh_file.h"
+#include "object_run.h"
+#include "program_arguments.h"
+#include "relative_threshold.h"
+#include "run_summary.h"
+#include "scene_building.h"
+#include "text_encoding.h"
+#include "text_output.h"
+#include "xsi_decl.h"
+#include "xsi_siobject.h"
+#include "xsi_value.h"
+
+namespace tessarin_host {
+
+namespace {
+
+// The threshold each object is checked at, as the text passed to the
+// command; empty for the command's own default.
+std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mesh,
+                                    const std::vector<BuiltObject>& objects,
+                                    const CheckSettings& settings, CheckSink& sink) {
+    std::vector<std::string> thresholds(objects.size(), settings.threshold.value_or(""));
+    if (!settings.thresholdRel) {
+        return thresholds;
+    }
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const double diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
+        std::optional<double> threshold = ScaledThreshold(*settings.thresholdRel, diagonal);
+        if (!threshold) {
+            sink.Errors("warning: " + file + ": " +
+                        WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
+                        ": its bounding box diagonal is " + ShortestText(diagonal) +
+                        ", so it is checked at " + ShortestText(*settings.thresholdRel) +
+                        " itself\n");
+        }
+        thresholds[k] = ShortestText(threshold.value_or(*settings.thresholdRel));
+    }
+    return thresholds;
+}
+
+// The places of the object's first duplicate edges, at most `limit`.
+std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, const MeshFile& mesh,
+                                                      const FileObject& object,
+                                                      const std::vector<int>& duplicates,
+                                                      std::size_t limit) {
+    std::vector<DuplicateEdgeLocation> locations;
+    if (duplicates.empty()) {
+        return locations;
+    }
+    const std::vector<EdgeLocation> edges = LocateEdges(mesh, object);
+    std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
+    const long long first = format ? format->firstVertexNumber : 0;
+    for (int edge : duplicates) {
+        if (locations.size() == limit) {
+            break;
+        }
+        if (edge < 0 || static_cast<std::size_t>(edge) >= edges.size()) {
+            continue;
+        }
+        const EdgeLocation& place = edges[static_cast<std::size_t>(edge)];
+        locations.push_back({edge, {place.vertices[0] + first, place.vertices[1] + first}, 0});
+    }
+    return locations;
+}
+
+// A threshold's text as the command reads it: by the host's conversion.
+double HostNumber(const std::string& text) {
+    XSI::CValue value(Utf8ToWide(text).c_str());
+    value.ChangeType(XSI::CValue::siDouble);
+    return static_cast<double>(value);
+}
+
+// One line for an object that --quiet shows.
+std::string QuietLine(const std::string& file, const ObjectOutcome& object, const RunRecord& run) {
+    std::string line = file + ": " + object.fullName + ": ";
+    line += object.duplicatePairs == 1 ? "1 duplicate pair"
+                                       : std::to_string(object.duplicatePairs) + " duplicate pairs";
+    if (object.cancelled) {
+        line += " before the run was cancelled";
+    }
+    if (!run.selectedEdges.empty()) {
+        line += ", edges";
+        for (int edge : run.selectedEdges) {
+            line += ' ' + std::to_string(edge);
+        }
+    }
+    return line + "\n";
+}
+
+ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::string& threshold,
+                        const RunRecord& run) {
+    ObjectOutcome object;
+    object.fullName = WideToUtf8(fullName);
+    object.edges = edges;
+    object.threshold = threshold;
+    if (run.messageBox) {
+        object.duplicatePairs = ReportedDuplicatePairs(run.messageBox->text).value_or(0);
+    }
+    object.duplicateEdges = static_cast<long long>(run.selectedEdges.size());
+    object.cancelled = run.cancelled;
+    for (const standin::LogLine& line : run.log) {
+        if (line.severity == XSI::siErrorMsg) {
+            object.error = WideToUtf8(line.text);
+            break;
+        }
+    }
+    return object;
+}
+
+} // namespace
+
+void SinkObserver::LogLineAdded(const standin::LogLine& line) {
+    if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
+        m_sink.Errors(LogLineText(line));
+    }
+}
+
+FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, CheckSink& sink) {
+    using Clock = std::chrono::steady_clock;
+    FileOutcome outcome;
+    outcome.file = file;
+    try {
+        const Clock::time_point start = Clock::now();
+        MeshFile mesh = ReadMeshFile(ArgumentPath(file));
+        const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (const std::string& warning : mesh.warnings) {
+            sink.Errors("warning: " + file + ": " + warning + "\n");
+        }
+        const std::vector<BuiltObject> objects =
+            BuildScene(mesh, ArgumentPath(file).stem().string());
+        const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
+        // The file's mesh is kept only when its edges are to be placed.
+        if (settings.maxLocations == 0) {
+            mesh = MeshFile();
+        }
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            const BuiltObject& built = objects[k];
+            XSI::SIObject object(built.object);
+            ObjectReport report;
+            report.file = file;
+            report.object = object.GetName().GetWideString();
+            report.fullName = object.GetFullName().GetWideString();
+            report.edges = standin::EdgeCount(built.object);
+            report.readSeconds = readSeconds + built.seconds;
+            report.threshold =
+                thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]);
+            if (!settings.json && !settings.quiet && !settings.noReports) {
+                sink.ObjectBegins();
+                sink.Output(ObjectHeading(file, report.fullName, report.edges));
+                if (settings.thresholdRel) {
+                    sink.Output("Threshold: " + thresholds[k] + "\n");
+                }
+            }
+            report.run = RunCommandOn(built.object, thresholds[k].empty()
+                                                        ? std::nullopt
+                                                        : std::optional(Utf8ToWide(thresholds[k])));
+            ObjectOutcome found =
+                OutcomeOf(report.fullName, report.edges, thresholds[k], report.run);
+            if (settings.maxLocations > 0) {
+                found.locations = DuplicateLocations(
+                    file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
+            }
+            if (settings.noReports) {
+                if (!found.error.empty()) {
+                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
+                                "\n");
+                }
+            } else if (settings.json) {
+                sink.Output(JsonLine(report) + "\n");
+            } else if (!settings.quiet) {
+                sink.Output(RunResultText(report.run));
+            } else {
+                if (found.duplicateEdges > 0 || found.cancelled) {
+                    sink.Output(QuietLine(file, found, report.run));
+                }
+                if (!found.error.empty()) {
+                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
+                                "\n");
+                }
+            }
+            outcome.objects.push_back(std::move(found));
+        }
+    } catch (const MeshFileError& error) {
+        outcome.problem = error.what();
+        outcome.problemLine = error.Line();
+    } catch (const std::bad_alloc&) {
+        outcome.problem = "out of memory";
+    } catch (const std::exception& error) {
+        outcome.problem = error.what();
+    }
+    if (outcome.problem) {
+        sink.Errors("error: " + FileProblemText(file, outcome.problemLine, *outcome.problem));
+    }
+    // One scene per file: its objects' names are its own, and its meshes are
+    // let go before the next file is read.
+    standin::ClearScene();
+    return outcome;
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,67 @@
+// Checking one mesh file: reading it, making its objects in the host's
+// scene and running the command on each, with what it shows and finds.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "file_outcome.h"
+#include "standin.h"
+
+namespace tessarin_host {
+
+struct CheckSettings {
+    // The command's argument, as text; none: the command's own default.
+    std::optional<std::string> threshold;
+    // Instead, this fraction of each object's bounding box diagonal.
+    std::optional<double> thresholdRel;
+    // The command's own default, as its definition gives it, for the
+    // records.
+    double defaultThreshold = 0;
+    bool json = false;
+    // Only problems: objects with duplicate edges, runs that did not end
+    // well, files that could not be read.
+    bool quiet = false;
+    // No reports at all, for a SARIF log that the run writes at its end;
+    // problems are still shown.
+    bool noReports = false;
+    // The duplicate edges of each object whose places in the file are
+    // gathered, for the SARIF log; 0 for none.
+    std::size_t maxLocations = 0;
+};
+
+// Where a check puts what it shows, in order.
+class CheckSink {
+public:
+    virtual ~CheckSink() = default;
+    // For the output stream: reports.
+    virtual void Output(const std::string& text) = 0;
+    // For the error stream: warnings and problems.
+    virtual void Errors(const std::string& text) = 0;
+    // An object's text report begins; the reports of a run are set apart
+    // by an empty line.
+    virtual void ObjectBegins() = 0;
+};
+
+// Checks one file: reads it, makes its objects in a scene of their own,
+// runs the command on each in turn and tells `sink` what to show; the
+// host's log lines go to its observer as they come.
+// Leaves the scene empty. Never throws for the file's sake: a file that
+// cannot be read or checked is the outcome's problem.
+FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, CheckSink& sink);
+
+// Shows what the host shows during a check in `sink`, as the program would
+// show it on its streams, for a check whose streams are not the program's.
+class SinkObserver : public standin::HostObserver {
+public:
+    SinkObserver(const CheckSettings& settings, CheckSink& sink)
+        : m_settings(settings), m_sink(sink) {}
+    void LogLineAdded(const standin::LogLine& line) override;
+
+private:
+    const CheckSettings& m_settings;
+    CheckSink& m_sink;
+};
+
+} // namespace tessarin_host

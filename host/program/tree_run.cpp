@@ -1,0 +1,522 @@
+#include "tree_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "checked_output.h"
+#include "file_check.h"
+#include "file_list.h"
+#include "interrupt.h"
+#include "job_process.h"
+#include "job_runner.h"
+#include "jobs_display.h"
+#include "live_display.h"
+#include "object_run.h"
+#include "plugin_location.h"
+#include "program_arguments.h"
+#include "program_observer.h"
+#include "relative_threshold.h"
+#include "run_summary.h"
+#include "sarif_output.h"
+#include "standin.h"
+#include "terminal.h"
+#include "text_output.h"
+
+namespace tessarin_host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDuplicatesFound = 1;
+constexpr int kFailure = 2;
+
+// Writes the reports to their output; the first write that fails is said,
+// with the file whose report it was, and fails the run.
+class ReportWriter {
+public:
+    explicit ReportWriter(CheckedOutput& output) : m_output(output) {}
+    void Write(const std::string& file, const std::string& text) {
+        if (m_output.Failed() || text.empty()) {
+            return;
+        }
+        m_output.Write(text);
+        if (m_output.Failed()) {
+            std::fputs(("error: cannot write the report of " + file + " to " + m_output.Name() +
+                        ": " + m_output.Failure() + "\n")
+                           .c_str(),
+                       stderr);
+        }
+    }
+    bool Failed() const { return m_output.Failed(); }
+    CheckedOutput& Output() { return m_output; }
+
+private:
+    CheckedOutput& m_output;
+};
+
+// The files a run checks, or why it cannot start.
+bool ListedFiles(const Options& options, FileList& list) {
+    std::vector<std::string> names = options.files;
+    if (options.filesFrom) {
+        std::string text;
+        if (*options.filesFrom == "-") {
+            std::ostringstream in;
+            char buffer[1 << 16];
+            std::size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+                in.write(buffer, static_cast<std::streamsize>(got));
+            }
+            text = in.str();
+        } else {
+            std::ifstream in(ArgumentPath(*options.filesFrom), std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "error: cannot read the file list %s: %s\n",
+                             options.filesFrom->c_str(), std::strerror(errno));
+                return false;
+            }
+            std::ostringstream content;
+            content << in.rdbuf();
+            text = content.str();
+        }
+        std::vector<std::string> listed = NamesInFileList(text);
+        names.insert(names.end(), listed.begin(), listed.end());
+    }
+    list = ListFiles(names);
+    for (const std::string& warning : list.warnings) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+    return true;
+}
+
+// No report is ever written over a file that the run reads.
+bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
+    std::error_code error;
+    for (const ListedFile& file : list.files) {
+        if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
+            std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
+                         output.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The command's own default threshold, as its definition gives it.
+double DefaultThreshold(const std::wstring& plugin) {
+    for (const standin::PluginView& view : standin::Plugins()) {
+        for (const standin::CommandView& command : view.commands) {
+            if (view.name == plugin && command.name == kCommandName && !command.arguments.empty()) {
+                XSI::CValue value = command.arguments[0].defaultValue;
+                value.ChangeType(XSI::CValue::siDouble);
+                return static_cast<double>(value);
+            }
+        }
+    }
+    return 0;
+}
+
+SarifTool ToolOf(const std::wstring& plugin) {
+    for (const standin::PluginView& view : standin::Plugins()) {
+        if (view.name == plugin) {
+            return {"Tessarin",
+                    std::to_string(view.versionMajor) + "." + std::to_string(view.versionMinor)};
+        }
+    }
+    return {"Tessarin", ""};
+}
+
+CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
+    CheckSettings settings;
+    settings.threshold = options.threshold;
+    settings.thresholdRel = options.thresholdRel;
+    settings.defaultThreshold = defaultThreshold;
+    settings.json = options.format == ReportFormat::Json;
+    settings.quiet = options.quiet;
+    // A SARIF log stands alone.
+    settings.noReports = options.format == ReportFormat::Sarif;
+    settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
+    return settings;
+}
+
+fs::path PluginOf(const Options& options, const char* argv0) {
+    return options.plugin.empty() ? DefaultPluginPath(argv0)
+                                  : PluginPathFromArgument(options.plugin);
+}
+
+std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0) {
+    try {
+        return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+// The verdict of the files told so far.
+struct Verdict {
+    const Options& options;
+    RunSummary summary;
+    std::vector<FileOutcome> outcomes;
+    bool failed = false;
+    bool foundDuplicates = false;
+
+    void Add(FileOutcome outcome) {
+        summary.Add(outcome);
+        failed = failed || outcome.problem.has_value();
+        for (const ObjectOutcome& object : outcome.objects) {
+            failed = failed || object.cancelled || !object.error.empty();
+            foundDuplicates =
+                foundDuplicates || (object.duplicateEdges > 0 &&
+                                    object.duplicatePairs >= std::max(1LL, options.failOn));
+        }
+        if (options.format == ReportFormat::Sarif) {
+            outcomes.push_back(std::move(outcome));
+        }
+    }
+};
+
+// Shows a file's check on the program's own streams.
+class StreamSink : public CheckSink {
+public:
+    StreamSink(ReportWriter& reports) : m_reports(reports) {}
+    void SetFile(const std::string& file) { m_file = file; }
+    void Output(const std::string& text) override { m_reports.Write(m_file, text); }
+    void Errors(const std::string& text) override {
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    void ObjectBegins() override {
+        if (!m_first) {
+            m_reports.Write(m_file, "\n");
+        }
+        m_first = false;
+    }
+
+private:
+    ReportWriter& m_reports;
+    std::string m_file;
+    bool m_first = true;
+};
+
+FileOutcome ProblemOutcome(const ListedFile& file) {
+    std::fputs(("error: " + FileProblemText(file.path, 0, file.problem)).c_str(), stderr);
+    return {file.path, file.problem, 0, {}};
+}
+
+void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportWriter& reports,
+                    Verdict& verdict) {
+    StreamSink sink(reports);
+    for (const ListedFile& file : list.files) {
+        // The reports are lost: checking more files would only lose theirs.
+        if (reports.Failed()) {
+            break;
+        }
+        sink.SetFile(file.path);
+        verdict.Add(file.problem.empty() ? CheckFile(file.path, settings, sink)
+                                         : ProblemOutcome(file));
+    }
+}
+
+// The arguments that make a job check as this run does.
+std::vector<std::string> JobArguments(const Options& options, const char* argv0, bool progress) {
+    std::vector<std::string> arguments = {"--job-worker"};
+    if (options.threshold) {
+        arguments.insert(arguments.end(), {"--threshold", *options.threshold});
+    }
+    if (options.thresholdRel) {
+        arguments.insert(arguments.end(), {"--threshold-rel", ShortestText(*options.thresholdRel)});
+    }
+    arguments.insert(arguments.end(),
+                     {"--format", options.format == ReportFormat::Json    ? "json"
+                                  : options.format == ReportFormat::Sarif ? "sarif"
+                                                                          : "text"});
+    arguments.insert(arguments.end(), {"--max-locations", std::to_string(options.maxLocations)});
+    if (options.quiet) {
+        arguments.push_back("--quiet");
+    }
+    if (!progress) {
+        arguments.push_back("--no-progress");
+    }
+    const fs::path plugin = options.plugin.empty() ? DefaultPluginPath(argv0)
+                                                   : fs::absolute(ArgumentPath(options.plugin));
+    arguments.insert(arguments.end(), {"--plugin", plugin.string()});
+    return arguments;
+}
+
+void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
+                 const Options& options, const char* argv0, Verdict& verdict) {
+    std::vector<std::string> files;
+    std::vector<std::size_t> listIndex;
+    for (std::size_t k = 0; k < list.files.size(); ++k) {
+        if (list.files[k].problem.empty()) {
+            files.push_back(list.files[k].path);
+            listIndex.push_back(k);
+        }
+    }
+    const bool draw = !options.noProgress && IsTerminal(stderr);
+    JobsDisplay display(draw, stderr, list.files.size(), jobs);
+    std::size_t nextListed = 0;
+    bool firstObject = true;
+    // The entries that need no job, up to list entry `end`, in their place.
+    auto tellProblemsBefore = [&](std::size_t end) {
+        for (; nextListed < end; ++nextListed) {
+            if (!list.files[nextListed].problem.empty()) {
+                display.WriteOver([&] { verdict.Add(ProblemOutcome(list.files[nextListed])); });
+                display.FileDone();
+            }
+        }
+    };
+    // The file whose report could not be written: the later files' reports
+    // would be lost too, so they are neither shown nor counted as checked.
+    std::optional<std::size_t> lostFrom;
+    JobListener listener;
+    listener.frame = [&](std::size_t file, const JobFrame& frame) {
+        if (lostFrom && file > *lostFrom) {
+            verdict.summary.filesNotChecked += frame.kind == kOutcomeFrame ? 1 : 0;
+            return;
+        }
+        tellProblemsBefore(listIndex[file]);
+        nextListed = listIndex[file] + 1;
+        switch (frame.kind) {
+        case 'O':
+            display.WriteOver([&] { reports.Write(files[file], frame.bytes); });
+            break;
+        case 'E':
+            display.WriteOver([&] {
+                std::fputs(frame.bytes.c_str(), stderr);
+                std::fflush(stderr);
+            });
+            break;
+        case 'S':
+            if (!firstObject) {
+                display.WriteOver([&] { reports.Write(files[file], "\n"); });
+            }
+            firstObject = false;
+            break;
+        case kOutcomeFrame:
+            verdict.Add(FileOutcomeOfJson(frame.bytes));
+            display.FileDone();
+            break;
+        default:
+            break;
+        }
+        if (reports.Failed() && !lostFrom) {
+            lostFrom = file;
+            verdict.failed = true;
+            CancelJobs();
+        }
+    };
+    listener.lost = [&](std::size_t file, const std::string& how) {
+        if (lostFrom && file > *lostFrom) {
+            ++verdict.summary.filesNotChecked;
+            return;
+        }
+        tellProblemsBefore(listIndex[file]);
+        nextListed = listIndex[file] + 1;
+        FileOutcome lost{files[file], "the job checking it " + how, 0, {}};
+        display.WriteOver([&] {
+            std::fputs(("error: " + FileProblemText(lost.file, 0, *lost.problem)).c_str(), stderr);
+        });
+        verdict.Add(std::move(lost));
+        display.FileDone();
+    };
+    listener.progress = [&](std::size_t slot, std::size_t file, const std::string& bytes) {
+        display.Progress(slot, files[file], bytes);
+    };
+    listener.idle = [&] { display.Tick(); };
+
+    JobSettings settings{RunningProgram(argv0), JobArguments(options, argv0, draw), jobs};
+    SetJobsCancel(CancelJobs);
+    std::size_t notStarted = RunJobs(files, settings, listener);
+    SetJobsCancel(nullptr);
+    if (notStarted > 0) {
+        verdict.summary.filesNotChecked += notStarted;
+        verdict.failed = true;
+    } else {
+        tellProblemsBefore(list.files.size());
+    }
+    display.Erase();
+}
+
+} // namespace
+
+int RunChecks(const Options& options, const char* argv0, CheckedOutput& standardOutput) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    FileList list;
+    if (!ListedFiles(options, list)) {
+        return kFailure;
+    }
+    for (const std::optional<std::string>& written : {options.output, options.summaryJson}) {
+        if (written && OutputIsAnInput(written == options.output ? "--output" : "--summary-json",
+                                       *written, list)) {
+            return kFailure;
+        }
+    }
+    std::optional<CheckedOutput> outputFile;
+    if (options.output) {
+        outputFile.emplace(ArgumentPath(*options.output));
+        if (outputFile->Failed()) {
+            std::fprintf(stderr, "error: cannot create %s: %s\n", outputFile->Name().c_str(),
+                         outputFile->Failure().c_str());
+            return kFailure;
+        }
+    }
+    ReportWriter reports(outputFile ? *outputFile : standardOutput);
+    InstallInterruptHandler();
+    // What this program's own host shows; in jobs, the jobs' hosts show the
+    // runs.
+    DisplayChoices choices;
+    choices.logLines = options.format == ReportFormat::Text && !options.quiet;
+    choices.progressBar = !options.noProgress && IsTerminal(stderr);
+    LiveDisplay display(choices, stderr);
+    ProgramObserver observer(display);
+    standin::SetObserver(&observer);
+    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
+    if (!plugin) {
+        standin::SetObserver(nullptr);
+        return kFailure;
+    }
+    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    Verdict verdict{options, {}, {}, false, false};
+    verdict.summary.filesSkipped = list.skipped;
+
+    std::size_t checkable = 0;
+    for (const ListedFile& file : list.files) {
+        checkable += file.problem.empty() ? 1 : 0;
+    }
+    std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
+    jobs = std::min(std::max<std::size_t>(jobs, 1), checkable);
+    if (jobs <= 1) {
+        CheckInProgram(list, settings, reports, verdict);
+    } else {
+        try {
+            CheckInJobs(list, jobs, reports, options, argv0, verdict);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            verdict.failed = true;
+        }
+    }
+    const SarifTool tool = ToolOf(*plugin);
+    standin::UnloadPlugin(*plugin);
+    standin::SetObserver(nullptr);
+
+    if (options.format == ReportFormat::Sarif && !reports.Failed()) {
+        std::error_code error;
+        reports.Output().Write(SarifLog(verdict.outcomes, tool, fs::current_path(error)));
+    }
+    reports.Output().Close();
+    // Only the log is written in SARIF mode, at the end.
+    if (reports.Failed() && options.format == ReportFormat::Sarif) {
+        std::fprintf(stderr, "error: cannot write the SARIF log to %s: %s\n",
+                     reports.Output().Name().c_str(), reports.Output().Failure().c_str());
+    }
+    bool written = !reports.Failed();
+    verdict.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (options.format != ReportFormat::Json) {
+        std::fprintf(stderr, "%s\n", SummaryLine(verdict.summary).c_str());
+    }
+    if (options.summaryJson) {
+        CheckedOutput summary(ArgumentPath(*options.summaryJson));
+        summary.Write(SummaryJson(verdict.summary) + "\n");
+        summary.Close();
+        if (summary.Failed()) {
+            std::fprintf(stderr, "error: cannot write the summary to %s: %s\n",
+                         summary.Name().c_str(), summary.Failure().c_str());
+            written = false;
+        }
+    }
+    if (verdict.failed || !written) {
+        return kFailure;
+    }
+    return options.check && verdict.foundDuplicates ? kDuplicatesFound : 0;
+}
+
+namespace {
+
+std::atomic<bool> g_jobCancelled{false};
+
+// Sends what a job's check shows back to the program that runs the job.
+class FrameSink : public CheckSink {
+public:
+    explicit FrameSink(const std::function<void(char, std::string_view)>& send) : m_send(send) {}
+    void Output(const std::string& text) override { m_send('O', text); }
+    void Errors(const std::string& text) override { m_send('E', text); }
+    void ObjectBegins() override { m_send('S', ""); }
+
+private:
+    const std::function<void(char, std::string_view)>& m_send;
+};
+
+// A job's view of its host: what it shows goes back as frames, its
+// progress bar too (about ten times a second), and a cancelled job cancels
+// each run as soon as its bar is up.
+class JobObserver : public standin::HostObserver {
+public:
+    JobObserver(const CheckSettings& settings, bool progress)
+        : m_settings(settings), m_progress(progress) {}
+    void Serve(CheckSink& sink, const std::function<void(char, std::string_view)>& send) {
+        m_shown.emplace(m_settings, sink);
+        m_send = &send;
+    }
+    void LogLineAdded(const standin::LogLine& line) override { m_shown->LogLineAdded(line); }
+    void ProgressBarChanged(standin::ProgressBarProperty changed) override {
+        const standin::ProgressBarView bar = standin::ProgressBar();
+        if (changed == standin::ProgressBarProperty::Visible) {
+            if (bar.visible && g_jobCancelled.load()) {
+                standin::PressCancel();
+            }
+        } else if (std::chrono::steady_clock::now() - m_lastSent < std::chrono::milliseconds(100)) {
+            return;
+        }
+        if (m_progress && m_send) {
+            (*m_send)(kProgressFrame,
+                      bar.visible ? std::to_string(bar.value) + "/" + std::to_string(bar.maximum)
+                                  : "");
+            m_lastSent = std::chrono::steady_clock::now();
+        }
+    }
+
+private:
+    const CheckSettings& m_settings;
+    bool m_progress;
+    std::optional<SinkObserver> m_shown;
+    const std::function<void(char, std::string_view)>* m_send = nullptr;
+    std::chrono::steady_clock::time_point m_lastSent{};
+};
+
+} // namespace
+
+int RunAsJob(const Options& options, const char* argv0) {
+    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
+    if (!plugin) {
+        return kFailure;
+    }
+    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    JobObserver observer(settings, !options.noProgress);
+    standin::SetObserver(&observer);
+    int status = ServeJobs(
+        [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
+            FrameSink sink(send);
+            observer.Serve(sink, send);
+            FileOutcome outcome = CheckFile(file, settings, sink);
+            send(kOutcomeFrame, FileOutcomeJson(outcome));
+        },
+        [] {
+            g_jobCancelled.store(true);
+            standin::PressCancel();
+        });
+    standin::SetObserver(nullptr);
+    standin::UnloadPlugin(*plugin);
+    return status;
+}
+
+} // namespace tessarin_host

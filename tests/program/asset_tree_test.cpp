@@ -1,0 +1,477 @@
+// The program on whole asset trees, as a pipeline runs it: folders and file
+// lists, jobs that give what one run gives, the summary, relative
+// thresholds, SARIF logs and --fail-on.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Two quads side by side, 2 wide and 1 high, not welded along their shared
+// edge: the right one starts `gap` to the right of the left one's edge.
+std::string SeamWithGap(double gap) {
+    std::ostringstream text;
+    text << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+         << "v " << 1 + gap << " 0 0\nv 2 0 0\nv 2 1 0\nv " << 1 + gap << " 1 0\n"
+         << "f 1 2 3 4\nf 5 6 7 8\n";
+    return text.str();
+}
+
+struct Finished {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+// The summary's seconds vary from run to run.
+std::string WithoutSeconds(const std::string& errors) {
+    return std::regex_replace(errors, std::regex(", [0-9]+\\.[0-9]+ seconds\n"), ", S seconds\n");
+}
+
+// Each JSON line without its "seconds".
+std::vector<json> Records(const std::string& output) {
+    std::vector<json> records;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        json record = json::parse(line);
+        record.erase("seconds");
+        records.push_back(record);
+    }
+    return records;
+}
+
+class AssetTreeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::current_path(TESSARIN_SOURCE_DIR);
+        scratch = fs::path(testing::TempDir()) /
+                  ("asset_tree_" +
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+
+    // Runs the program through the shell: `arguments` as shell words,
+    // `input` as the standard input.
+    Finished Run(const std::string& arguments, const std::string& input = "/dev/null") {
+        const std::string command = std::string(TESSARIN_HOST_PATH) + " " + arguments + " < " +
+                                    input + " > " + (scratch / "stdout").string() + " 2> " +
+                                    (scratch / "stderr").string();
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                ReadText(scratch / "stdout"), ReadText(scratch / "stderr")};
+    }
+
+    // A tree of the examples, a malformed file, a file of another kind and
+    // a folder of its own.
+    fs::path Tree() {
+        const fs::path tree = scratch / "tree";
+        for (const char* example : {"clean_cube.obj", "split_seam.obj", "two_parts.obj",
+                                    "opposite_seam.obj", "split_diagonal.off"}) {
+            WriteText(tree / "models" / example, ReadText(fs::path("examples") / example));
+        }
+        WriteText(tree / "models/broken.OBJ", "v 0 0 0\nf 1 2 3\n");
+        WriteText(tree / "models/readme.txt", "not a mesh\n");
+        WriteText(tree / "a_first.off", ReadText("examples/split_diagonal.off"));
+        return tree;
+    }
+
+    fs::path scratch;
+};
+
+TEST_F(AssetTreeTest, JobsGiveWhatOneRunGivesRecordForRecord) {
+    const std::string tree = Tree().string();
+    const char* formats[] = {"", "--json", "--quiet"};
+    for (const char* format : formats) {
+        SCOPED_TRACE(format);
+        Finished one = Run(std::string("-j 1 ") + format + " " + tree);
+        EXPECT_EQ(one.status, 2);
+        EXPECT_NE(one.errors.find("broken.OBJ: line 2: vertex index 2 is out of range"),
+                  std::string::npos)
+            << one.errors;
+        for (const char* jobs : {"-j 2", "-j 3", "--jobs=16"}) {
+            SCOPED_TRACE(jobs);
+            Finished many = Run(std::string(jobs) + " " + format + " " + tree);
+            EXPECT_EQ(many.status, one.status);
+            if (std::string(format) == "--json") {
+                EXPECT_EQ(Records(many.output), Records(one.output));
+            } else {
+                EXPECT_EQ(many.output, one.output);
+            }
+            EXPECT_EQ(WithoutSeconds(many.errors), WithoutSeconds(one.errors));
+        }
+    }
+}
+
+TEST_F(AssetTreeTest, AFolderIsCheckedInByteOrderAndTheSummaryCountsIt) {
+    const std::string tree = Tree().string();
+    const fs::path summary = scratch / "summary.json";
+    Finished run = Run("--json --summary-json " + summary.string() + " " + tree);
+    std::vector<std::string> files;
+    for (const json& record : Records(run.output)) {
+        files.push_back(record["file"]);
+    }
+    // '_' (0x5f) sorts before 'm', 'b' before 'c', capitals first.
+    const std::vector<std::string> expected = {tree + "/a_first.off",
+                                               tree + "/models/clean_cube.obj",
+                                               tree + "/models/opposite_seam.obj",
+                                               tree + "/models/split_diagonal.off",
+                                               tree + "/models/split_seam.obj",
+                                               tree + "/models/two_parts.obj",
+                                               tree + "/models/two_parts.obj"};
+    EXPECT_EQ(files, expected);
+    json counts = json::parse(ReadText(summary));
+    EXPECT_TRUE(counts["seconds"].is_number());
+    counts.erase("seconds");
+    EXPECT_EQ(counts, json::parse(R"({"filesChecked":6,"objects":7,"objectsWithDuplicates":4,
+        "duplicatePairs":5,"filesFailed":1,"filesSkipped":1,"runsCancelled":0,"runsStopped":0,
+        "filesNotChecked":0})"));
+
+    Finished text = Run(tree);
+    const std::string last =
+        text.errors.substr(text.errors.rfind('\n', text.errors.size() - 2) + 1);
+    EXPECT_EQ(WithoutSeconds(last), "6 files checked, 7 objects, 4 with duplicate edges, 5 "
+                                    "duplicate pairs, 1 file failed, 1 file skipped, S seconds\n");
+}
+
+TEST_F(AssetTreeTest, QuietShowsOnlyTheProblemsAndTheSummary) {
+    const std::string tree = Tree().string();
+    Finished run = Run("--quiet " + tree);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(
+        run.output,
+        tree + "/a_first.off: a_first: 1 duplicate pair, edges 2 3\n" + tree +
+            "/models/split_diagonal.off: split_diagonal: 1 duplicate pair, edges 2 3\n" + tree +
+            "/models/split_seam.obj: split_seam: 2 duplicate pairs, edges 1 4 10 13\n" + tree +
+            "/models/two_parts.obj: two_parts.split_strip: 1 duplicate pair, edges 1 7\n");
+    const std::string problem =
+        "error: " + tree + "/models/broken.OBJ: line 2: vertex index 2 is out of range";
+    EXPECT_EQ(run.errors.rfind(problem, 0), 0u) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2);
+    EXPECT_NE(WithoutSeconds(run.errors)
+                  .find("\n6 files checked, 7 objects, 4 with duplicate "
+                        "edges, 5 duplicate pairs, 1 file failed, 1 file "
+                        "skipped, S seconds\n"),
+              std::string::npos)
+        << run.errors;
+}
+
+TEST_F(AssetTreeTest, AFileListNamesFilesAndFoldersAfterThoseNamed) {
+    const fs::path tree = Tree();
+    const fs::path list = scratch / "list.txt";
+    WriteText(list, (tree / "models/split_seam.obj").string() + "\r\n\n" +
+                        (tree / "models").string() + "\n" + "examples/clean_cube.obj");
+    auto filesOf = [](const Finished& run) {
+        std::vector<std::string> files;
+        for (const json& record : Records(run.output)) {
+            files.push_back(record["file"]);
+        }
+        return files;
+    };
+    const std::string models = (tree / "models").string();
+    const std::vector<std::string> expected = {
+        "examples/split_diagonal.off", models + "/split_seam.obj",     models + "/clean_cube.obj",
+        models + "/opposite_seam.obj", models + "/split_diagonal.off", models + "/split_seam.obj",
+        models + "/two_parts.obj",     models + "/two_parts.obj",      "examples/clean_cube.obj"};
+    EXPECT_EQ(filesOf(Run("--json examples/split_diagonal.off --files-from " + list.string())),
+              expected);
+    EXPECT_EQ(filesOf(Run("--json examples/split_diagonal.off --files-from -", list.string())),
+              expected);
+    Finished missing = Run("--files-from " + (scratch / "none.txt").string());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.errors, "error: cannot read the file list " +
+                                  (scratch / "none.txt").string() +
+                                  ": No such file or directory\n");
+}
+
+TEST_F(AssetTreeTest, AFolderWithoutMeshFilesIsAWarningAndNoFailure) {
+    WriteText(scratch / "docs/readme.txt", "text\n");
+    Finished run = Run((scratch / "docs").string());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors.rfind(
+                  "warning: " + (scratch / "docs").string() + ": no mesh file in this folder\n", 0),
+              0u)
+        << run.errors;
+    EXPECT_NE(WithoutSeconds(run.errors)
+                  .find("\n0 files checked, 0 objects, 0 with duplicate edges, 0 duplicate "
+                        "pairs, 0 files failed, 1 file skipped, S seconds\n"),
+              std::string::npos)
+        << run.errors;
+}
+
+// The jobs that a program runs now, by their process ids.
+std::vector<pid_t> JobsOf(pid_t program) {
+    std::vector<pid_t> jobs;
+    std::istringstream children(ReadText("/proc/" + std::to_string(program) + "/task/" +
+                                         std::to_string(program) + "/children"));
+    for (pid_t child; children >> child;) {
+        jobs.push_back(child);
+    }
+    return jobs;
+}
+
+// Whether a process has a file open.
+bool HasOpen(pid_t process, const fs::path& file) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program checks a FIFO among other files in jobs; `during` runs once
+// a job waits on it, with that job's id, and the program's output and
+// errors come back once it ends.
+class HeldFileTest : public AssetTreeTest {
+protected:
+    Finished RunHolding(const std::string& arguments,
+                        const std::function<void(pid_t program, pid_t job)>& during) {
+        fifo = scratch / "waiting.obj";
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string command = "exec " + std::string(TESSARIN_HOST_PATH) + " " + arguments +
+                                    " > " + (scratch / "stdout").string() + " 2> " +
+                                    (scratch / "stderr").string() + " < /dev/null";
+        pid_t program = fork();
+        if (program == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            _exit(127);
+        }
+        pid_t holder = 0;
+        for (int k = 0; k < 200 && holder == 0; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (pid_t job : JobsOf(program)) {
+                // Opening a FIFO for reading waits for a writer.
+                if (ReadText("/proc/" + std::to_string(job) + "/wchan") == "wait_for_partner" ||
+                    HasOpen(job, fifo)) {
+                    holder = job;
+                }
+            }
+        }
+        EXPECT_NE(holder, 0) << "no job waited on the FIFO";
+        during(program, holder);
+        int status = 0;
+        for (int k = 0; k < 200 && waitpid(program, &status, WNOHANG) == 0; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (waitpid(program, &status, WNOHANG) == 0) {
+            kill(program, SIGKILL);
+            waitpid(program, &status, 0);
+            ADD_FAILURE() << "the program did not end";
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                ReadText(scratch / "stdout"), ReadText(scratch / "stderr")};
+    }
+    fs::path fifo;
+};
+
+TEST_F(HeldFileTest, AKilledJobIsAnErrorForTheFileItHeld) {
+    const std::string files = "examples/clean_cube.obj " + (scratch / "waiting.obj").string() +
+                              " examples/split_seam.obj examples/two_parts.obj";
+    Finished run = RunHolding("-j 2 " + files, [](pid_t, pid_t job) { kill(job, SIGKILL); });
+    EXPECT_EQ(run.status, 2);
+    Finished alone = Run("-j 1 examples/clean_cube.obj examples/split_seam.obj "
+                         "examples/two_parts.obj");
+    EXPECT_EQ(run.output, alone.output);
+    EXPECT_NE(run.errors.find("error: " + fifo.string() +
+                              ": the job checking it was killed by signal 9 (Killed)\n"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(WithoutSeconds(run.errors)
+                  .find("3 files checked, 4 objects, 2 with duplicate edges, "
+                        "3 duplicate pairs, 1 file failed"),
+              std::string::npos)
+        << run.errors;
+}
+
+TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
+    std::string files = (scratch / "waiting.obj").string();
+    for (int k = 0; k < 10; ++k) {
+        files += " examples/split_seam.obj";
+    }
+    const fs::path summary = scratch / "summary.json";
+    Finished run = RunHolding("-j 2 --json --summary-json " + summary.string() + " " + files,
+                              [&](pid_t program, pid_t) {
+                                  kill(program, SIGINT);
+                                  // The job that waits reads a mesh once the cancel has come: its
+                                  // run is cancelled as it starts.
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                  std::ofstream(fifo) << SeamWithGap(0);
+                              });
+    EXPECT_EQ(run.status, 2);
+    std::vector<json> records = Records(run.output);
+    ASSERT_GE(records.size(), 1u);
+    EXPECT_LE(records.size(), 5u);
+    EXPECT_EQ(records[0]["file"], fifo.string());
+    EXPECT_EQ(records[0]["messageBox"]["text"],
+              "Checking object : waiting\n\nNo duplicate edges found.");
+    json counts = json::parse(ReadText(summary));
+    EXPECT_EQ(counts["runsCancelled"], 1);
+    EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());
+}
+
+TEST_F(AssetTreeTest, ARelativeThresholdScalesWithEachObject) {
+    // 2 wide and 1 high: the diagonal is the square root of 5.
+    WriteText(scratch / "seam.obj", SeamWithGap(0.01));
+    // One point: a diagonal of 0.
+    WriteText(scratch / "point.obj", "v 1 1 1\nf 1 1 1\n");
+    const double diagonal = std::sqrt(5.0);
+    struct RelativeCase {
+        const char* fraction;
+        double threshold;
+        const char* found;
+    };
+    const RelativeCase cases[] = {
+        {"0.001", 0.001 * diagonal, "No duplicate edges found."},
+        {"0.005", 0.005 * diagonal, "Found : 1 duplicate edge[s]."},
+        {"1e-2", 0.01 * diagonal, "Found : 1 duplicate edge[s]."},
+    };
+    for (const RelativeCase& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        Finished run =
+            Run(std::string("--json --threshold-rel ") + c.fraction + " " +
+                (scratch / "seam.obj").string() + " " + (scratch / "point.obj").string());
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::vector<json> records = Records(run.output);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0]["threshold"].get<double>(), c.threshold);
+        EXPECT_EQ(records[0]["messageBox"]["text"],
+                  std::string("Checking object : seam\n\n") + c.found);
+        EXPECT_EQ(records[1]["threshold"].get<double>(), std::stod(c.fraction));
+        EXPECT_NE(run.errors.find("warning: " + (scratch / "point.obj").string() +
+                                  ": point: its bounding box diagonal is 0, so it is checked at "),
+                  std::string::npos)
+            << run.errors;
+    }
+    Finished text = Run("--threshold-rel 0.005 " + (scratch / "seam.obj").string());
+    EXPECT_NE(text.output.find("seam (8 edges)\nThreshold: 0.011180339887498949\n"),
+              std::string::npos)
+        << text.output;
+}
+
+TEST_F(AssetTreeTest, UsageErrorsSayWhatIsWrong) {
+    struct UsageCase {
+        std::string arguments;
+        std::string message;
+    };
+    const std::string seam = "examples/split_seam.obj";
+    const UsageCase cases[] = {
+        {"--threshold 0.1 --threshold-rel 0.1 " + seam, "excludes"},
+        {"--threshold-rel 0 " + seam, "\"0\" is not a positive number"},
+        {"--threshold-rel -1 " + seam, "\"-1\" is not a positive number"},
+        {"--threshold-rel nan " + seam, "is not"},
+        {"--threshold-rel abc " + seam, "\"abc\" is not a number"},
+        {"-j 0 " + seam, "--jobs"},
+        {"--format xml " + seam, "--format"},
+        {"--json --format sarif " + seam, "excludes"},
+        {"--fail-on 0 " + seam, "--fail-on"},
+        {"--output " + seam + " " + seam,
+         "error: --output " + seam + " names a file that is checked"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(ReadText(seam).substr(0, 5), "# A 2");
+}
+
+TEST_F(AssetTreeTest, FailOnSetsHowManyPairsFailTheCheck) {
+    struct FailCase {
+        std::string arguments;
+        int status;
+    };
+    // split_seam has 2 pairs, split_diagonal 1.
+    const FailCase cases[] = {
+        {"--check examples/split_seam.obj", 1},
+        {"--check --fail-on 2 examples/split_seam.obj", 1},
+        {"--check --fail-on 3 examples/split_seam.obj", 0},
+        {"--check --fail-on 2 examples/split_diagonal.off examples/clean_cube.obj", 0},
+        {"--fail-on 1 examples/split_seam.obj", 0},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments).status, c.status);
+    }
+}
+
+TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
+    const fs::path tree = Tree();
+    const fs::path log = scratch / "run.sarif";
+    Finished run = Run("--format sarif --output " + log.string() + " examples/split_seam.obj " +
+                       tree.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    const std::string check = std::string(TESSARIN_SOURCE_DIR) + "/tests/sarif/check-sarif.js " +
+                              log.string() + " > " + (scratch / "check").string() + " 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << ReadText(scratch / "check");
+
+    json sarif = json::parse(ReadText(log));
+    const json& results = sarif["runs"][0]["results"];
+    ASSERT_FALSE(results.empty());
+    const json& seam = results[0];
+    EXPECT_EQ(seam["ruleId"], "duplicate-edges");
+    EXPECT_EQ(seam["properties"]["object"], "split_seam");
+    std::vector<std::string> places;
+    for (const json& location : seam["locations"]) {
+        const json& physical = location["physicalLocation"];
+        EXPECT_EQ(physical["artifactLocation"]["uri"], "examples/split_seam.obj");
+        EXPECT_EQ(physical["artifactLocation"]["uriBaseId"], "%SRCROOT%");
+        places.push_back(
+            location["message"]["text"].get<std::string>() + " line " +
+            std::to_string(physical.value("region", json::object()).value("startLine", 0)));
+    }
+    // The faces of examples/split_seam.obj stand on lines 22 to 25.
+    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 0",
+                                                "edge 4 (vertices 3 and 6) line 0",
+                                                "edge 10 (vertices 7 and 10) line 0",
+                                                "edge 13 (vertices 10 and 12) line 0"}));
+    int unreadable = 0;
+    for (const json& result : results) {
+        unreadable += result["ruleId"] == "unreadable-mesh-file" ? 1 : 0;
+    }
+    EXPECT_EQ(unreadable, 1);
+
+    // At most --max-locations of them.
+    run = Run("--format sarif --max-locations 1 examples/split_seam.obj");
+    EXPECT_EQ(run.status, 0);
+    json capped = json::parse(run.output);
+    EXPECT_EQ(capped["runs"][0]["results"][0]["locations"].size(), 1u);
+    EXPECT_NE(capped["runs"][0]["results"][0]["message"]["text"].get<std::string>().find(
+                  "and 3 more duplicate edges"),
+              std::string::npos);
+}
+
+} // namespace
