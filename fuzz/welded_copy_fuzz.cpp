@@ -8,6 +8,7 @@
 
 #include "mesh_file.h"
 #include "object_duplicates.h"
+#include "vertex_weld.h"
 #include "welded_copy.h"
 
 namespace {
@@ -19,11 +20,13 @@ void WeldAndCheck(std::string_view bytes, tessarin_host::MeshFormat format, doub
     } catch (const tessarin_host::MeshFileError&) {
         return;
     }
-    const std::vector<double> thresholds(mesh.objects.size(), threshold);
-    // WeldFile reads the copy back and throws unless it is the welded mesh.
-    const tessarin_host::WeldedCopy copy =
-        tessarin_host::WeldFile(bytes, format, mesh, thresholds);
-    const tessarin_host::MeshFile welded = tessarin_host::ReadMeshText(copy.bytes, format);
+    const std::vector<int> read = mesh.polygonVertices;
+    for (const tessarin_host::FileObject& object : mesh.objects) {
+        tessarin_host::WeldObject(mesh, object, threshold);
+    }
+    // The copy is read back, and throws unless it is the welded mesh.
+    const std::string copy = tessarin_host::WeldedCopyBytes(bytes, format, read, mesh);
+    const tessarin_host::MeshFile welded = tessarin_host::ReadMeshText(copy, format);
     for (const tessarin_host::FileObject& object : welded.objects) {
         if (tessarin_host::FindObjectDuplicates(welded, object, threshold, 0).pairCount != 0) {
             __builtin_trap();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "duplicate_outputs.h"
 #include "file_outcome.h"
 #include "standin.h"
 
@@ -29,6 +30,8 @@ struct CheckSettings {
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;
+    // The pairs listed, the overlays and the welded copies.
+    DuplicateChoices duplicates;
 };
 
 // Where a check puts what it shows, in order.

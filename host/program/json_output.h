@@ -2,8 +2,10 @@
 // object (JSON Lines).
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "duplicate_outputs.h"
 #include "object_run.h"
 
 namespace tessarin_host {
@@ -19,6 +21,9 @@ struct ObjectReport {
     // Reading and parsing the file, plus making this object in the scene.
     double readSeconds = 0;
     RunRecord run;
+    // What --locations, --overlay and --fix found and made of the object's
+    // duplicates; none without them.
+    std::optional<ObjectDuplicateReport> duplicates;
 };
 
 // The report as one line of JSON, without the line's end:
@@ -28,6 +33,7 @@ struct ObjectReport {
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),
 //    "cancelled": true when the user cancelled the scan,
+//    the fields of DuplicateReportJson when the report has duplicates,
 //    "seconds": {"read", "command"}}
 //
 // Bytes of the file's name that are not UTF-8 become U+FFFD.

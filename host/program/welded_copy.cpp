@@ -36,21 +36,16 @@ bool WritesWeldedCopy(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off;
 }
 
-WeldedCopy WeldFile(std::string_view bytes, MeshFormat format, MeshFile file,
-                    const std::vector<double>& thresholds) {
-    const std::vector<int> read = file.polygonVertices;
-    WeldedCopy copy;
-    for (std::size_t k = 0; k < file.objects.size(); ++k) {
-        copy.objects.push_back(WeldObject(file, file.objects[k], thresholds[k]));
-    }
-    const CornerChanges changes{read, file.polygonVertices};
-    copy.bytes = format == MeshFormat::Obj ? RewriteObjFaces(bytes, changes)
-                                           : RewriteOffFaces(bytes, changes);
+std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
+                            const std::vector<int>& readCorners, const MeshFile& welded) {
+    const CornerChanges changes{readCorners, welded.polygonVertices};
+    std::string copy = format == MeshFormat::Obj ? RewriteObjFaces(bytes, changes)
+                                                 : RewriteOffFaces(bytes, changes);
     // A rewrite that the reader takes otherwise would pass for a fix.
-    const MeshFile written = ReadMeshText(copy.bytes, format);
-    if (written.polygonVertices != file.polygonVertices ||
-        written.polygonSizes != file.polygonSizes || !SamePositions(written, file) ||
-        !SameObjects(written, file)) {
+    const MeshFile written = ReadMeshText(copy, format);
+    if (written.polygonVertices != welded.polygonVertices ||
+        written.polygonSizes != welded.polygonSizes || !SamePositions(written, welded) ||
+        !SameObjects(written, welded)) {
         throw std::logic_error("the welded copy does not read back as the welded mesh");
     }
     return copy;

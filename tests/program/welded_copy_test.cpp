@@ -12,13 +12,32 @@
 #include "scene_building.h"
 #include "seam_mesh.h"
 #include "standin.h"
+#include "vertex_weld.h"
 #include "welded_copy.h"
 
 namespace {
 
 using tessarin_host::MeshFile;
 using tessarin_host::MeshFormat;
-using tessarin_host::WeldedCopy;
+
+// A welded copy: its bytes, and what welding did to each object.
+struct WeldedCopy {
+    std::string bytes;
+    std::vector<tessarin_host::WeldOutcome> objects;
+};
+
+// Welds each object of the file read from `bytes`, as the program does, and
+// writes the copy.
+WeldedCopy WeldFile(const std::string& bytes, MeshFormat format, double threshold) {
+    MeshFile file = tessarin_host::ReadMeshText(bytes, format);
+    const std::vector<int> read = file.polygonVertices;
+    WeldedCopy copy;
+    for (const tessarin_host::FileObject& object : file.objects) {
+        copy.objects.push_back(tessarin_host::WeldObject(file, object, threshold));
+    }
+    copy.bytes = tessarin_host::WeldedCopyBytes(bytes, format, read, file);
+    return copy;
+}
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,8 +103,7 @@ protected:
     WeldedCopy ExpectNoDuplicateLeft(const std::string& bytes, MeshFormat format,
                                      const std::wstring& threshold) {
         const MeshFile file = tessarin_host::ReadMeshText(bytes, format);
-        WeldedCopy copy = tessarin_host::WeldFile(
-            bytes, format, file, std::vector<double>(file.objects.size(), std::stod(threshold)));
+        WeldedCopy copy = WeldFile(bytes, format, std::stod(threshold));
         EXPECT_EQ(LinesOtherThanFaces(copy.bytes, format, file.positions.size()),
                   LinesOtherThanFaces(bytes, format, file.positions.size()));
         standin::ClearScene();
