@@ -62,7 +62,8 @@ FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::strin
     : m_choices(choices), m_file(file), m_mesh(mesh),
       m_format(MeshFormatOfName(ArgumentPath(file))),
       m_paths(PlanOutputPaths({ArgumentPath(file)}, choices.overlays, choices.weldedCopies)[0]) {
-    if (m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format)) {
+    m_writesCopy = m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format);
+    if (m_writesCopy) {
         m_readCorners = mesh.polygonVertices;
     }
 }
@@ -72,8 +73,8 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
     ObjectDuplicateReport report;
     if (run.cancelled || run.LoggedError()) {
         if (m_choices.weldedCopies) {
-            m_notWelded += fullName + " is not welded: its check " +
-                           (run.cancelled ? "was cancelled" : "ended with an error") + "\n";
+            m_unfinished.emplace_back(fullName,
+                                      run.cancelled ? "was cancelled" : "ended with an error");
         }
         return report;
     }
@@ -102,7 +103,7 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
             report.overlay = m_paths.overlay;
         }
     }
-    if (!m_readCorners.empty()) {
+    if (m_writesCopy) {
         report.weld = WeldObject(m_mesh, object, threshold);
         report.weldedCopy = m_paths.weldedCopy;
         m_welded = true;
@@ -135,12 +136,14 @@ FileDuplicateReport FileDuplicates::FileDone() {
             done.failures.push_back("cannot write the welded copy " +
                                     PathText(*m_paths.weldedCopy) + ": " + error.what());
         }
-        std::istringstream notWelded(m_notWelded);
-        for (std::string line; std::getline(notWelded, line);) {
-            done.warnings +=
-                "warning: " + m_file + ": the welded copy is not whole: " + line + "\n";
-        }
-    } else if (m_choices.weldedCopies && m_foundDuplicates) {
+    }
+    for (const auto& [object, check] : m_unfinished) {
+        done.warnings += "warning: " + m_file + ": " +
+                         (m_welded ? "the welded copy leaves " + object + " as it is"
+                                   : std::string("no welded copy is written")) +
+                         ": the check of " + object + " " + check + "\n";
+    }
+    if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
         done.warnings += "warning: " + m_file +
                          ": no welded copy is written: only OBJ, OFF and PLY files are welded\n";
     }

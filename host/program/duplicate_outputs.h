@@ -80,14 +80,16 @@ private:
     MeshFile& m_mesh;
     std::optional<MeshFormatName> m_format;
     OutputPaths m_paths;
-    // The corners as read, for the rewrite; kept when a copy is to be
-    // written.
+    // A welded copy is asked for, and the format has one.
+    bool m_writesCopy = false;
+    // The corners as read, for the rewrite.
     std::vector<int> m_readCorners;
     std::vector<OverlayObject> m_overlay;
     bool m_foundDuplicates = false;
     bool m_welded = false;
-    // Objects that could not be welded: why, a line each.
-    std::string m_notWelded;
+    // The objects left as they are since their check did not finish: the
+    // object's full name, and what became of its check.
+    std::vector<std::pair<std::string, std::string>> m_unfinished;
 };
 
 // For the text report, after the object's run: its first `shownPairs`
