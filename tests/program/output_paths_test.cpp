@@ -61,7 +61,7 @@ TEST_F(OutputPathsTest, NoOutputIsWrittenOverAFileBeingChecked) {
          {a / "chair.obj"},
          root / "assets/b/../a/.",
          "its welded copy would be written over the file itself, " +
-             (root / "assets/b/../a/./chair.obj").string()},
+             (root / "assets/b/../a/." / "chair.obj").string()},
         {"another file being checked",
          {root / "assets/b/chair.obj", a / "chair.obj"},
          a,
@@ -79,15 +79,16 @@ TEST_F(OutputPathsTest, NoOutputIsWrittenOverAFileBeingChecked) {
 TEST_F(OutputPathsTest, TwoFilesOfOneNameDoNotShareAnOutput) {
     const fs::path a = root / "assets/a";
     const fs::path b = root / "assets/b";
+    const fs::path out = root / "out";
     const std::vector<OutputPaths> plans = PlanOutputPaths(
         {a / "chair.obj", b / "chair.obj", a / "chair.off"}, root / "out", root / "out");
     EXPECT_TRUE(plans[0].overlay && plans[0].weldedCopy);
     EXPECT_FALSE(plans[1].overlay || plans[1].weldedCopy);
     EXPECT_EQ(plans[1].problems,
               (std::vector<std::string>{
-                  "its overlay would be " + (root / "out/chair.duplicates.obj").string() +
-                      ", which " + (a / "chair.obj").string() + " writes too",
-                  "its welded copy would be " + (root / "out/chair.obj").string() + ", which " +
+                  "its overlay would be " + (out / "chair.duplicates.obj").string() + ", which " +
+                      (a / "chair.obj").string() + " writes too",
+                  "its welded copy would be " + (out / "chair.obj").string() + ", which " +
                       (a / "chair.obj").string() + " writes too"}));
     // Another extension: its own welded copy, but the overlay's name is taken.
     EXPECT_FALSE(plans[2].overlay);
