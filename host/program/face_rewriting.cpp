@@ -4,6 +4,13 @@
 
 namespace tessarin_host {
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? text.substr(kByteOrderMark.size())
+               : text;
+}
+
 void ThrowFileChanged(std::size_t line, const std::string& what) {
     throw MeshFileError(line, "the file is not as it was when it was read (it may have changed "
                               "meanwhile): " +

@@ -33,6 +33,10 @@ private:
     std::size_t m_copied = 0;
 };
 
+// The text after its byte order mark, if it has one: the text readers read
+// what follows it.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // Throws the MeshFileError of a file whose faces are not those that were
 // read, with `line` (0 for none) and what differs.
 [[noreturn]] void ThrowFileChanged(std::size_t line, const std::string& what);

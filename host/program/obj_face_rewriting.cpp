@@ -29,10 +29,7 @@ bool EndsInComment(std::string_view piece) {
 std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes) {
     SplicedBytes spliced(bytes);
     CornerWalk corners(changes);
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    LineWalker lines(bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark
-                         ? bytes.substr(kByteOrderMark.size())
-                         : bytes);
+    LineWalker lines(WithoutByteOrderMark(bytes));
     std::vector<std::string_view> tokens;
     long long verticesBefore = 0;
     // Where the walk is in the current statement, which may go on over

@@ -10,10 +10,7 @@ namespace tessarin_host {
 std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes) {
     SplicedBytes spliced(bytes);
     CornerWalk corners(changes);
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    LineWalker lines(bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark
-                         ? bytes.substr(kByteOrderMark.size())
-                         : bytes);
+    LineWalker lines(WithoutByteOrderMark(bytes));
     // The lines with tokens: the keyword, with the counts after it or on
     // the next such line, one line per vertex, then one per face.
     enum class Stage { Keyword, Counts, Vertices, Faces };

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "mesh_file.h"
+#include "mesh_files.h"
 #include "object_duplicates.h"
 #include "object_run.h"
 #include "scene_building.h"
@@ -19,17 +20,6 @@ namespace {
 using tessarin_host::FindObjectDuplicates;
 using tessarin_host::MeshFile;
 using tessarin_host::ObjectDuplicates;
-
-MeshFile FileOf(const standin::MeshData& mesh) {
-    MeshFile file;
-    for (const auto& p : mesh.positions) {
-        file.positions.push_back({p.GetX(), p.GetY(), p.GetZ()});
-    }
-    file.polygonSizes = mesh.polygonSizes;
-    file.polygonVertices = mesh.polygonVertices;
-    file.objects.push_back({"", 0, mesh.polygonSizes.size()});
-    return file;
-}
 
 class ObjectDuplicatesTest : public testing::Test {
 protected:
@@ -66,7 +56,7 @@ TEST_F(ObjectDuplicatesTest, TheFirstPairsAreKeptAndTheRestCounted) {
     //   0---1
     //   2---3     three copies of one quad: each of its 4 edges has two
     //   4---5     copies, so 3 pairs per edge, 12 in all
-    MeshFile file = FileOf(testing_meshes::CoincidentQuads(3));
+    MeshFile file = program_testing::FileOfMesh(testing_meshes::CoincidentQuads(3));
     for (std::size_t most : {std::size_t{0}, std::size_t{5}, std::size_t{100}}) {
         SCOPED_TRACE(most);
         ObjectDuplicates found = FindObjectDuplicates(file, file.objects[0], 0.001, most);
@@ -104,7 +94,8 @@ TEST_F(ObjectDuplicatesTest, ThePairsEdgesAreTheEdgesTheCommandSelectsOnGenerate
         shape.quads = 40;
         shape.tile = 8;
         shape.jitter = jitter;
-        EXPECT_GT(ExpectThePairsEdgesSelected(FileOf(testing_meshes::SeamMesh(shape)), L"0.001"),
+        EXPECT_GT(ExpectThePairsEdgesSelected(
+                      program_testing::FileOfMesh(testing_meshes::SeamMesh(shape)), L"0.001"),
                   100u);
     }
     // Random polygons over vertices crowded near a few points, so that
@@ -113,26 +104,7 @@ TEST_F(ObjectDuplicatesTest, ThePairsEdgesAreTheEdgesTheCommandSelectsOnGenerate
     std::size_t pairs = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        MeshFile file;
-        std::uniform_real_distribution<double> jitter(-0.008, 0.008);
-        const int vertexCount = std::uniform_int_distribution<int>(3, 30)(random);
-        for (int v = 0; v < vertexCount; ++v) {
-            file.positions.push_back({double(random() % 3) + jitter(random),
-                                      double(random() % 2) + jitter(random), jitter(random)});
-        }
-        const int polygons = std::uniform_int_distribution<int>(2, 25)(random);
-        for (int p = 0; p < polygons; ++p) {
-            const int size = std::uniform_int_distribution<int>(2, 5)(random);
-            file.polygonSizes.push_back(size);
-            for (int k = 0; k < size; ++k) {
-                file.polygonVertices.push_back(
-                    std::uniform_int_distribution<int>(0, vertexCount - 1)(random));
-            }
-        }
-        const std::size_t split = static_cast<std::size_t>(polygons / 2);
-        file.namesObjects = true;
-        file.objects = {{"first", 0, split}, {"second", split, polygons - split}};
-        pairs += ExpectThePairsEdgesSelected(file, L"0.01");
+        pairs += ExpectThePairsEdgesSelected(program_testing::CrowdedFile(random, 0.008), L"0.01");
     }
     EXPECT_GT(pairs, 40u);
 }

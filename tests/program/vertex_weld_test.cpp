@@ -6,6 +6,7 @@
 #include <random>
 
 #include "mesh_file.h"
+#include "mesh_files.h"
 #include "object_duplicates.h"
 #include "seam_mesh.h"
 #include "vertex_weld.h"
@@ -122,15 +123,7 @@ TEST(VertexWeldTest, NoPairIsLeftInGeneratedMeshes) {
     testing_meshes::SeamMeshShape shape;
     shape.quads = 40;
     shape.tile = 8;
-    MeshFile seam;
-    for (const auto& p : testing_meshes::SeamMesh(shape).positions) {
-        seam.positions.push_back({p.GetX(), p.GetY(), p.GetZ()});
-    }
-    const standin::MeshData mesh = testing_meshes::SeamMesh(shape);
-    seam.polygonSizes = mesh.polygonSizes;
-    seam.polygonVertices = mesh.polygonVertices;
-    seam.objects = {{"", 0, mesh.polygonSizes.size()}};
-    EXPECT_GE(ExpectWelded(seam, 0.001), 1);
+    EXPECT_GE(ExpectWelded(program_testing::FileOfMesh(testing_meshes::SeamMesh(shape)), 0.001), 1);
 
     // Vertices crowded near a few points, so that pairs chain and welds
     // bring edges together.
@@ -138,25 +131,8 @@ TEST(VertexWeldTest, NoPairIsLeftInGeneratedMeshes) {
     int mostRounds = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
-        MeshFile file;
-        std::uniform_real_distribution<double> jitter(-0.015, 0.015);
-        const int vertexCount = std::uniform_int_distribution<int>(3, 40)(random);
-        for (int v = 0; v < vertexCount; ++v) {
-            file.positions.push_back(
-                {double(random() % 3) + jitter(random), jitter(random), jitter(random)});
-        }
-        const int polygons = std::uniform_int_distribution<int>(2, 30)(random);
-        for (int p = 0; p < polygons; ++p) {
-            const int size = std::uniform_int_distribution<int>(2, 5)(random);
-            file.polygonSizes.push_back(size);
-            for (int k = 0; k < size; ++k) {
-                file.polygonVertices.push_back(
-                    std::uniform_int_distribution<int>(0, vertexCount - 1)(random));
-            }
-        }
-        const std::size_t split = static_cast<std::size_t>(polygons / 2);
-        file.objects = {{"a", 0, split}, {"b", split, polygons - split}};
-        mostRounds = std::max(mostRounds, ExpectWelded(file, 0.01));
+        mostRounds =
+            std::max(mostRounds, ExpectWelded(program_testing::CrowdedFile(random, 0.015), 0.01));
     }
     EXPECT_GE(mostRounds, 2);
 }
