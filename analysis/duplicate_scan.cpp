@@ -14,9 +14,9 @@ void ScanEdgeList() {
     // The run shows the bar at 1; starting the walk at 0 lets the value test
     // below admit the last record as outer record too.
     g_progressBar.PutValue(0);
-    // The candidates are found in two halves, one before the first poll and
-    // one after it: 80 to 160 ms for 1M records here in all, so a cancel
-    // pressed meanwhile waits for half of that at most.
+    // The candidates are found in two parts, the binning before the first
+    // poll and the grouping after it (some 55 and 75 ms for 1M records
+    // here), so a cancel pressed meanwhile waits for one part at most.
     ScanCells cells;
     BinScanRecords(g_edgeList, g_threshold, cells);
     ScanCandidates candidates;
@@ -31,7 +31,7 @@ void ScanEdgeList() {
             return;
         }
         if (p == 0) {
-            GroupScanCells(cells, g_edgeList.size(), candidates);
+            GroupScanCells(cells, g_edgeList, g_threshold, candidates);
         }
         int maximum = g_progressBar.GetMaximum();
         if (g_progressBar.GetValue() >= maximum) {
@@ -44,11 +44,14 @@ void ScanEdgeList() {
         }
         g_progressBar.PutStatusText(status);
 
+        const EdgeRecord& outer = g_edgeList[p];
+        for (std::uint32_t m = candidates.matchStart[p]; m < candidates.matchStart[p + 1]; ++m) {
+            CompareEdgeRecords(outer, g_edgeList[candidates.matched[m]]);
+        }
         std::uint32_t group = candidates.groupOf[p];
-        if (group == kNoCandidates) {
+        if (group == kNoGroup) {
             continue;
         }
-        const EdgeRecord& outer = g_edgeList[p];
         for (std::uint32_t m = candidates.groupStart[group]; m < candidates.groupStart[group + 1];
              ++m) {
             CompareEdgeRecords(outer, g_edgeList[candidates.members[m]]);

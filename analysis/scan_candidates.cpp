@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // Each record is a point in six coordinates (vertex 0 and vertex 1), put in
-// a grid of cells much wider than the threshold. A record goes into its own
+// a grid of cells wider than the threshold. A record goes into its own
 // cell, its home, and into each neighbouring cell that a record within the
 // threshold of it may call home; a record near no border goes into one cell
 // only. Every record that can match p then stands in p's home cell, exactly
@@ -14,13 +14,16 @@
 // sorting (cell hash, record) pairs, which keeps every memory access in
 // order or within the cache: a binary search among a million sorted keys
 // took 270 to 430 ns here, a million of them longer than this whole
-// preparation (80 to 160 ms for 1M records).
+// preparation.
+//
+// The cells' width is chosen from the records: wide cells put few records
+// near a border but many into one cell, narrow ones the reverse, and which
+// costs less depends on how far apart the vertices lie in thresholds. A
+// sample of the records is put into grids of a few widths, and the width
+// whose cells and comparisons cost least is taken.
 
 namespace {
 
-// Cell width, in thresholds. Wider cells put fewer records near a border
-// (about 5% of coordinates at 40) but more records in one cell.
-constexpr double kCellWidthInThresholds = 40.0;
 // Moves the cell borders off round coordinates: vertices at 0, 0.5 or 1
 // would otherwise lie on a border in every coordinate.
 constexpr double kBorderShift = 0.3819660112501051;
@@ -31,9 +34,24 @@ constexpr double kLargestScaledCoordinate = 1099511627776.0; // 2^40
 constexpr double kRoundingRoom = 1.0 / 512;
 // The cell width never goes below this, so that its inverse stays finite.
 constexpr double kSmallestCellWidth = 0x1p-1000;
-// Past this many cells per record, the cells are made wider; past
+// The cell widths tried, in thresholds, widest first. Below two thresholds
+// a record could reach past both borders of its cell in one coordinate.
+constexpr double kWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
+// The records sampled to choose the width.
+constexpr std::size_t kSampleSize = 8192;
+// Narrower cells are not tried once they would make more entries than
+// this many per record (and at least kFewestEntriesAllowed): binning them
+// all comes before the scan's first look at the cancel button, and more
+// would keep a cancel waiting longer than a tenth of a second on 1M edges.
+constexpr double kMostCellsPerRecord = 4.0;
+constexpr double kFewestEntriesAllowed = 1 << 21;
+// What one cell entry costs (binning, sorting, grouping) against one
+// comparison, in instructions counted on 1M-edge meshes here.
+constexpr double kEntryCostInComparisons = 12.0;
+// Past this many times the cells per record that the sample showed (and
+// at least kLeastCellsPerRecordLimit), the cells are made wider; past
 // kGridTries widenings, all records go into one cell.
-constexpr std::size_t kCellsPerRecordLimit = 3;
+constexpr double kLeastCellsPerRecordLimit = 3.0;
 constexpr int kGridTries = 3;
 
 constexpr std::uint32_t kHomeBit = 0x80000000u;
@@ -60,52 +78,72 @@ bool IsFinite(const EdgeRecord& record) {
     return true;
 }
 
+// The cell's sum of coordinates times odd factors, mixed into 32 bits: one
+// multiplication, since a collision only merges two cells' candidates.
 std::uint32_t FinishHash(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return static_cast<std::uint32_t>(h);
+    h ^= h >> 31;
+    return static_cast<std::uint32_t>((h * 0xd6e8feb86659fd93ull) >> 32);
 }
 
-// Appends one entry per cell the record goes into, its home first, and
-// counts them by their hash's top byte. Returns false, appending nothing,
-// when a coordinate lies beyond kLargestScaledCoordinate cells; a record
-// with a NaN or infinite coordinate goes into no cell.
-bool AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
-                 std::vector<CellEntry>& entries, std::size_t* topCounts) {
-    const double coordinates[6] = {record.pos0[0], record.pos0[1], record.pos0[2],
-                                   record.pos1[0], record.pos1[1], record.pos1[2]};
-    std::uint64_t home = 0;
-    std::array<std::uint64_t, 6> steps;
+// Writes one entry per cell the record goes into, its home first (marked
+// with kHomeBit), counts them by their hash's top byte, and returns how
+// many it wrote: at most 64. Returns -1, writing nothing, when
+// a coordinate lies beyond kLargestScaledCoordinate cells; a record with a
+// NaN or infinite coordinate goes into no cell.
+inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
+                       CellEntry* out) {
+    const double scaled[6] = {
+        record.pos0[0] * grid.cellsPerUnit + kBorderShift,
+        record.pos0[1] * grid.cellsPerUnit + kBorderShift,
+        record.pos0[2] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[0] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[1] * grid.cellsPerUnit + kBorderShift,
+        record.pos1[2] * grid.cellsPerUnit + kBorderShift,
+    };
+    const double largest = std::max(std::max(std::max(std::fabs(scaled[0]), std::fabs(scaled[1])),
+                                             std::max(std::fabs(scaled[2]), std::fabs(scaled[3]))),
+                                    std::max(std::fabs(scaled[4]), std::fabs(scaled[5])));
+    // The largest drops a NaN, the sum keeps it.
+    const double sum = scaled[0] + scaled[1] + scaled[2] + scaled[3] + scaled[4] + scaled[5];
+    if (!(largest <= kLargestScaledCoordinate) || std::isnan(sum)) {
+        return IsFinite(record) ? -1 : 0;
+    }
+    // A record is near a border when its offset into the cell lies farther
+    // than this from the cell's middle.
+    const double nearFromMiddle = 0.5 - grid.reach;
+    std::uint64_t hash = 0;
+    std::uint64_t steps[6];
     int near = 0;
-    for (std::size_t c = 0; c < 6; ++c) {
-        double scaled = coordinates[c] * grid.cellsPerUnit + kBorderShift;
-        if (!(std::fabs(scaled) <= kLargestScaledCoordinate)) {
-            return !IsFinite(record);
+    // Written out for each coordinate: as a loop it took a third more
+    // instructions here.
+    auto take = [&](double value, std::uint64_t factor) {
+        // floor() by truncation: a library call on processors without a
+        // rounding instruction.
+        auto cell = static_cast<std::int64_t>(value);
+        cell -= static_cast<double>(cell) > value;
+        double fromMiddle = value - static_cast<double>(cell) - 0.5;
+        hash += static_cast<std::uint64_t>(cell) * factor;
+        if (std::fabs(fromMiddle) > nearFromMiddle) {
+            steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - factor : factor;
         }
-        double cell = std::floor(scaled);
-        double offset = scaled - cell;
-        home += static_cast<std::uint64_t>(static_cast<std::int64_t>(cell)) * kHashFactors[c];
-        if (offset < grid.reach) {
-            steps[static_cast<std::size_t>(near++)] = std::uint64_t{0} - kHashFactors[c];
-        } else if (offset > 1.0 - grid.reach) {
-            steps[static_cast<std::size_t>(near++)] = kHashFactors[c];
-        }
+    };
+    take(scaled[0], kHashFactors[0]);
+    take(scaled[1], kHashFactors[1]);
+    take(scaled[2], kHashFactors[2]);
+    take(scaled[3], kHashFactors[3]);
+    take(scaled[4], kHashFactors[4]);
+    take(scaled[5], kHashFactors[5]);
+    out[0] = {FinishHash(hash), position | kHomeBit};
+    // The neighbouring cells in Gray code order: each differs from the one
+    // before in one step, taken or given back.
+    unsigned taken = 0;
+    for (unsigned k = 1; k < (1u << near); ++k) {
+        auto bit = static_cast<unsigned>(__builtin_ctz(k));
+        hash += (taken & (1u << bit)) ? std::uint64_t{0} - steps[bit] : steps[bit];
+        taken ^= 1u << bit;
+        out[k] = {FinishHash(hash), position};
     }
-    for (unsigned mask = 0; mask < (1u << near); ++mask) {
-        std::uint64_t h = home;
-        for (int bit = 0; bit < near; ++bit) {
-            if (mask & (1u << bit)) {
-                h += steps[static_cast<std::size_t>(bit)];
-            }
-        }
-        std::uint32_t hash = FinishHash(h);
-        ++topCounts[hash >> 24];
-        entries.push_back({hash, mask == 0 ? position | kHomeBit : position});
-    }
-    return true;
+    return 1 << near;
 }
 
 // The largest coordinate magnitude among the finite records.
@@ -130,80 +168,275 @@ Grid GridOfWidth(double width, double threshold) {
     return {cellsPerUnit, threshold * cellsPerUnit + kRoundingRoom};
 }
 
-// Fills `entries` with the cells of every finite record, counted by top
-// byte in `topCounts`. The cells start kCellWidthInThresholds thresholds
-// wide; they grow when a coordinate lies too far out for them, and when
-// records near borders would make more than kCellsPerRecordLimit cells per
-// record, until, past kGridTries, one cell holds every record.
-void FillCells(const std::vector<EdgeRecord>& records, double threshold,
-               std::vector<CellEntry>& entries, std::size_t* topCounts) {
-    double width = std::max(kCellWidthInThresholds * threshold, kSmallestCellWidth);
-    std::size_t limit = kCellsPerRecordLimit * records.size() + 64;
-    entries.reserve(limit);
+// What the sample says of a grid: cells per record, and comparisons per
+// record of the walk (each record against the records of its home cell).
+struct GridCost {
+    bool fits;
+    double cellsPerRecord;
+    double comparisonsPerRecord;
+};
+
+// Puts the sampled records, a `rate` of all of them, into `grid` and
+// scales what it finds up to all records. Two sampled records share a
+// cell with the chance rate^2 that both are sampled.
+GridCost CostOfGrid(const std::vector<EdgeRecord>& records,
+                    const std::vector<std::uint32_t>& sample, double rate, const Grid& grid,
+                    double costLimit, std::vector<CellEntry>& entries) {
+    entries.resize(sample.size() * 64);
+    std::size_t count = 0;
+    std::size_t finite = 0;
+    for (std::uint32_t p : sample) {
+        int written = AppendCells(records[p], p, grid, entries.data() + count);
+        if (written < 0) {
+            return {false, 0, 0};
+        }
+        count += static_cast<std::size_t>(written);
+        finite += written > 0;
+    }
+    if (finite == 0) {
+        return {true, 0, 0};
+    }
+    double cellsPerRecord = static_cast<double>(count) / static_cast<double>(finite);
+    if (costLimit >= 0 && cellsPerRecord * kEntryCostInComparisons >= costLimit) {
+        return {true, cellsPerRecord, 0};
+    }
+    std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const CellEntry& a, const CellEntry& b) { return a.hash < b.hash; });
+    double pairs = 0;
+    for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
+        std::size_t homes = 0;
+        for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
+            homes += (entries[end].record & kHomeBit) != 0;
+        }
+        pairs += static_cast<double>(homes) * static_cast<double>(end - begin - 1);
+    }
+    return {true, cellsPerRecord, 1.0 + pairs / (rate * static_cast<double>(finite))};
+}
+
+// The width of cells that costs least on a sample of the records, and the
+// cells per record the sample showed there; the widest width tried when no
+// width fits every sampled record or nothing is finite.
+struct Choice {
+    double width;
+    double cellsPerRecord;
+};
+
+Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
+    // Each record is taken by itself, with the same chance: records near
+    // one another in the list often share a cell, and a sample of one
+    // record per stretch of the list would miss those pairs.
+    const std::size_t n = records.size();
+    const double rate = std::min(1.0, static_cast<double>(kSampleSize) / static_cast<double>(n));
+    const auto below = static_cast<std::uint64_t>(rate * 0x1p32);
+    std::vector<std::uint32_t> sample;
+    sample.reserve(static_cast<std::size_t>(1.2 * rate * static_cast<double>(n)) + 16);
+    for (std::size_t p = 0; p < n; ++p) {
+        if (rate >= 1.0 || FinishHash((p + 1) * 0x9e3779b97f4a7c15ull) < below) {
+            sample.push_back(static_cast<std::uint32_t>(p));
+        }
+    }
+
+    Choice best{std::max(kWidthsInThresholds[0] * threshold, kSmallestCellWidth), 1.0};
+    double bestCost = -1;
+    std::vector<CellEntry> entries;
+    for (double widthInThresholds : kWidthsInThresholds) {
+        double width = std::max(widthInThresholds * threshold, kSmallestCellWidth);
+        GridCost cost =
+            CostOfGrid(records, sample, rate, GridOfWidth(width, threshold), bestCost, entries);
+        if (!cost.fits ||
+            (bestCost >= 0 &&
+             cost.cellsPerRecord * static_cast<double>(n) >
+                 std::max(kMostCellsPerRecord * static_cast<double>(n), kFewestEntriesAllowed))) {
+            break;
+        }
+        double total = cost.cellsPerRecord * kEntryCostInComparisons + cost.comparisonsPerRecord;
+        if (bestCost < 0 || total < bestCost) {
+            bestCost = total;
+            best = {width, cost.cellsPerRecord};
+        }
+    }
+    return best;
+}
+
+// Fills the buckets with the cells of every finite record, each cell in
+// the bucket of its hash's top byte. The cells start as wide as
+// ChooseCells says; they grow when a coordinate lies too far out for them,
+// and when records near borders would make more cells per record than the
+// sample promised, until, past kGridTries, one cell holds every record.
+void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells) {
+    Choice choice = ChooseCells(records, threshold);
+    double width = choice.width;
+    auto recordCount = static_cast<double>(records.size());
+    auto limit = static_cast<std::size_t>(
+                     std::max(kLeastCellsPerRecordLimit, 2 * choice.cellsPerRecord) * recordCount) +
+                 64;
+    // Room for what the sample promised: the hashes spread the cells
+    // evenly over the buckets.
+    auto perBucket = static_cast<std::size_t>(1.1 * choice.cellsPerRecord * recordCount / 256) + 16;
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        bucket.reserve(perBucket);
+    }
     for (int tries = 0;; ++tries) {
         Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
-        entries.clear();
-        std::fill(topCounts, topCounts + 256, std::size_t{0});
+        std::size_t count = 0;
         bool fits = true;
-        for (std::size_t p = 0; p < records.size() && fits; ++p) {
-            fits =
-                AppendCells(records[p], static_cast<std::uint32_t>(p), grid, entries, topCounts) &&
-                entries.size() <= limit;
+        CellEntry recordCells[64];
+        for (std::size_t p = 0; p < records.size(); ++p) {
+            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid, recordCells);
+            if (written < 0 || (count += static_cast<std::size_t>(written)) > limit) {
+                fits = false;
+                break;
+            }
+            for (int k = 0; k < written; ++k) {
+                cells.buckets[recordCells[k].hash >> 24].push_back(recordCells[k]);
+            }
         }
         if (fits) {
             return;
+        }
+        for (std::vector<CellEntry>& bucket : cells.buckets) {
+            bucket.clear();
         }
         width = std::max(width * 4, LargestCoordinate(records) / kLargestScaledCoordinate);
     }
 }
 
-// Sorts a few thousand entries by hash, stably, in the cache: three passes
-// over the low 24 bits (the top byte is shared).
+// Sorts a few thousand entries by hash, stably, in the cache: two passes of
+// 12 bits over the low 24 bits (the top byte is shared), both counted in
+// one pass; three passes of 8 bits took a third more instructions.
 void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& scratch) {
+    constexpr std::uint32_t kDigits = 1 << 12;
     scratch.resize(count);
-    CellEntry* from = entries;
-    CellEntry* to = scratch.data();
-    for (int shift = 0; shift < 24; shift += 8) {
-        std::size_t offsets[256] = {};
-        for (std::size_t e = 0; e < count; ++e) {
-            ++offsets[(from[e].hash >> shift) & 0xff];
-        }
-        std::size_t sum = 0;
-        for (std::size_t& offset : offsets) {
-            std::size_t here = offset;
-            offset = sum;
-            sum += here;
-        }
-        for (std::size_t e = 0; e < count; ++e) {
-            to[offsets[(from[e].hash >> shift) & 0xff]++] = from[e];
-        }
-        std::swap(from, to);
+    std::vector<std::uint32_t> offsets(2 * kDigits, 0);
+    std::uint32_t* low = offsets.data();
+    std::uint32_t* high = low + kDigits;
+    for (std::size_t e = 0; e < count; ++e) {
+        ++low[entries[e].hash & (kDigits - 1)];
+        ++high[(entries[e].hash >> 12) & (kDigits - 1)];
     }
-    std::copy(from, from + count, entries);
+    std::uint32_t lowSum = 0;
+    std::uint32_t highSum = 0;
+    for (std::uint32_t d = 0; d < kDigits; ++d) {
+        std::uint32_t lowHere = low[d];
+        std::uint32_t highHere = high[d];
+        low[d] = lowSum;
+        high[d] = highSum;
+        lowSum += lowHere;
+        highSum += highHere;
+    }
+    CellEntry* to = scratch.data();
+    for (std::size_t e = 0; e < count; ++e) {
+        to[low[entries[e].hash & (kDigits - 1)]++] = entries[e];
+    }
+    for (std::size_t e = 0; e < count; ++e) {
+        entries[high[(to[e].hash >> 12) & (kDigits - 1)]++] = to[e];
+    }
 }
 
-// Turns entries sorted by hash into groups: one per cell that some record
-// calls home and that holds another record. The entries of one hash come in
-// record order, so a record that stands twice in a cell (two of its cells
-// with one hash) stands in adjacent entries and is kept once.
-void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& candidates) {
+// A cell's records are compared here, in the cache, when its homes times
+// its records are at most this; and all such comparisons of a list stop at
+// kComparisonsPerRecord per record, and the matches they find at
+// kMatchesPerRecord per record. Past either, the walk compares the cell's
+// records as it reaches them: it may stop before (on cancel, or at the most
+// matches a run holds) and its memory stays as small as the cells'. The
+// walk's comparisons cost one or two cache misses each on a 1M-edge mesh,
+// these a few nanoseconds.
+constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
+constexpr std::size_t kComparisonsPerRecord = 32;
+constexpr std::size_t kMatchesPerRecord = 4;
+
+// What turning cells into candidates needs beyond the cells, and the pairs
+// (matching record, matched record) that it finds.
+struct Grouping {
+    const std::vector<EdgeRecord>& records;
+    double threshold;
+    std::size_t comparisonsLeft;
+    std::size_t matchesLeft;
+    std::vector<std::uint64_t> pairs;
+    // Scratch: which records of one cell call it home.
+    std::vector<char> isHome;
+};
+
+// Compares each home of a cell with each record of it, appending the pairs
+// that match; false, appending nothing, when the comparisons or their
+// matches would go past what is left for them.
+bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& grouping) {
+    std::size_t homes = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+        homes += grouping.isHome[m] != 0;
+    }
+    std::size_t comparisons = homes * count;
+    if (comparisons > kMostComparisonsOfACell || comparisons > grouping.comparisonsLeft) {
+        return false;
+    }
+    grouping.comparisonsLeft -= comparisons;
+    // The records were fetched into the cache while the cell was read.
+    const std::vector<EdgeRecord>& records = grouping.records;
+    std::size_t before = grouping.pairs.size();
+    for (std::size_t h = 0; h < count; ++h) {
+        if (!grouping.isHome[h]) {
+            continue;
+        }
+        for (std::size_t other = 0; other < count; ++other) {
+            if (EdgeRecordsMatch(records[members[h]], records[members[other]],
+                                 grouping.threshold)) {
+                grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
+            }
+        }
+    }
+    std::size_t found = grouping.pairs.size() - before;
+    if (found > grouping.matchesLeft) {
+        grouping.pairs.resize(before);
+        grouping.comparisonsLeft = 0;
+        return false;
+    }
+    grouping.matchesLeft -= found;
+    return true;
+}
+
+// How many entries ahead GroupCells fetches the records of.
+constexpr std::size_t kFetchAhead = 48;
+
+// Turns entries sorted by hash into candidates: one group per cell that some
+// record calls home and that holds another record, compared at once by
+// MatchCell when it is small enough, or else kept for the walk. The entries
+// of one hash come in record order, so a record that stands twice in a cell
+// (two of its cells with one hash) stands in adjacent entries and is kept
+// once.
+void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
+                ScanCandidates& candidates) {
     std::vector<std::uint32_t>& members = candidates.members;
     for (std::size_t begin = 0, end = 0; begin < count; begin = end) {
         bool home = false;
         for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
             home = home || (entries[end].record & kHomeBit) != 0;
+            // The records of the cells ahead are fetched meanwhile: in hash
+            // order they lie anywhere in the list, and fetching each when
+            // its cell comes took 70 ns a record here, a cache miss.
+            if (end + kFetchAhead < count) {
+                const EdgeRecord* ahead =
+                    &grouping.records[entries[end + kFetchAhead].record & ~kHomeBit];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            }
         }
         if (!home || end - begin < 2) {
             continue;
         }
         std::size_t first = members.size();
+        grouping.isHome.clear();
         for (std::size_t e = begin; e < end; ++e) {
             std::uint32_t record = entries[e].record & ~kHomeBit;
+            char isHome = (entries[e].record & kHomeBit) != 0;
             if (members.size() == first || members.back() != record) {
                 members.push_back(record);
+                grouping.isHome.push_back(isHome);
+            } else {
+                grouping.isHome.back() |= isHome;
             }
         }
-        if (members.size() - first < 2) {
+        std::size_t size = members.size() - first;
+        if (size < 2 || MatchCell(members.data() + first, size, grouping)) {
             members.resize(first);
             continue;
         }
@@ -217,48 +450,62 @@ void GroupCells(const CellEntry* entries, std::size_t count, ScanCandidates& can
     }
 }
 
+// The pairs, in record order of the matching record, as matchStart and
+// matched.
+void ListMatches(const std::vector<std::uint64_t>& pairs, std::size_t recordCount,
+                 ScanCandidates& candidates) {
+    candidates.matchStart.assign(recordCount + 1, 0);
+    for (std::uint64_t pair : pairs) {
+        ++candidates.matchStart[(pair >> 32) + 1];
+    }
+    for (std::size_t p = 0; p < recordCount; ++p) {
+        candidates.matchStart[p + 1] += candidates.matchStart[p];
+    }
+    candidates.matched.resize(pairs.size());
+    std::vector<std::uint32_t> next(candidates.matchStart.begin(), candidates.matchStart.end() - 1);
+    for (std::uint64_t pair : pairs) {
+        candidates.matched[next[pair >> 32]++] = static_cast<std::uint32_t>(pair);
+    }
+}
+
 } // namespace
 
 void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells) {
-    cells.entries.clear();
-    std::fill(std::begin(cells.offsets), std::end(cells.offsets), std::size_t{0});
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        bucket.clear();
+    }
     if (!(threshold > 0.0) || records.size() < 2) {
         return;
     }
-    FillCells(records, threshold, cells.entries, cells.offsets + 1);
+    FillCells(records, threshold, cells);
 }
 
-void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& candidates) {
-    candidates.groupOf.assign(recordCount, kNoCandidates);
+void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, double threshold,
+                    ScanCandidates& candidates) {
+    const std::size_t recordCount = records.size();
+    candidates.groupOf.assign(recordCount, kNoGroup);
     candidates.groupStart.assign(1, 0);
     candidates.members.clear();
 
-    // Scattered by top byte first, then each bucket sorted and grouped in
-    // the cache: about 30 ms for 1.15M entries here, where three radix
-    // passes of 11 bits over the whole array took 40.
-    std::size_t* offsets = cells.offsets;
-    for (std::size_t b = 1; b <= 256; ++b) {
-        offsets[b] += offsets[b - 1];
-    }
-    std::vector<CellEntry> buckets(cells.entries.size());
-    std::size_t next[256];
-    std::copy(offsets, offsets + 256, next);
-    for (const CellEntry& entry : cells.entries) {
-        buckets[next[entry.hash >> 24]++] = entry;
-    }
-    cells.entries = std::vector<CellEntry>();
+    // Each bucket is sorted and grouped in the cache, and let go.
     std::vector<CellEntry> scratch;
-    for (std::size_t b = 0; b < 256; ++b) {
-        CellEntry* bucket = buckets.data() + offsets[b];
-        std::size_t count = offsets[b + 1] - offsets[b];
-        SortBucket(bucket, count, scratch);
-        GroupCells(bucket, count, candidates);
+    Grouping grouping{records,
+                      threshold,
+                      kComparisonsPerRecord * recordCount + 4096,
+                      kMatchesPerRecord * recordCount + 4096,
+                      {},
+                      {}};
+    for (std::vector<CellEntry>& bucket : cells.buckets) {
+        SortBucket(bucket.data(), bucket.size(), scratch);
+        GroupCells(bucket.data(), bucket.size(), grouping, candidates);
+        bucket = std::vector<CellEntry>();
     }
+    ListMatches(grouping.pairs, recordCount, candidates);
 }
 
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates) {
     ScanCells cells;
     BinScanRecords(records, threshold, cells);
-    GroupScanCells(cells, records.size(), candidates);
+    GroupScanCells(cells, records, threshold, candidates);
 }

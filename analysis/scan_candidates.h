@@ -7,15 +7,21 @@
 
 #include "edge_record.h"
 
-// Marks a record that no record can match.
-constexpr std::uint32_t kNoCandidates = 0xffffffffu;
+// Marks a record without a group.
+constexpr std::uint32_t kNoGroup = 0xffffffffu;
 
-// The candidates of each record, as flat arrays: record p (a position in the
-// list) may match only the records at positions members[groupStart[g]] ..
-// members[groupStart[g + 1] - 1], g = groupOf[p]; they are ascending and
-// each stands once, p itself among them. groupOf[p] is kNoCandidates when
-// no record can match p.
+// The candidates of each record p (a position in the list), as flat arrays
+// in two parts, either of which may be empty:
+// - its matches found already: the records at positions
+//   matched[matchStart[p]] .. matched[matchStart[p + 1] - 1];
+// - its group, when groupOf[p] = g is not kNoGroup: the records at
+//   positions members[groupStart[g]] .. members[groupStart[g + 1] - 1],
+//   ascending, p itself among them, for the walk to compare.
+// Every record that matches p stands in one part, once; a record has a
+// group only where its cell held too many records to compare beforehand.
 struct ScanCandidates {
+    std::vector<std::uint32_t> matchStart;
+    std::vector<std::uint32_t> matched;
     std::vector<std::uint32_t> groupOf;
     std::vector<std::uint32_t> groupStart;
     std::vector<std::uint32_t> members;
@@ -28,11 +34,10 @@ struct CellEntry {
     std::uint32_t record;
 };
 
-// The search halfway: the cells of every record, and offsets[b + 1] the
-// number of those whose hash has the top byte b.
+// The search halfway: the cells of every record, in 256 buckets by the
+// top byte of their hash.
 struct ScanCells {
-    std::vector<CellEntry> entries;
-    std::size_t offsets[257];
+    std::vector<CellEntry> buckets[256];
 };
 
 // Fills `candidates` for `records` under CompareEdgeRecords with tolerance
@@ -40,13 +45,16 @@ struct ScanCells {
 // The list is left unchanged. Nothing can match when the threshold is not
 // above 0 (NaN included), nor a record with a NaN or infinite coordinate.
 //
-// Takes time and memory linear in the number of records, whatever they hold.
+// Takes time and memory linear in the number of records and in the
+// comparisons of small cells, which it bounds to a few per record; the
+// comparisons left to the walk are never more than one per ordered pair.
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates);
 
 // The two halves of FindScanCandidates, for a caller that has something to
 // do in between: BinScanRecords puts each record into its cells;
-// GroupScanCells turns the cells of those `recordCount` records into
-// `candidates`, and empties `cells`.
+// GroupScanCells turns the cells of the same records, under the same
+// threshold, into `candidates`, and empties `cells`.
 void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, ScanCells& cells);
-void GroupScanCells(ScanCells& cells, std::size_t recordCount, ScanCandidates& candidates);
+void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, double threshold,
+                    ScanCandidates& candidates);

@@ -5,10 +5,13 @@
 // held before the scan, which includes the records).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
+#include "bench_meshes.h"
 #include "command_run.h"
 #include "duplicate_scan.h"
 #include "edge_list_builder.h"
@@ -39,6 +42,8 @@ constexpr double kThreshold = 0.001;
 // sparse.
 constexpr int kDense = 10;
 constexpr int kSparse = 100;
+// Vertices two thresholds apart: a threshold coarse against the mesh.
+constexpr int kCoarse = 2;
 
 // A split mesh of about `edges` edges: tiles of 32 x 32 quads, the copies
 // along tile borders less than 0.9 thresholds apart, so each is a duplicate.
@@ -81,6 +86,9 @@ standin::MeshData Split(int edges, int spacing) {
 standin::MeshData Fan(int edges, int radiusInThresholds) {
     return testing_meshes::Fan(edges / 2, radiusInThresholds * kThreshold);
 }
+standin::MeshData Crowded(int edges, int) {
+    return CrowdedMesh(edges);
+}
 standin::MeshData Coincident(int edges, int) {
     return CoincidentQuads(edges / 4);
 }
@@ -119,6 +127,39 @@ void BM_FastScan(benchmark::State& state, MeshMaker make) {
 }
 void BM_AllPairsWalk(benchmark::State& state, MeshMaker make) {
     ScanBench<ReferenceScanEdgeList>(state, make);
+}
+
+// The plain streaming pass that the scans are measured against: every
+// coordinate of every record read once, in order.
+void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
+    XSI::CRef object = FreshHostWith(
+        CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, make));
+    PrepareRun(object);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const EdgeRecord& record : g_edgeList) {
+            sum += record.pos0[0] + record.pos0[1] + record.pos0[2] + record.pos1[0] +
+                   record.pos1[1] + record.pos1[2];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["edges"] = static_cast<double>(g_edgeList.size());
+}
+
+// The crowded mesh under threshold 1: the scan, with its progress bar
+// calls.
+void BM_CrowdedScan(benchmark::State& state) {
+    XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), 0}, Crowded));
+    g_threshold = 1.0;
+    PrepareRun(object);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_duplicateIndices.clear();
+        g_matchCount = 0;
+        state.ResumeTiming();
+        ScanEdgeList();
+    }
+    SetCounters(state, 0);
 }
 
 // The fast scan's own preparation, without the progress bar.
@@ -194,9 +235,37 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
     }
     for (auto _ : state) {
         SelectDuplicateEdges();
+        // The host keeps every script it received.
+        state.PauseTiming();
+        standin::ClearRecords();
+        state.ResumeTiming();
     }
     state.counters["indices"] = static_cast<double>(g_duplicateIndices.size());
     standin::UnloadPlugin(kPluginName);
+}
+
+// The plain pass that the selection is measured against: each index of
+// the same list written in decimal, with a comma, into one wide text, and
+// read back.
+void BM_SelectionTextPass(benchmark::State& state) {
+    std::vector<std::int32_t> indices(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        indices[k] = static_cast<std::int32_t>(k);
+    }
+    for (auto _ : state) {
+        std::wstring text;
+        for (std::int32_t index : indices) {
+            char digits[12];
+            char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+            text.append(digits, end);
+            text += L',';
+        }
+        long long sum = 0;
+        for (wchar_t c : text) {
+            sum += c;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
 }
 
 // The whole command, as a user runs it on the selected mesh: build, scan,
@@ -252,6 +321,7 @@ BENCHMARK_CAPTURE(BM_AllPairsWalk, split, Split)
     }) -> Iterations(1);
 BENCHMARK_CAPTURE(BM_FastScan, split, Split)->Apply([](auto* b) {
     Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
+    b->Args({k1M, kCoarse});
 });
 // Spokes around one pole, sharing their vertex 0, and as many rim edges;
 // the rim points 12.6 thresholds apart (no duplicates: radius 2e4 t at 20k
@@ -271,6 +341,12 @@ BENCHMARK_CAPTURE(BM_FastScan, coincident, Coincident)->Apply([](auto* b) {
     Sizes(b, {4000}, {0});
 });
 BENCHMARK(BM_SelectDuplicateEdges)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionTextPass)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RecordsPass, split, Split)->Apply([](auto* b) { Sizes(b, {k1M}, {kDense}); });
+BENCHMARK_CAPTURE(BM_RecordsPass, crowded, Crowded)
+    ->Args({k100k, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdedScan)->Arg(k100k)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommandRun, split, Split)->Apply([](auto* b) {
     Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
 });

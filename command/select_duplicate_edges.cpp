@@ -27,14 +27,19 @@ void SelectDuplicateEdges() {
         return;
     }
     // Appended in place: the script grows linearly with the number of
-    // indices, a million of them included.
+    // indices, a million of them included. An index found for several
+    // matches stands that many times in a row, and its text is made once.
     XSI::CString script =
         L"SelectGeometryComponents \"" + QuotedForVBScript(g_targetFullName) + L".edge[";
+    XSI::CString index;
     for (std::size_t k = 0; k < g_duplicateIndices.size(); ++k) {
         if (k > 0) {
             script += L",";
         }
-        script += XSI::CString(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
+        if (k == 0 || g_duplicateIndices[k] != g_duplicateIndices[k - 1]) {
+            index = XSI::CString(XSI::CValue(static_cast<int>(g_duplicateIndices[k])));
+        }
+        script += index;
     }
     script += L"]\"";
     XSI::Application().ExecuteScriptCode(script, L"VBScript");

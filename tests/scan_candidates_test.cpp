@@ -16,17 +16,36 @@ using testing_meshes::Segment;
 // The members of record p's group; empty when it has none.
 std::vector<std::uint32_t> GroupOf(const ScanCandidates& candidates, std::size_t p) {
     std::uint32_t group = candidates.groupOf[p];
-    if (group == kNoCandidates) {
+    if (group == kNoGroup) {
         return {};
     }
     return {candidates.members.begin() + candidates.groupStart[group],
             candidates.members.begin() + candidates.groupStart[group + 1]};
 }
 
-// Every group is ascending without repeats and holds its own record.
+// Record p's candidates, both parts, ascending, and p itself among them
+// when it has any.
+std::vector<std::uint32_t> CandidatesOf(const ScanCandidates& candidates, std::size_t p) {
+    std::vector<std::uint32_t> all = GroupOf(candidates, p);
+    all.insert(all.end(), candidates.matched.begin() + candidates.matchStart[p],
+               candidates.matched.begin() + candidates.matchStart[p + 1]);
+    if (!all.empty()) {
+        all.push_back(static_cast<std::uint32_t>(p));
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+}
+
+// Every group is ascending without repeats and holds its own record, and no
+// record stands in both parts of a record's candidates.
 void ExpectWellFormed(const ScanCandidates& candidates) {
     for (std::size_t p = 0; p < candidates.groupOf.size(); ++p) {
         std::vector<std::uint32_t> group = GroupOf(candidates, p);
+        std::vector<std::uint32_t> matched(candidates.matched.begin() + candidates.matchStart[p],
+                                           candidates.matched.begin() +
+                                               candidates.matchStart[p + 1]);
+        EXPECT_TRUE(group.empty() || matched.empty()) << "record " << p;
         if (group.empty()) {
             continue;
         }
@@ -49,9 +68,9 @@ TEST_F(ScanCandidatesTest, OnlyRecordsNearAnotherHaveCandidates) {
     for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
         SCOPED_TRACE(p);
         if (p == 1 || p == 7) {
-            EXPECT_EQ(GroupOf(candidates, p), (std::vector<std::uint32_t>{1, 7}));
+            EXPECT_EQ(CandidatesOf(candidates, p), (std::vector<std::uint32_t>{1, 7}));
         } else {
-            EXPECT_TRUE(GroupOf(candidates, p).empty());
+            EXPECT_TRUE(CandidatesOf(candidates, p).empty());
         }
     }
 }
@@ -66,7 +85,7 @@ TEST_F(ScanCandidatesTest, SpokesSharingOnePoleAreToldApartByTheirOtherEnd) {
     ExpectWellFormed(candidates);
     std::size_t largest = 0;
     for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
-        largest = std::max(largest, GroupOf(candidates, p).size());
+        largest = std::max(largest, CandidatesOf(candidates, p).size());
     }
     EXPECT_LT(largest, 200u);
 }
@@ -94,8 +113,8 @@ TEST_F(ScanCandidatesTest, NothingCanMatchUnderANonPositiveThresholdOrAWithNonFi
         StartRun(standin::AddPolygonMesh(L"m", testing_meshes::Segments(c.segments)));
         ScanCandidates candidates;
         FindScanCandidates(g_edgeList, c.threshold, candidates);
-        for (std::uint32_t group : candidates.groupOf) {
-            EXPECT_EQ(group, kNoCandidates);
+        for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
+            EXPECT_TRUE(CandidatesOf(candidates, p).empty()) << "record " << p;
         }
     }
 }
@@ -108,7 +127,7 @@ TEST_F(ScanCandidatesTest, AThresholdWiderThanTheMeshPutsEveryFiniteRecordInOneG
         ScanCandidates candidates;
         FindScanCandidates(g_edgeList, threshold, candidates);
         for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
-            EXPECT_EQ(GroupOf(candidates, p), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+            EXPECT_EQ(CandidatesOf(candidates, p), (std::vector<std::uint32_t>{0, 1, 2, 3}));
         }
     }
 }

@@ -1,6 +1,8 @@
 // The fast scan against the all-pairs walk: the same indices in the same
 // order, the same count and the same host calls, on thousands of seeded
 // edge lists made to find the faults a spatial search is prone to.
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -107,6 +109,36 @@ std::vector<Segment> Specials(Random& random) {
     return segments;
 }
 
+// Ends on two interleaved lattices a little over a threshold apart, joined
+// at random: each end lies within the threshold of many others, both ends
+// together rarely, so cells narrow enough to part the records hold many
+// records near their borders.
+std::vector<Segment> Crowded(Random& random, double threshold, double origin) {
+    const int side = 2 + Below(random, 4);
+    std::vector<std::array<double, 3>> points;
+    for (double shift : {0.0, 0.5}) {
+        for (int z = 0; z < side; ++z) {
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    points.push_back({origin + (x * 1.01 + shift) * threshold,
+                                      origin + (y * 1.01 + shift) * threshold,
+                                      origin + (z * 1.01 + shift) * threshold});
+                }
+            }
+        }
+    }
+    std::vector<Segment> segments(static_cast<std::size_t>(Below(random, 300)));
+    for (Segment& s : segments) {
+        const auto& from =
+            points[static_cast<std::size_t>(Below(random, static_cast<int>(points.size())))];
+        const auto& to =
+            points[static_cast<std::size_t>(Below(random, static_cast<int>(points.size())))];
+        std::copy(from.begin(), from.end(), s.from);
+        std::copy(to.begin(), to.end(), s.to);
+    }
+    return segments;
+}
+
 double AnyThreshold(Random& random) {
     const double thresholds[] = {0.001, 0.001, 0.5,   1.0,     1e-9,   0.0,    -0.001, kNaN,
                                  kInf,  -kInf, 1e300, DBL_MAX, 1e-300, 5e-324, 3.7};
@@ -144,6 +176,17 @@ const Family kFamilies[] = {
          return FromSegments(Clusters(r, t), t);
      }},
     {"special values", [](Random& r) { return FromSegments(Specials(r), AnyThreshold(r)); }},
+    {"crowded lattices",
+     [](Random& r) {
+         double t = Pick(r, {0.001, 1.0, 0.37});
+         return FromSegments(Crowded(r, t, Pick(r, {0.0, -2.5, 1e6, 1e12})), t);
+     }},
+    {"palette, threshold coarse against the spacing",
+     [](Random& r) {
+         // Values a few thresholds apart: the cells are chosen narrow.
+         double t = Pick(r, {0.3, 0.6, 1.1});
+         return FromSegments(Palette(r, t, 1), t);
+     }},
     {"fan around one pole",
      [](Random& r) {
          // Rim points closer than, as close as, or farther than a threshold.
@@ -188,12 +231,18 @@ TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {
         int tile;
         double jitter;
         double threshold;
+        // Added to every coordinate.
+        double offset;
     };
     const Case cases[] = {
-        {"copies in place", 4, 0.0, 0.001},
-        {"copies jittered below the threshold", 4, 0.98, 0.001},
-        {"copies jittered about the threshold", 3, 2.4, 0.01},
-        {"threshold wider than a quad", 5, 0.6, 0.3},
+        {"copies in place", 4, 0.0, 0.001, 0},
+        {"copies jittered below the threshold", 4, 0.98, 0.001, 0},
+        {"copies jittered about the threshold", 3, 2.4, 0.01, 0},
+        {"threshold wider than a quad", 5, 0.6, 0.3, 0},
+        {"threshold half the spacing", 4, 0.8, 0.125, 0},
+        {"threshold a tenth of the spacing", 4, 1.8, 0.025, 0},
+        {"far from the origin", 4, 0.98, 0.001, 1e7},
+        {"farther out than the cells can count", 4, 0.98, 1e-6, 1e9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +253,9 @@ TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {
         shape.jitter = c.jitter * c.threshold;
         shape.seed = 42;
         ScanInput input{testing_meshes::SeamMesh(shape), c.threshold, -1, {}};
+        for (XSI::MATH::CVector3& p : input.mesh.positions) {
+            p = XSI::MATH::CVector3(p.GetX() + c.offset, p.GetY() + c.offset, p.GetZ() + c.offset);
+        }
         ScanOutcome expected = RunScan(ScanKind::Reference, input);
         EXPECT_GT(expected.matchCount, 0);
         ScanOutcome actual = RunScan(ScanKind::Fast, input);

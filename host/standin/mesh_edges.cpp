@@ -8,9 +8,10 @@
 
 namespace standin {
 
-// Corner pairs are bucketed by their lower vertex and sorted within each
-// bucket, so finding the first appearance of each pair walks memory in order
-// and stays fast for a vertex shared by a million edges.
+// Corner pairs are bucketed by their lower vertex, in the order they come.
+// Within a bucket, a pair appears first where its upper vertex is not yet
+// marked with the bucket's vertex: linear in the corners, and it walks
+// memory in order, also for a vertex shared by a million edges.
 std::vector<std::array<int, 2>> NumberEdges(const std::vector<int>& polygonSizes,
                                             const std::vector<int>& polygonVertices,
                                             int vertexCount) {
@@ -41,8 +42,7 @@ std::vector<std::array<int, 2>> NumberEdges(const std::vector<int>& polygonSizes
         bucketStart[v + 1] += bucketStart[v];
     }
     // Each entry: the upper vertex in the high half, the pair's position in
-    // the low half, so sorting a bucket puts each pair's first appearance
-    // first among its repeats.
+    // the low half.
     std::vector<std::uint64_t> bucketed(pairs.size());
     std::vector<std::size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
     for (std::size_t seq = 0; seq < pairs.size(); ++seq) {
@@ -50,14 +50,14 @@ std::vector<std::array<int, 2>> NumberEdges(const std::vector<int>& polygonSizes
             (static_cast<std::uint64_t>(pairs[seq][1]) << 32) | seq;
     }
     std::vector<bool> isFirst(pairs.size(), false);
+    std::vector<int> seenInBucket(static_cast<std::size_t>(vertexCount), -1);
     std::size_t edgeCount = 0;
     for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount); ++v) {
-        auto begin = bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[v]);
-        auto end = bucketed.begin() + static_cast<std::ptrdiff_t>(bucketStart[v + 1]);
-        std::sort(begin, end);
-        for (auto it = begin; it != end; ++it) {
-            if (it == begin || (*it >> 32) != (*(it - 1) >> 32)) {
-                isFirst[*it & 0xffffffffu] = true;
+        for (std::size_t e = bucketStart[v]; e < bucketStart[v + 1]; ++e) {
+            auto upper = static_cast<std::size_t>(bucketed[e] >> 32);
+            if (seenInBucket[upper] != static_cast<int>(v)) {
+                seenInBucket[upper] = static_cast<int>(v);
+                isFirst[bucketed[e] & 0xffffffffu] = true;
                 ++edgeCount;
             }
         }

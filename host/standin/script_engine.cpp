@@ -7,6 +7,7 @@
 // selection as it was.
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 #include "host_state.h"
 #include "xsi_application.h"
@@ -31,7 +32,7 @@ bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-bool SameWordIgnoringCase(const std::wstring& a, const std::wstring& b) {
+bool SameWordIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                return std::towlower(static_cast<wint_t>(x)) ==
@@ -39,39 +40,62 @@ bool SameWordIgnoringCase(const std::wstring& a, const std::wstring& b) {
            });
 }
 
-// The string literal that starts at `at` (a quote), undoubled; `at` moves
-// past it. Empty error when it ends properly.
-std::wstring ReadLiteral(const std::wstring& code, std::size_t& at, std::wstring& error) {
-    std::wstring text;
-    for (++at; at < code.size(); ++at) {
+// The string literal that starts at `at` (a quote), as it stands between
+// its quotes, doubled quotes still doubled; `at` moves past it. Empty error
+// when it ends properly.
+std::wstring_view ReadLiteral(std::wstring_view code, std::size_t& at, std::wstring& error) {
+    const std::size_t from = ++at;
+    for (; at < code.size(); ++at) {
         wchar_t c = code[at];
         if (c == L'"') {
             if (at + 1 < code.size() && code[at + 1] == L'"') {
-                text += L'"';
                 ++at;
                 continue;
             }
-            ++at;
-            return text;
+            return code.substr(from, at++ - from);
         }
         if (c == L'\n' || c == L'\r') {
             break;
         }
-        text += c;
     }
     error = L"unterminated string literal";
+    return {};
+}
+
+// The text a literal stands for: each doubled quote one quote.
+std::wstring Undoubled(std::wstring_view literal) {
+    std::wstring text;
+    text.reserve(literal.size());
+    for (std::size_t at = 0; at < literal.size(); ++at) {
+        text += literal[at];
+        at += literal[at] == L'"';
+    }
     return text;
 }
 
-// "<full name>.edge[<i>,<j>,...]" into an object and its edges.
-void ReadComponents(const std::wstring& list, Parsed& parsed) {
-    const std::wstring marker = L".edge[";
-    std::size_t open = list.rfind(marker);
-    if (open == std::wstring::npos || list.empty() || list.back() != L']') {
-        parsed.error = L"not an edge list: \"" + list + L"\"";
+// "<full name>.edge[<i>,<j>,...]", as the literal stands, into an object and
+// its edges. Only the name can hold a quote: the edge list is read where it
+// stands, in one pass.
+void ReadComponents(std::wstring_view list, Parsed& parsed) {
+    const std::wstring_view marker = L".edge[";
+    // The last marker of the list: in a list that is well formed, only
+    // digits and commas follow it, so it is found by walking back over
+    // those, where searching back for it compared at every place.
+    std::size_t open = std::wstring_view::npos;
+    if (!list.empty()) {
+        std::size_t at = list.size() - 1;
+        while (at > 0 && (IsDigit(list[at - 1]) || list[at - 1] == L',')) {
+            --at;
+        }
+        open = at >= marker.size() && list.substr(at - marker.size(), marker.size()) == marker
+                   ? at - marker.size()
+                   : list.rfind(marker);
+    }
+    if (open == std::wstring_view::npos || list.empty() || list.back() != L']') {
+        parsed.error = L"not an edge list: \"" + Undoubled(list) + L"\"";
         return;
     }
-    std::wstring fullName = list.substr(0, open);
+    std::wstring fullName = Undoubled(list.substr(0, open));
     auto found = Host().objectByFullName.find(fullName);
     if (found == Host().objectByFullName.end()) {
         parsed.error = L"no object named \"" + fullName + L"\"";
@@ -94,14 +118,22 @@ void ReadComponents(const std::wstring& list, Parsed& parsed) {
             ++at;
         }
         if (at == digitsFrom || (at < end && list[at] != L',')) {
-            parsed.error = L"bad edge index at position " + std::to_wstring(digitsFrom + 1) +
-                           L" of \"" + list + L"\"";
+            // Counted in the text the literal stands for, where a doubled
+            // quote is one character.
+            std::wstring_view before = list.substr(0, digitsFrom);
+            std::size_t position =
+                digitsFrom + 1 -
+                static_cast<std::size_t>(std::count(before.begin(), before.end(), L'"')) / 2;
+            parsed.error = L"bad edge index at position " + std::to_wstring(position) + L" of \"" +
+                           Undoubled(list) + L"\"";
+            parsed.edges.clear();
             return;
         }
         if (index >= edgeCount) {
-            parsed.error = L"edge " + list.substr(digitsFrom, at - digitsFrom) + L" of \"" +
-                           fullName + L"\" does not exist (it has " + std::to_wstring(edgeCount) +
-                           L" edges)";
+            parsed.error = L"edge " + std::wstring(list.substr(digitsFrom, at - digitsFrom)) +
+                           L" of \"" + fullName + L"\" does not exist (it has " +
+                           std::to_wstring(edgeCount) + L" edges)";
+            parsed.edges.clear();
             return;
         }
         parsed.edges.push_back(static_cast<int>(index));
@@ -113,7 +145,7 @@ void ReadComponents(const std::wstring& list, Parsed& parsed) {
     parsed.object = XSI::StandInRef::Make(RefKind::Object, found->second, object.serial);
 }
 
-Parsed ParseSelection(const std::wstring& code) {
+Parsed ParseSelection(std::wstring_view code) {
     Parsed parsed;
     std::size_t at = 0;
     while (at < code.size() && IsBlank(code[at])) {
@@ -123,9 +155,9 @@ Parsed ParseSelection(const std::wstring& code) {
     while (at < code.size() && (std::iswalnum(static_cast<wint_t>(code[at])) || code[at] == L'_')) {
         ++at;
     }
-    std::wstring word = code.substr(wordFrom, at - wordFrom);
+    std::wstring_view word = code.substr(wordFrom, at - wordFrom);
     if (!SameWordIgnoringCase(word, L"SelectGeometryComponents")) {
-        parsed.error = L"unknown statement \"" + code + L"\"";
+        parsed.error = L"unknown statement \"" + std::wstring(code) + L"\"";
         return parsed;
     }
     std::size_t blanksFrom = at;
@@ -136,7 +168,7 @@ Parsed ParseSelection(const std::wstring& code) {
         parsed.error = L"SelectGeometryComponents expects one string argument";
         return parsed;
     }
-    std::wstring list = ReadLiteral(code, at, parsed.error);
+    std::wstring_view list = ReadLiteral(code, at, parsed.error);
     if (!parsed.error.empty()) {
         return parsed;
     }
@@ -165,20 +197,24 @@ CScriptErrorDescriptor Application::ExecuteScriptCode(const CString& code,
                                                       const CString& language) const {
     standin::HostState& host = standin::Host();
     standin::Trace(L"Application.ExecuteScriptCode " + std::wstring(language.GetWideString()));
-    host.scripts.push_back(code.GetWideString());
+    // The host keeps what it received; the script is read from that copy.
+    host.scripts.emplace_back(code.GetWideString(), code.Length());
     standin::Parsed parsed;
     if (language != L"VBScript") {
         parsed.error = L"no script engine for the language \"" +
                        std::wstring(language.GetWideString()) + L"\"";
     } else {
-        parsed = standin::ParseSelection(code.GetWideString());
+        parsed = standin::ParseSelection(host.scripts.back());
     }
     if (!parsed.error.empty()) {
         std::wstring message = L"Script error, line 1: " + parsed.error;
         standin::AddLogLine(siErrorMsg, message);
         return CScriptErrorDescriptor(CStatus::Fail, message.c_str());
     }
-    std::sort(parsed.edges.begin(), parsed.edges.end());
+    // A run lists its edges in ascending order already.
+    if (!std::is_sorted(parsed.edges.begin(), parsed.edges.end())) {
+        std::sort(parsed.edges.begin(), parsed.edges.end());
+    }
     parsed.edges.erase(std::unique(parsed.edges.begin(), parsed.edges.end()), parsed.edges.end());
     host.selectedObjects.clear();
     host.edgeSelectionObject = parsed.object;

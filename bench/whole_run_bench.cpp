@@ -1,0 +1,166 @@
+// Whole runs on the meshes that make_bench_meshes writes (made here when
+// missing, in build/bench-meshes): tessarin-host as a process, and the same
+// run inside this program, split into reading the file, building the
+// object and the command's run. Beside each, the plain streaming pass that
+// its figures are measured against in the same run: reading the file's
+// bytes once.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_meshes.h"
+#include "mesh_file.h"
+#include "object_run.h"
+#include "peak_memory.h"
+#include "run_state.h"
+#include "scene_building.h"
+#include "standin.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct BenchFile {
+    const char* name;
+    standin::MeshData (*make)();
+    const char* threshold;
+};
+
+const BenchFile kSeam{"seam.obj", [] { return WholeRunSeamMesh(0.01); }, "0.001"};
+const BenchFile kSeamCoarse{"seam_coarse.obj", [] { return WholeRunSeamMesh(0.1); }, "0.05"};
+const BenchFile kCrowded{"crowded.obj", [] { return CrowdedMesh(100000); }, "1"};
+
+// The file's path, written first if it is not there yet.
+std::string PathOf(const BenchFile& file) {
+    std::filesystem::path folder = TESSARIN_BENCH_MESHES;
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / file.name).string();
+    if (!std::filesystem::exists(path) && !WriteObj(file.make(), path.c_str())) {
+        std::fprintf(stderr, "%s: cannot write the file\n", path.c_str());
+        std::exit(1);
+    }
+    return path;
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The streaming pass: the file's bytes read once, the lines counted.
+void BM_ReadFileBytes(benchmark::State& state, const BenchFile* file) {
+    std::string path = PathOf(*file);
+    std::vector<char> buffer(1 << 20);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::size_t lines = 0;
+        bytes = 0;
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               in.gcount() > 0) {
+            auto got = static_cast<std::size_t>(in.gcount());
+            for (std::size_t k = 0; k < got; ++k) {
+                lines += buffer[k] == '\n';
+            }
+            bytes += got;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+}
+
+// tessarin-host on the file, as a user runs it: its wall time.
+void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
+    std::string path = PathOf(*file);
+    std::string host = TESSARIN_HOST_PATH;
+    std::vector<std::string> arguments = {host,          "--no-progress", "--json",
+                                          "--threshold", file->threshold, path};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t child;
+        int status = 0;
+        if (posix_spawn(&child, host.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            state.SkipWithError("tessarin-host failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// The same run in this program: the three phases timed apart, and the peak
+// heap beyond what was held before, less the file's own size, per edge.
+void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file) {
+    std::string path = PathOf(*file);
+    double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    standin::Reset();
+    standin::LoadPlugin("");
+    std::wstring threshold(file->threshold, file->threshold + std::strlen(file->threshold));
+    double read = 0;
+    double build = 0;
+    double command = 0;
+    double peakBeyondFile = 0;
+    int edges = 0;
+    for (auto _ : state) {
+        g_edgeList = std::vector<EdgeRecord>();
+        g_duplicateIndices = std::vector<std::int32_t>();
+        std::size_t before = HeldBytes();
+        ResetPeakBytes();
+        Clock::time_point start = Clock::now();
+        tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(path);
+        Clock::time_point readDone = Clock::now();
+        std::vector<tessarin_host::BuiltObject> objects = tessarin_host::BuildScene(mesh, "m");
+        mesh = tessarin_host::MeshFile();
+        Clock::time_point built = Clock::now();
+        tessarin_host::RunRecord run = tessarin_host::RunCommandOn(objects.at(0).object, threshold);
+        Clock::time_point done = Clock::now();
+        state.SetIterationTime(Seconds(start, done));
+        read = Seconds(start, readDone);
+        build = Seconds(readDone, built);
+        command = Seconds(built, done);
+        edges = standin::EdgeCount(objects[0].object);
+        peakBeyondFile = static_cast<double>(PeakBytes() - before) - fileBytes;
+        state.PauseTiming();
+        standin::ClearScene();
+        state.ResumeTiming();
+    }
+    state.counters["read_ms"] = read * 1e3;
+    state.counters["build_ms"] = build * 1e3;
+    state.counters["command_ms"] = command * 1e3;
+    state.counters["edges"] = edges;
+    state.counters["matches"] = static_cast<double>(g_matchCount);
+    state.counters["peak_B_per_edge_beyond_file"] = peakBeyondFile / edges;
+    standin::UnloadPlugin(L"TessarinPlugin");
+    standin::Reset();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ReadFileBytes, seam, &kSeam)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostProgram, seam, &kSeam)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_coarse, &kSeamCoarse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
