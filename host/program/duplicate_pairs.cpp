@@ -38,19 +38,28 @@ void ForEachDuplicatePair(const std::vector<EdgeRecord>& records, double thresho
                           const std::function<void(const DuplicatePair&)>& visit) {
     ScanCandidates candidates;
     FindScanCandidates(records, threshold, candidates);
+    // The candidates after p give each pair once, from its earlier record;
+    // sorted, they give the pairs in order of their second record too.
+    std::vector<std::uint32_t> later;
     for (std::size_t p = 0; p < records.size(); ++p) {
-        const std::uint32_t group = candidates.groupOf[p];
-        if (group == kNoCandidates) {
-            continue;
+        later.clear();
+        for (std::uint32_t m = candidates.matchStart[p]; m < candidates.matchStart[p + 1]; ++m) {
+            if (candidates.matched[m] > p) {
+                later.push_back(candidates.matched[m]);
+            }
         }
-        // Members are ascending: those after p give each pair once, from its
-        // earlier record.
-        const std::uint32_t* first = candidates.members.data() + candidates.groupStart[group];
-        const std::uint32_t* last = candidates.members.data() + candidates.groupStart[group + 1];
-        for (const std::uint32_t* m = std::upper_bound(first, last, p); m != last; ++m) {
-            if (EdgeRecordsMatch(records[p], records[*m], threshold)) {
-                visit({{static_cast<int>(p), static_cast<int>(*m)},
-                       LargestDifference(records[p], records[*m])});
+        if (const std::uint32_t group = candidates.groupOf[p]; group != kNoGroup) {
+            const std::uint32_t* members = candidates.members.data();
+            later.insert(later.end(),
+                         std::upper_bound(members + candidates.groupStart[group],
+                                          members + candidates.groupStart[group + 1], p),
+                         members + candidates.groupStart[group + 1]);
+        }
+        std::sort(later.begin(), later.end());
+        for (std::uint32_t q : later) {
+            if (EdgeRecordsMatch(records[p], records[q], threshold)) {
+                visit({{static_cast<int>(p), static_cast<int>(q)},
+                       LargestDifference(records[p], records[q])});
             }
         }
     }
