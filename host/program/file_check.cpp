@@ -178,6 +178,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 found.locations = DuplicateLocations(
                     file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
             }
+            // After the places above: with --fix it welds the object's
+            // faces in `mesh`.
             if (duplicates) {
                 report.duplicates =
                     duplicates->ObjectDone(k, found.fullName, report.threshold, report.run);
