@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench bench-tree clean
 
 all: build
 
@@ -55,6 +55,11 @@ fuzz: build
 bench: build
 	build/tessarin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 		--benchmark_out=build/bench.json --benchmark_out_format=json
+
+# A tree of 1,000 files of 20,000 edges checked with -j 1 and with -j 15,
+# three times each, alternately: each run's seconds, the medians, the ratio.
+bench-tree: build
+	bench/asset_tree_bench build/tessarin-host 1000 15 3
 
 clean:
 	rm -rf build build-sanitize build-win32

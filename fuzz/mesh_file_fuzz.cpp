@@ -1,29 +1,54 @@
 // Fuzzes the mesh readers together with building the host's objects: any
 // bytes, read as OBJ and as OFF, give either a clear error or objects whose
-// meshes the host accepts. A crash, a hang or an allocation that grows with
-// a count the file claims rather than with its size stops the run.
+// meshes the host accepts, and the same outcome whether read whole or in
+// blocks and pieces of a few bytes. A crash, a hang or an allocation that
+// grows with a count the file claims rather than with its size stops the
+// run.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "mesh_file.h"
+#include "reading_outcome.h"
 #include "scene_building.h"
 #include "standin.h"
 
 namespace {
 
-void ReadAndBuild(std::string_view bytes, tessarin_host::MeshFormat format) {
+using tessarin_host::MeshFormat;
+using tessarin_host::ReadingOptions;
+
+// One block, one piece.
+const ReadingOptions kWhole = {std::size_t{1} << 30, std::size_t{1} << 30, 1};
+// Blocks and pieces of a few bytes, read in turn on this thread: statements,
+// continued lines and faults fall across their borders.
+const ReadingOptions kPieces = {37, 5, 1};
+
+void ReadAndBuild(std::string_view bytes, MeshFormat format) {
+    const auto read = [&](const ReadingOptions& options) {
+        return [&, options] { return tessarin_host::ReadMeshText(bytes, format, options); };
+    };
+    if (ReadingOutcome(read(kWhole)) != ReadingOutcome(read(kPieces))) {
+        __builtin_trap();
+    }
     tessarin_host::MeshFile mesh;
     try {
-        mesh = tessarin_host::ReadMeshText(bytes, format);
+        mesh = tessarin_host::ReadMeshText(bytes, format, kWhole);
     } catch (const tessarin_host::MeshFileError& error) {
         if (std::string_view(error.what()).empty()) {
             __builtin_trap();
         }
         return;
     }
-    if (mesh.objects.empty() || mesh.polygonSizes.empty()) {
+    if (mesh.objects.empty() || mesh.polygonSizes.empty() ||
+        mesh.polygonLines.size() != mesh.polygonSizes.size()) {
         __builtin_trap();
+    }
+    // Each polygon is a statement of its own, on a later line.
+    for (std::size_t k = 1; k < mesh.polygonSizes.size(); ++k) {
+        if (tessarin_host::PolygonLine(mesh, k) <= tessarin_host::PolygonLine(mesh, k - 1)) {
+            __builtin_trap();
+        }
     }
     standin::ClearScene();
     for (const tessarin_host::BuiltObject& built : tessarin_host::BuildScene(mesh, "fuzz")) {
@@ -37,7 +62,7 @@ void ReadAndBuild(std::string_view bytes, tessarin_host::MeshFormat format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ReadAndBuild(bytes, tessarin_host::MeshFormat::Obj);
-    ReadAndBuild(bytes, tessarin_host::MeshFormat::Off);
+    ReadAndBuild(bytes, MeshFormat::Obj);
+    ReadAndBuild(bytes, MeshFormat::Off);
     return 0;
 }

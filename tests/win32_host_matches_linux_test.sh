@@ -64,6 +64,10 @@ compare "text reports" lines "${examples[@]}"
 # with -j 1, and three jobs started with CreateProcess give the same.
 compare "text reports, checked in the program itself" lines -j 1 "${examples[@]}"
 compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${examples[@]}"
+# The same SARIF log, but for the source root's URI, which names the drive
+# on Windows.
+sarif_without_root() { lines | jq -c 'del(.runs[].originalUriBaseIds)'; }
+compare "SARIF logs" sarif_without_root --format sarif examples/*.obj examples/*.off
 printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
 compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
     "$scratch/broken.obj" examples/opposite_seam.obj

@@ -70,7 +70,9 @@ std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, c
             continue;
         }
         const EdgeLocation& place = edges[static_cast<std::size_t>(edge)];
-        locations.push_back({edge, {place.vertices[0] + first, place.vertices[1] + first}, 0});
+        locations.push_back({edge,
+                             {place.vertices[0] + first, place.vertices[1] + first},
+                             static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon))});
     }
     return locations;
 }
@@ -133,7 +135,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
     outcome.file = file;
     try {
         const Clock::time_point start = Clock::now();
-        MeshFile mesh = ReadMeshFile(ArgumentPath(file));
+        ReadingOptions reading;
+        reading.threads = settings.readingThreads;
+        MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
             sink.Errors("warning: " + file + ": " + warning + "\n");
@@ -220,6 +224,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             outcome.unwritten = std::move(done.failures);
         }
     } catch (const MeshFileError& error) {
+        for (const std::string& warning : error.Warnings()) {
+            sink.Errors("warning: " + file + ": " + warning + "\n");
+        }
         outcome.problem = error.what();
         outcome.problemLine = error.Line();
     } catch (const std::bad_alloc&) {

@@ -30,6 +30,8 @@ struct CheckSettings {
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;
+    // Threads that read each file; 0: one for each processor.
+    unsigned readingThreads = 0;
     // The pairs listed, the overlays and the welded copies.
     DuplicateChoices duplicates;
 };

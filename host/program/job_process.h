@@ -40,8 +40,4 @@ private:
     Handles* m_handles;
 };
 
-// The running program itself, to start it again as a job; `argv0` where the
-// system cannot tell.
-std::filesystem::path RunningProgram(const char* argv0);
-
 } // namespace tessarin_host

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "interrupt.h"
 #include "live_display.h"
 #include "text_encoding.h"
 
@@ -82,27 +81,13 @@ void JobsDisplay::WriteOver(const std::function<void()>& write) {
 }
 
 void JobsDisplay::Draw() {
-    std::string line = JobsBarLine(m_done, m_total, m_scans, kBarWidth);
-    std::size_t width = Utf8ToWide(line).size();
-    std::string text = "\r" + line;
-    if (width < m_drawnWidth) {
-        text.append(m_drawnWidth - width, ' ');
-    }
-    // A second Ctrl-C, which ends the program, erases it.
-    SetProgressBarLineDrawn(true);
-    std::fputs(text.c_str(), m_errors);
-    std::fflush(m_errors);
-    m_drawnWidth = width;
+    m_drawnWidth =
+        DrawBarLine(m_errors, JobsBarLine(m_done, m_total, m_scans, kBarWidth), m_drawnWidth);
     m_lastDraw = m_clock();
 }
 
 void JobsDisplay::Erase() {
-    if (m_drawnWidth == 0) {
-        return;
-    }
-    std::fwrite(kBarLineEraser.data(), 1, kBarLineEraser.size(), m_errors);
-    std::fflush(m_errors);
-    SetProgressBarLineDrawn(false);
+    EraseBarLine(m_errors, m_drawnWidth);
     m_drawnWidth = 0;
 }
 

@@ -59,29 +59,36 @@ void LiveDisplay::ProgressBarChanged(standin::ProgressBarProperty changed) {
 
 void LiveDisplay::DrawBar() {
     const standin::ProgressBarView bar = standin::ProgressBar();
-    std::string line = ProgressBarLine(bar, kBarWidth);
-    std::size_t width = Utf8ToWide(line).size();
-    std::string text = "\r" + line;
-    if (width < m_drawnWidth) {
-        text.append(m_drawnWidth - width, ' ');
-    }
-    SetProgressBarLineDrawn(true);
-    std::fputs(text.c_str(), m_errors);
-    std::fflush(m_errors);
-    m_drawnWidth = width;
+    m_drawnWidth = DrawBarLine(m_errors, ProgressBarLine(bar, kBarWidth), m_drawnWidth);
     m_drawnWithoutStatus = bar.statusText.empty();
     m_lastDraw = m_clock();
     ++m_redraws;
 }
 
 void LiveDisplay::EraseBar() {
-    if (m_drawnWidth == 0) {
+    EraseBarLine(m_errors, m_drawnWidth);
+    m_drawnWidth = 0;
+}
+
+std::size_t DrawBarLine(std::FILE* errors, const std::string& line, std::size_t drawnWidth) {
+    const std::size_t width = Utf8ToWide(line).size();
+    std::string text = "\r" + line;
+    if (width < drawnWidth) {
+        text.append(drawnWidth - width, ' ');
+    }
+    SetProgressBarLineDrawn(true);
+    std::fputs(text.c_str(), errors);
+    std::fflush(errors);
+    return width;
+}
+
+void EraseBarLine(std::FILE* errors, std::size_t drawnWidth) {
+    if (drawnWidth == 0) {
         return;
     }
-    std::fwrite(kBarLineEraser.data(), 1, kBarLineEraser.size(), m_errors);
-    std::fflush(m_errors);
+    std::fwrite(kBarLineEraser.data(), 1, kBarLineEraser.size(), errors);
+    std::fflush(errors);
     SetProgressBarLineDrawn(false);
-    m_drawnWidth = 0;
 }
 
 void LiveDisplay::WriteOverBar(const std::string& text) {

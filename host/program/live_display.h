@@ -68,6 +68,15 @@ private:
     long long m_redraws = 0;
 };
 
+// Draws `line` in place of the bar's line on `errors`, over the
+// `drawnWidth` characters drawn there before, and says so to the Ctrl-C
+// handling, which erases it when a signal ends the program. Returns the
+// width now drawn.
+std::size_t DrawBarLine(std::FILE* errors, const std::string& line, std::size_t drawnWidth);
+
+// Erases the bar's line, if `drawnWidth` says one is drawn.
+void EraseBarLine(std::FILE* errors, std::size_t drawnWidth);
+
 // The line that shows the bar: caption, status text and "value/maximum",
 // cut to `width` characters.
 std::string ProgressBarLine(const standin::ProgressBarView& bar, std::size_t width);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checked_output.h"
+#include "job_worker.h"
 #include "options.h"
 #include "program_arguments.h"
 #include "standard_streams.h"

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,15 @@ struct MeshFile {
     // `positions`, counted from 0.
     std::vector<int> polygonSizes;
     std::vector<int> polygonVertices;
+    // Where polygon k stands in the file: the line of its statement in a
+    // text format (its first line, when it goes on over several), its face
+    // number from 1 in a format without lines. Kept in 32 bits, to spare
+    // memory; PolygonLine gives the whole number.
+    std::vector<std::uint32_t> polygonLines;
+    // The polygons from which polygonLines count on past each further
+    // multiple of 2^32, in ascending order: empty in all but files of more
+    // than four billion lines.
+    std::vector<std::size_t> polygonLineWraps;
     // True when the file names its objects; then `objects` holds each of
     // them, in file order, none without polygons. Otherwise it holds one
     // unnamed object with every polygon.
@@ -42,16 +53,35 @@ struct MeshFile {
     std::vector<std::string> warnings;
 };
 
+// The line (or face number) where polygon `polygon` of the file stands.
+std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
+
+// Appends the place of the file's next polygon to polygonLines.
+void AddPolygonLine(MeshFile& file, std::uint64_t line);
+
 // A file that cannot be read, or that is malformed.
 class MeshFileError : public std::runtime_error {
 public:
     // `line` 0 when no one line is to blame.
     MeshFileError(std::size_t line, const std::string& what)
         : std::runtime_error(what), m_line(line) {}
+    // The same, with the warnings that the reader gave before it failed.
+    MeshFileError(std::size_t line, const std::string& what, std::vector<std::string> warnings)
+        : std::runtime_error(what), m_line(line),
+          m_warnings(std::make_shared<const std::vector<std::string>>(std::move(warnings))) {}
     std::size_t Line() const { return m_line; }
+    // What the reader passed over before it failed, as MeshFile::warnings;
+    // they often explain the failure ("unknown statement \"F\" skipped"
+    // before "the file has no face").
+    const std::vector<std::string>& Warnings() const {
+        static const std::vector<std::string> kNone;
+        return m_warnings ? *m_warnings : kNone;
+    }
 
 private:
     std::size_t m_line;
+    // Shared, so that copying the error cannot fail.
+    std::shared_ptr<const std::vector<std::string>> m_warnings;
 };
 
 enum class MeshFormat { Obj, Off };
@@ -69,18 +99,42 @@ inline constexpr MeshFormatName kMeshFormats[] = {
     {".off", MeshFormat::Off, 0},
 };
 
-// The entry of kMeshFormats whose extension ends the name; none for a name
-// that ends in no such extension.
+// The entry of kMeshFormats whose extension ends the name (a name that is
+// only the extension, such as ".obj", too); none for another name.
 std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path);
 
-// Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
-// with the line where it is known, for bytes that are not text (a NUL byte,
-// or not UTF-8) and for whatever the format's reader finds malformed.
-MeshFile ReadMeshText(std::string_view bytes, MeshFormat format);
+// How a text is cut up to be read by several threads at once. The mesh, its
+// warnings and its errors are the same whatever these are; only the time
+// and the memory that reading takes change.
+struct ReadingOptions {
+    // The text is read in blocks of about this many bytes, each whole lines;
+    // 0: eight pieces of 256 KB for each thread.
+    std::size_t blockBytes = 0;
+    // Each block is cut into pieces of at least this many bytes, read at
+    // once by `threads` threads; a block that small is read in one piece.
+    // 0: 256 KB on several threads, a whole block on one.
+    std::size_t pieceBytes = 0;
+    // 0: one for each processor, up to 16.
+    unsigned threads = 0;
+};
 
-// Reads a mesh file, its format told by its extension (.obj or .off, in any
-// case). Throws MeshFileError for a file that cannot be opened or read, one
-// of another format, and as ReadMeshText does.
-MeshFile ReadMeshFile(const std::filesystem::path& path);
+// Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
+// with the line where it is known and the warnings given before, for the
+// first fault in the text: bytes that are not text (a NUL byte, or not
+// UTF-8), or what the format's reader finds malformed.
+MeshFile ReadMeshText(std::string_view bytes, MeshFormat format,
+                      const ReadingOptions& options = {});
+
+// The format that a file's name tells by its extension (.obj or .off, in
+// any case; a name that is only the extension, such as ".obj", too). Throws
+// MeshFileError for another name.
+MeshFormat FormatOfFile(const std::filesystem::path& path);
+
+// Reads a mesh file, its format told by FormatOfFile. The file is read in
+// blocks, never whole, so a pipe or a device reads too, and endless input
+// stops at its first fault. Throws MeshFileError for a file that cannot be
+// opened or read, one of another format, one whose mesh does not fit in
+// memory, and as ReadMeshText does.
+MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options = {});
 
 } // namespace tessarin_host

@@ -147,7 +147,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"text", "json", "sarif"}))
         ->excludes(jsonFlag);
-    app.add_option("--output", outputFile, "Write the reports to this file instead of the output")
+    app.add_option(
+           "--output", outputFile,
+           "Write the reports (or the SARIF log) to this file instead of the standard output")
         ->type_name("FILE")
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("--max-locations", options.maxLocations,

@@ -1,10 +1,14 @@
-// Where the program finds the plug-in.
+// Where the program finds itself and the plug-in.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 namespace tessarin_host {
+
+// The running program itself; `argv0` is the program's own first argument,
+// used where the system cannot tell the program's path.
+std::filesystem::path RunningProgram(const char* argv0);
 
 // The plug-in library beside the running program: Tessarin.so (Tessarin.dll
 // on Windows) in the program's folder. `argv0` is the program's own first

@@ -4,13 +4,13 @@
 
 namespace tessarin_host {
 
-std::filesystem::path DefaultPluginPath(const char* argv0) {
+std::filesystem::path RunningProgram(const char* argv0) {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         program = std::filesystem::absolute(argv0 ? argv0 : "", error);
     }
-    return program.parent_path() / "Tessarin.so";
+    return program;
 }
 
 } // namespace tessarin_host

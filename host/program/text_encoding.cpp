@@ -1,7 +1,9 @@
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace tessarin_host {
 
@@ -56,28 +58,80 @@ Decoded DecodeAt(std::string_view text, std::size_t at) {
     return {codePoint, length};
 }
 
+// Sixteen bytes, for the compiler to handle at once where the processor can.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef signed char Lanes16 __attribute__((vector_size(16)));
+
+bool AnyLane(Lanes16 lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+std::size_t SumOfLanes(Bytes16 lanes) {
+    std::size_t sum = 0;
+    for (int k = 0; k < 16; ++k) {
+        sum += lanes[k];
+    }
+    return sum;
+}
+
 } // namespace
 
-std::optional<TextFault> FindTextFault(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        // Mesh files are mostly ASCII: passing over it byte by byte takes a
-        // fifth of the time of decoding (19 against 94 ms, 29 MB of OBJ).
-        if (static_cast<unsigned char>(bytes[at]) - 1u < 0x7Fu) {
-            ++at;
-            continue;
+TextCheck CheckText(std::string_view bytes) {
+    // Mesh files are mostly ASCII: 64 bytes at a time are all ASCII and none
+    // NUL when each, less one, is below 0x7F; their line feeds are counted
+    // in sixteen lanes at once. Only a stride that holds other bytes is
+    // looked at byte by byte.
+    constexpr std::size_t kStride = 64;
+    // Lanes count up to 4 each stride: they are summed before they overflow.
+    constexpr std::size_t kStridesPerSum = 63;
+    std::size_t lineEnds = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        bool allText = true;
+        while (allText && bytes.size() - at >= kStride) {
+            Bytes16 feeds = {};
+            for (std::size_t strides = 0; strides < kStridesPerSum && bytes.size() - at >= kStride;
+                 ++strides, at += kStride) {
+                Bytes16 part[4];
+                std::memcpy(part, bytes.data() + at, kStride);
+                const Lanes16 notText = (part[0] - 1 >= 0x7F) | (part[1] - 1 >= 0x7F) |
+                                        (part[2] - 1 >= 0x7F) | (part[3] - 1 >= 0x7F);
+                if (AnyLane(notText)) {
+                    allText = false;
+                    break;
+                }
+                feeds -= (Bytes16)((part[0] == '\n') + (part[1] == '\n') + (part[2] == '\n') +
+                                   (part[3] == '\n'));
+            }
+            lineEnds += SumOfLanes(feeds);
         }
-        if (bytes[at] == '\0') {
-            return TextFault{at, "a NUL byte"};
+        for (const std::size_t strideEnd = std::min(bytes.size(), at + kStride); at < strideEnd;) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte - 1u < 0x7Fu) {
+                lineEnds += byte == '\n' ? 1 : 0;
+                ++at;
+                continue;
+            }
+            if (byte == '\0') {
+                return {TextFault{at, "a NUL byte"}, lineEnds};
+            }
+            Decoded decoded = DecodeAt(bytes, at);
+            if (decoded.length == 0) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02x", byte);
+                return {TextFault{at, std::string("byte ") + hex + ", which is not UTF-8 text"},
+                        lineEnds};
+            }
+            at += decoded.length;
         }
-        Decoded decoded = DecodeAt(bytes, at);
-        if (decoded.length == 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned char>(bytes[at]));
-            return TextFault{at, std::string("byte ") + hex + ", which is not UTF-8 text"};
-        }
-        at += decoded.length;
     }
-    return std::nullopt;
+    return {std::nullopt, lineEnds};
+}
+
+std::optional<TextFault> FindTextFault(std::string_view bytes) {
+    return CheckText(bytes).fault;
 }
 
 std::wstring Utf8ToWide(std::string_view text) {

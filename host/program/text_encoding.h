@@ -19,6 +19,14 @@ struct TextFault {
 // U+10FFFF included). None when all of it is text.
 std::optional<TextFault> FindTextFault(std::string_view bytes);
 
+// FindTextFault, and the line ends ("\n") before the fault, or in all of
+// `bytes` when there is none: one pass for both.
+struct TextCheck {
+    std::optional<TextFault> fault;
+    std::size_t lineEnds;
+};
+TextCheck CheckText(std::string_view bytes);
+
 // Decodes UTF-8 into the host's wide text (UTF-16 where wchar_t has 16
 // bits). Each byte that is not part of a well-formed sequence becomes
 // U+FFFD.

@@ -1,5 +1,5 @@
 // The pieces that the line-based mesh readers share: lines, blank-separated
-// tokens, comments and numbers.
+// tokens, comments, numbers, and the quoting of the file's text in messages.
 #pragma once
 
 #include <cstddef>
@@ -19,21 +19,44 @@ public:
     bool Next(std::string_view& line);
     // The number of the line that Next gave last, counted from 1.
     std::size_t LineNumber() const { return m_lineNumber; }
+    // The text after that line.
+    std::string_view Rest() const { return m_rest; }
 
 private:
     std::string_view m_rest;
-    bool m_done = false;
     std::size_t m_lineNumber = 0;
 };
+
+// The line, without its end, whose "\n" stands at `lineEnd` of `text`.
+std::string_view LineEndingAt(std::string_view text, std::size_t lineEnd);
+
+// A space or a tab, which separate tokens.
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The first byte from `at` on that is not a blank.
+inline const char* SkipBlanks(const char* at, const char* end) {
+    while (at != end && IsBlank(*at)) {
+        ++at;
+    }
+    return at;
+}
 
 // The line up to its comment (a '#' at the start of a token), without the
 // blanks (spaces and tabs) at either end.
 std::string_view WithoutComment(std::string_view line);
 
+// True when the line holds a token before its comment, if any.
+bool HasTokens(std::string_view line);
+
 // Replaces `tokens` with the blank-separated tokens of the line up to its
 // comment. Reusing one vector for every line keeps reading free of
 // allocations.
 void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens);
+
+// The number of tokens that SplitTokens finds.
+std::size_t CountTokens(std::string_view line);
 
 // A number in C notation, independent of the process locale: an optional
 // sign, digits with an optional point and exponent, or "inf", "infinity",
@@ -42,11 +65,49 @@ void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 // (then `value` is unchanged).
 bool ParseNumber(std::string_view token, double& value);
 
-// A decimal integer with an optional sign. False when the token is anything
-// else or lies outside the range of long long (then `value` is unchanged).
+// The readers' fast paths: a token read where it stands in a line, from
+// `at` to the blank or the end of the line after it, and `at` moved past
+// it. Each returns false, leaving `at` and `value` as they were, for a
+// token that is not of its plain form; the reader then reads the line
+// again token by token, and ParseNumber or ReadInteger decide.
+//
+// A plain decimal such as "-0.125" or "3.5e-4": at most 19 digits, of which
+// 53 bits hold the value, and a power of ten within 22. A double holds both
+// exactly, so one multiplication or division rounds it, and that rounding
+// is the correct one: ParseNumber reads it the same.
+bool ScanPlainDecimal(const char*& at, const char* end, double& value);
+// A plain integer: an optional '-' and 1 to 18 digits, ended by a blank, the
+// end of the line or a '/'.
+bool ScanPlainInteger(const char*& at, const char* end, long long& value);
+
+// What a token is when an integer must stand there.
+enum class IntegerToken {
+    Integer,
+    // Digits alone, with an optional sign, that lie outside the range of
+    // long long: a number all the same, far out of any range.
+    TooLarge,
+    TooSmall,
+    NotInteger,
+};
+
+// A decimal integer with an optional sign. `value` is set only for
+// IntegerToken::Integer.
+IntegerToken ReadInteger(std::string_view token, long long& value);
+
+// True for IntegerToken::Integer (then `value` holds it).
 bool ParseInteger(std::string_view token, long long& value);
 
-// A token for a message: in double quotes, cut short after 40 characters.
+// The file's text for a message: cut short after 40 characters ("..."
+// follows), with control characters escaped as in C ("\r", "\x1b",
+// "\u009b"), and so the backslash, the double quote and any byte that is
+// not UTF-8. Nothing the file holds can then move the cursor or recolour a
+// terminal.
+std::string Shown(std::string_view text);
+
+// Shown, in double quotes.
 std::string Quoted(std::string_view token);
+
+// "1 vertex", "2 vertices": a count with its noun.
+std::string Counted(std::size_t count, const char* one, const char* many);
 
 } // namespace tessarin_host

@@ -25,6 +25,7 @@
 #include "program_arguments.h"
 #include "program_observer.h"
 #include "relative_threshold.h"
+#include "run_settings.h"
 #include "run_summary.h"
 #include "sarif_output.h"
 #include "standin.h"
@@ -137,20 +138,6 @@ bool OutputPathsArePlanned(const Options& options, const FileList& list) {
     return planned;
 }
 
-// The command's own default threshold, as its definition gives it.
-double DefaultThreshold(const std::wstring& plugin) {
-    for (const standin::PluginView& view : standin::Plugins()) {
-        for (const standin::CommandView& command : view.commands) {
-            if (view.name == plugin && command.name == kCommandName && !command.arguments.empty()) {
-                XSI::CValue value = command.arguments[0].defaultValue;
-                value.ChangeType(XSI::CValue::siDouble);
-                return static_cast<double>(value);
-            }
-        }
-    }
-    return 0;
-}
-
 SarifTool ToolOf(const std::wstring& plugin) {
     for (const standin::PluginView& view : standin::Plugins()) {
         if (view.name == plugin) {
@@ -159,43 +146,6 @@ SarifTool ToolOf(const std::wstring& plugin) {
         }
     }
     return {"Tessarin", ""};
-}
-
-CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
-    CheckSettings settings;
-    settings.threshold = options.threshold;
-    settings.thresholdRel = options.thresholdRel;
-    settings.defaultThreshold = defaultThreshold;
-    settings.json = options.format == ReportFormat::Json;
-    settings.quiet = options.quiet;
-    // A SARIF log stands alone.
-    settings.noReports = options.format == ReportFormat::Sarif;
-    settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
-    if (options.locations) {
-        settings.duplicates.listedPairs = options.maxLocations;
-    }
-    if (options.overlay) {
-        settings.duplicates.overlays = ArgumentPath(*options.overlay);
-    }
-    if (options.fix) {
-        settings.duplicates.weldedCopies = ArgumentPath(*options.fix);
-    }
-    settings.duplicates.force = options.force;
-    return settings;
-}
-
-fs::path PluginOf(const Options& options, const char* argv0) {
-    return options.plugin.empty() ? DefaultPluginPath(argv0)
-                                  : PluginPathFromArgument(options.plugin);
-}
-
-std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0) {
-    try {
-        return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
-        return std::nullopt;
-    }
 }
 
 // The verdict of the files told so far.
@@ -527,85 +477,6 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         return kFailure;
     }
     return options.check && verdict.foundDuplicates ? kDuplicatesFound : 0;
-}
-
-namespace {
-
-std::atomic<bool> g_jobCancelled{false};
-
-// Sends what a job's check shows back to the program that runs the job.
-class FrameSink : public CheckSink {
-public:
-    explicit FrameSink(const std::function<void(char, std::string_view)>& send) : m_send(send) {}
-    void Output(const std::string& text) override { m_send('O', text); }
-    void Errors(const std::string& text) override { m_send('E', text); }
-    void ObjectBegins() override { m_send('S', ""); }
-
-private:
-    const std::function<void(char, std::string_view)>& m_send;
-};
-
-// A job's view of its host: what it shows goes back as frames, its
-// progress bar too (about ten times a second), and a cancelled job cancels
-// each run as soon as its bar is up.
-class JobObserver : public standin::HostObserver {
-public:
-    JobObserver(const CheckSettings& settings, bool progress)
-        : m_settings(settings), m_progress(progress) {}
-    void Serve(CheckSink& sink, const std::function<void(char, std::string_view)>& send) {
-        m_shown.emplace(m_settings, sink);
-        m_send = &send;
-    }
-    void LogLineAdded(const standin::LogLine& line) override { m_shown->LogLineAdded(line); }
-    void ProgressBarChanged(standin::ProgressBarProperty changed) override {
-        const standin::ProgressBarView bar = standin::ProgressBar();
-        if (changed == standin::ProgressBarProperty::Visible) {
-            if (bar.visible && g_jobCancelled.load()) {
-                standin::PressCancel();
-            }
-        } else if (std::chrono::steady_clock::now() - m_lastSent < std::chrono::milliseconds(100)) {
-            return;
-        }
-        if (m_progress && m_send) {
-            (*m_send)(kProgressFrame,
-                      bar.visible ? std::to_string(bar.value) + "/" + std::to_string(bar.maximum)
-                                  : "");
-            m_lastSent = std::chrono::steady_clock::now();
-        }
-    }
-
-private:
-    const CheckSettings& m_settings;
-    bool m_progress;
-    std::optional<SinkObserver> m_shown;
-    const std::function<void(char, std::string_view)>* m_send = nullptr;
-    std::chrono::steady_clock::time_point m_lastSent{};
-};
-
-} // namespace
-
-int RunAsJob(const Options& options, const char* argv0) {
-    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
-    if (!plugin) {
-        return kFailure;
-    }
-    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
-    JobObserver observer(settings, !options.noProgress);
-    standin::SetObserver(&observer);
-    int status = ServeJobs(
-        [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
-            FrameSink sink(send);
-            observer.Serve(sink, send);
-            FileOutcome outcome = CheckFile(file, settings, sink);
-            send(kOutcomeFrame, FileOutcomeJson(outcome));
-        },
-        [] {
-            g_jobCancelled.store(true);
-            standin::PressCancel();
-        });
-    standin::SetObserver(nullptr);
-    standin::UnloadPlugin(*plugin);
-    return status;
 }
 
 } // namespace tessarin_host

@@ -1,6 +1,6 @@
-// A run of the program over its files: in the program itself or in jobs,
-// the reports in file order, then the SARIF log, the summary and the exit
-// status.
+// A run of the program over its files: in the program itself or in jobs
+// (job_worker.h), the reports in file order, then the SARIF log, the
+// summary and the exit status.
 #pragma once
 
 #include "checked_output.h"
@@ -16,9 +16,5 @@ namespace tessarin_host {
 // --check when an object has at least --fail-on duplicate pairs; 0.
 // The reports go to `standardOutput` unless the options name a file.
 int RunChecks(const Options& options, const char* argv0, CheckedOutput& standardOutput);
-
-// The program as a job of another run: checks the files it is fed and sends
-// back what it shows and finds (job_runner.h).
-int RunAsJob(const Options& options, const char* argv0);
 
 } // namespace tessarin_host

@@ -335,6 +335,10 @@ TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
     EXPECT_EQ(records[0]["file"], fifo.string());
     EXPECT_EQ(records[0]["messageBox"]["text"],
               "Checking object : waiting\n\nNo duplicate edges found.");
+    EXPECT_EQ(records[0]["cancelled"], true);
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        EXPECT_EQ(records[k]["cancelled"], false) << k;
+    }
     json counts = json::parse(ReadText(summary));
     EXPECT_EQ(counts["runsCancelled"], 1);
     EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());
@@ -454,10 +458,10 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
             std::to_string(physical.value("region", json::object()).value("startLine", 0)));
     }
     // The faces of examples/split_seam.obj stand on lines 22 to 25.
-    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 0",
-                                                "edge 4 (vertices 3 and 6) line 0",
-                                                "edge 10 (vertices 7 and 10) line 0",
-                                                "edge 13 (vertices 10 and 12) line 0"}));
+    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 22",
+                                                "edge 4 (vertices 3 and 6) line 23",
+                                                "edge 10 (vertices 7 and 10) line 24",
+                                                "edge 13 (vertices 10 and 12) line 25"}));
     int unreadable = 0;
     for (const json& result : results) {
         unreadable += result["ruleId"] == "unreadable-mesh-file" ? 1 : 0;
@@ -472,6 +476,25 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
     EXPECT_NE(capped["runs"][0]["results"][0]["message"]["text"].get<std::string>().find(
                   "and 3 more duplicate edges"),
               std::string::npos);
+}
+
+TEST_F(AssetTreeTest, OnATerminalTheBarShowsTheFilesDoneInJobs) {
+    if (std::system("script --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    const fs::path terminal = scratch / "terminal";
+    // script(1) runs the program on a pseudo-terminal and copies what it
+    // writes there.
+    const std::string command = std::string("script -qec '") + TESSARIN_HOST_PATH +
+                                " -j 2 examples/split_seam.obj examples/two_parts.obj "
+                                "examples/clean_cube.obj' /dev/null > " +
+                                terminal.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string drawn = ReadText(terminal);
+    EXPECT_NE(drawn.find("\rfiles "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("/3"), std::string::npos) << drawn;
+    // The reports are those of one run, the bar erased around them.
+    EXPECT_NE(drawn.find("Selected edges: 1 4 10 13"), std::string::npos) << drawn;
 }
 
 } // namespace

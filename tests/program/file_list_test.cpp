@@ -62,10 +62,11 @@ TEST_F(FileListTest, AFolderGivesItsMeshFilesInByteOrderOfTheirPaths) {
     }
     fs::create_directories("assets/empty");
     FileList list = ListFiles({"assets"});
+    // A name that is only the extension is a mesh file's too.
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"assets/Zebra.OBJ", "assets/a.obj",
-                                                     "assets/a/deep/er/x.Off", "assets/a/z.off",
-                                                     "assets/b.obj"}));
-    EXPECT_EQ(list.skipped, 4u);
+                                                     "assets/a/deep/.obj", "assets/a/deep/er/x.Off",
+                                                     "assets/a/z.off", "assets/b.obj"}));
+    EXPECT_EQ(list.skipped, 3u);
     EXPECT_TRUE(list.warnings.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "job_process.h"
 #include "job_runner.h"
+#include "plugin_location.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ struct Told {
 };
 
 Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
-                 std::size_t* notStarted = nullptr, std::function<void()> idle = nullptr) {
+                 std::size_t* notStarted = nullptr,
+                 std::function<void(const Told&)> idle = nullptr) {
     Told told;
     JobListener listener;
     listener.frame = [&](std::size_t file, const JobFrame& frame) {
@@ -72,7 +74,9 @@ Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
         EXPECT_LT(slot, jobs);
         told.progress.push_back(std::to_string(file) + ":" + bytes);
     };
-    listener.idle = std::move(idle);
+    if (idle) {
+        listener.idle = [&] { idle(told); };
+    }
     std::size_t left = RunJobs(files, {FakeJob(), {}, jobs}, listener);
     if (notStarted) {
         *notStarted = left;
@@ -135,7 +139,7 @@ TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {
     bool cancelled = false;
     // Once both waiting files are held: the jobs never finish them
     // uncancelled.
-    Told told = RunFakeJobs(files, 2, &notStarted, [&] {
+    Told told = RunFakeJobs(files, 2, &notStarted, [&](const Told&) {
         if (!cancelled) {
             cancelled = true;
             CancelJobs();
@@ -146,6 +150,28 @@ TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {
                                          "1:E:wait b!\n", "1:R:wait b"};
     EXPECT_EQ(told.events, expected);
     EXPECT_EQ(notStarted, files.size() - 2);
+}
+
+TEST(JobRunnerTest, AtMostTwiceAsManyFilesAsJobsWaitForTheFirst) {
+    // The first file is held until the run is cancelled; the other job
+    // checks what it is given at once, but only while the files started and
+    // not yet told are fewer than four.
+    std::vector<std::string> files = {"wait first"};
+    for (int k = 0; k < 20; ++k) {
+        files.push_back("fast " + std::to_string(k));
+    }
+    std::size_t notStarted = 0;
+    int quietRounds = 0;
+    Told told = RunFakeJobs(files, 2, &notStarted, [&](const Told& sofar) {
+        // Once three have come and then nothing for a while, nothing more
+        // will.
+        if (sofar.progress.size() >= 3 && ++quietRounds == 3) {
+            CancelJobs();
+        }
+    });
+    EXPECT_EQ(notStarted, files.size() - 4);
+    EXPECT_EQ(told.progress.size(), 4u);
+    EXPECT_EQ(told.events.size(), 4u + 3 * 3);
 }
 
 TEST(JobRunnerTest, AProgramThatCannotBeStartedIsAnError) {

@@ -155,19 +155,79 @@ TEST(ObjReaderTest, AnObjectStartsAtEachOOrElseAtEachG) {
     }
 }
 
-TEST(ObjReaderTest, AnUnknownStatementIsSkippedWithAWarning) {
-    MeshFile mesh = ReadObj(std::string(kFourVertices) + "frobnicate 1\nf 1 2 3\nfrobnicate 2\n");
-    EXPECT_EQ(mesh.polygonSizes, std::vector<int>{3});
-    EXPECT_EQ(mesh.warnings,
-              std::vector<std::string>{"line 5: unknown statement \"frobnicate\" skipped"});
-}
-
 struct MalformedCase {
     const char* name;
     std::string text;
     std::size_t line;
     const char* message;
 };
+
+TEST(ObjReaderTest, EachPolygonKeepsTheLineOfItsStatement) {
+    MeshFile mesh = ReadObj("# made by hand\r\n" + std::string(kFourVertices) +
+                            "f 1 2 3\r\n\nf 2 3 \\\n 4\n# f 9 9 9\nvt 0 0\nf 3 4 1\n");
+    ASSERT_EQ(mesh.polygonSizes.size(), 3u);
+    EXPECT_EQ(tessarin_host::PolygonLine(mesh, 0), 6u);
+    EXPECT_EQ(tessarin_host::PolygonLine(mesh, 1), 8u);
+    EXPECT_EQ(tessarin_host::PolygonLine(mesh, 2), 12u);
+}
+
+TEST(ObjReaderTest, ACommentEndsAtItsLineEvenAfterABackslash) {
+    const std::string four = kFourVertices;
+    const ReadCase cases[] = {
+        {"a comment line", "# exported from C:\\assets\\\n" + four + "f 1 2 3\n", {3}, {0, 1, 2}},
+        {"a comment after a statement",
+         four + "f 1 2 3 # from C:\\assets\\\nf 2 3 4\n",
+         {3, 3},
+         {0, 1, 2, 1, 2, 3}},
+        {"a comment line within a continued statement",
+         four + "f 1 2 \\\n# 3 \\\nf 2 3 4\n",
+         {2, 3},
+         {0, 1, 1, 2, 3}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFile mesh = ReadObj(c.text);
+        EXPECT_EQ(mesh.polygonSizes, c.sizes);
+        EXPECT_EQ(mesh.polygonVertices, c.corners);
+    }
+}
+
+TEST(ObjReaderTest, ControlCharactersOfTheFileAreEscapedInWarnings) {
+    const std::string four = kFourVertices;
+    MeshFile mesh = ReadObj(four + "x\x1b[2J\x1b[H 1\nf 1 2 3\n");
+    EXPECT_EQ(mesh.warnings,
+              std::vector<std::string>{"line 5: unknown statement \"x\\x1b[2J\\x1b[H\" skipped"});
+}
+
+TEST(ObjReaderTest, AHugeIndexIsCutShortInItsMessage) {
+    const std::string huge(20'000'000, '9');
+    try {
+        ReadObj(std::string(kFourVertices) + "f 1 2 " + huge + "\n");
+        ADD_FAILURE() << "read without complaint";
+    } catch (const MeshFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "vertex index " + std::string(40, '9') + "... is out of range");
+    }
+}
+
+TEST(ObjReaderTest, WarningsGivenBeforeAFailureAreKept) {
+    try {
+        ReadObj(std::string(kFourVertices) + "F 1 2 3\nF 2 3 4\n");
+        ADD_FAILURE() << "read without complaint";
+    } catch (const MeshFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the file has no face, so there is nothing to examine");
+        EXPECT_EQ(error.Warnings(),
+                  std::vector<std::string>{"line 5: unknown statement \"F\" skipped"});
+    }
+}
+
+TEST(ObjReaderTest, AnUnknownStatementIsSkippedWithAWarning) {
+    MeshFile mesh = ReadObj(std::string(kFourVertices) + "frobnicate 1\nf 1 2 3\nfrobnicate 2\n");
+    EXPECT_EQ(mesh.polygonSizes, std::vector<int>{3});
+    EXPECT_EQ(mesh.warnings,
+              std::vector<std::string>{"line 5: unknown statement \"frobnicate\" skipped"});
+}
 
 TEST(ObjReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
     const std::string four = kFourVertices;
@@ -177,12 +237,30 @@ TEST(ObjReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
         {"later index past the last vertex", "f 1 2 3\nf 1 2 9\n" + four, 2,
          "vertex index 9 is out of range: the file has 4 vertices"},
         {"negative index before the first vertex", "v 0 0 0\nf -1 -2 -3\n", 2,
-         "vertex index -2 is out of range: 1 vertices come before it"},
+         "vertex index -2 is out of range: 1 vertex comes before it"},
         {"index 0", four + "f 0 1 2\n", 5, "vertex index 0 is out of range: indices count from 1"},
         {"index too large for any file", four + "f 1 2 99999999999999999999\n", 5,
          "vertex index 99999999999999999999 is out of range"},
         {"index past the largest mesh", four + "f 1 2 9999999999\n", 5,
          "vertex index 9999999999 is out of range"},
+        {"the most negative index, whose negation overflows",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -9223372036854775808\n", 4,
+         "vertex index -9223372036854775808 is out of range: 3 vertices come before it"},
+        {"one less than the most negative index",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -9223372036854775807\n", 4,
+         "vertex index -9223372036854775807 is out of range: 3 vertices come before it"},
+        {"a negative index past any integer", four + "f 1 2 -99999999999999999999\n", 5,
+         "vertex index -99999999999999999999 is out of range"},
+        {"the largest integer", four + "f 1 2 9223372036854775807\n", 5,
+         "vertex index 9223372036854775807 is out of range"},
+        {"one past the largest vertex index", four + "f 1 2 2147483648\n", 5,
+         "vertex index 2147483648 is out of range"},
+        {"the largest vertex index, past the file's vertices", four + "f 1 2 2147483647\n", 5,
+         "vertex index 2147483647 is out of range: the file has 4 vertices"},
+        {"a later index past the only vertex", "v 0 0 0\nf 1 1 2\n", 2,
+         "vertex index 2 is out of range: the file has 1 vertex"},
+        {"a continued face is told by its first line", four + "f 1 2 \\\n3 \\\n x\n", 5,
+         "\"x\" is not a vertex index"},
         {"vertex with two coordinates", "v 1 2\nf 1 1 1\n", 1,
          "a vertex needs three coordinates, this one has 2"},
         {"vertex with no coordinates", "v\n", 1,
@@ -196,6 +274,13 @@ TEST(ObjReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
          "\"1/a\" is not a face corner: \"a\" is not an index"},
         {"four parts in a corner", four + "f 1/1/1/1 2 3\n", 5,
          "\"1/1/1/1\" is not a face corner (v, v/vt, v//vn or v/vt/vn)"},
+        {"a carriage return before the line's end", four + "f 1 2 3\r\r\n", 5,
+         "\"3\\r\" is not a vertex index"},
+        {"an escape sequence", four + "f 1 2 \x1b[2J\n", 5, "\"\\x1b[2J\" is not a vertex index"},
+        {"the second set of control characters",
+         four + "v 1 2 \xC2\x9B"
+                "31m\n",
+         5, "\"\\u009b31m\" is not a number"},
         {"face without corners", four + "f\n", 5, "a face needs at least one corner"},
         {"no face at all", four, 0, "the file has no face, so there is nothing to examine"},
         {"only lines", four + "l 1 2 3\n", 0, "the file has no face"},

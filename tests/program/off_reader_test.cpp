@@ -79,6 +79,14 @@ TEST(OffReaderTest, VerticesKeepTheirCoordinatesNotANumberAndInfinityIncluded) {
     EXPECT_EQ(mesh.positions[2], mesh.positions[0]);
 }
 
+TEST(OffReaderTest, EachPolygonKeepsTheLineOfItsFace) {
+    MeshFile mesh = ReadOff("OFF\n# counts\n4 2 0\n" + std::string(kSquareVertices) +
+                            "\n3 0 1 2\r\n# next\n3 1 2 3\n");
+    ASSERT_EQ(mesh.polygonSizes.size(), 2u);
+    EXPECT_EQ(tessarin_host::PolygonLine(mesh, 0), 9u);
+    EXPECT_EQ(tessarin_host::PolygonLine(mesh, 1), 11u);
+}
+
 TEST(OffReaderTest, TextAfterTheLastFaceIsSkippedWithAWarning) {
     MeshFile mesh = ReadOff("OFF\n4 1 0\n" + std::string(kSquareVertices) + "3 0 1 2\n3 1 2 3\n");
     EXPECT_EQ(mesh.polygonSizes, std::vector<int>{3});
@@ -98,15 +106,25 @@ TEST(OffReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
         {"no keyword", "4 1 0\n" + square + "3 0 1 2\n", 1,
          "not an OFF file: it must begin with the keyword OFF"},
         {"another keyword", "PLY\n", 1, "not an OFF file"},
-        {"four dimensions", "4OFF\n", 1, "not an OFF file"},
+        {"four dimensions", "4OFF\n", 1,
+         "an OFF variant that cannot be read: \"4OFF\"; only OFF is read, with the prefixes ST, C "
+         "and N of its variants in this order (COFF, NOFF, STOFF, CNOFF, STCNOFF and the like)"},
         {"binary", "OFF BINARY\n", 1, "binary OFF cannot be read, only text"},
+        {"n dimensions", "nOFF\n3\n", 1, "an OFF variant that cannot be read: \"nOFF\""},
+        {"prefixes out of order", "NCOFF\n", 1, "an OFF variant that cannot be read: \"NCOFF\""},
         {"an empty file", "", 0, "not an OFF file"},
         {"no counts", "OFF\n", 1, "truncated: the vertex, face and edge counts are missing"},
-        {"one count", "OFF\n4\n", 2, "expected the vertex, face and edge counts, found 1 values"},
+        {"one count", "OFF\n4\n", 2, "expected the vertex, face and edge counts, found 1 value"},
         {"a word for a count", "OFF\nfour 1 0\n", 2, "the vertex count \"four\" is not an integer"},
         {"a negative count", "OFF\n4 -1 0\n", 2, "the face count -1 is negative"},
         {"a count past any mesh", "OFF\n4000000000 1 0\n", 2,
          "the vertex count 4000000000 is too large"},
+        {"a vertex count past any integer", "OFF\n99999999999999999999 1 0\n", 2,
+         "the vertex count 99999999999999999999 is too large"},
+        {"an edge count past any integer", "OFF\n4 1 99999999999999999999\n", 2,
+         "the edge count 99999999999999999999 is too large"},
+        {"a face count below any integer", "OFF\n4 -99999999999999999999 0\n", 2,
+         "the face count -99999999999999999999 is negative"},
         {"vertices missing", "OFF\n8 1 0\n" + square, 2,
          "truncated: this line announces 8 vertices, the file ends after 4"},
         {"a huge count in a tiny file", "OFF\n2000000000 2000000000 0\n0 0 0\n", 2,
@@ -121,6 +139,18 @@ TEST(OffReaderTest, AMalformedFileIsRefusedWithItsLineAndWhatIsWrong) {
          "vertex index 4 is out of range: the file has 4 vertices, counted from 0"},
         {"negative index", "OFF\n4 1 0\n" + square + "3 0 -1 2\n", 7,
          "vertex index -1 is out of range"},
+        {"the most negative index", "OFF\n4 1 0\n" + square + "3 0 -9223372036854775808 2\n", 7,
+         "vertex index -9223372036854775808 is out of range: the file has 4 vertices"},
+        {"an index past any integer", "OFF\n4 1 0\n" + square + "3 0 99999999999999999999 2\n", 7,
+         "vertex index 99999999999999999999 is out of range"},
+        {"an index past the only vertex", "OFF\n1 1 0\n0 0 0\n2 0 1\n", 4,
+         "vertex index 1 is out of range: the file has 1 vertex, counted from 0"},
+        {"a corner count past any integer", "OFF\n4 1 0\n" + square + "99999999999999999999 0 1\n",
+         7, "the face announces 99999999999999999999 corners but lists 2 values"},
+        {"one index where two are announced", "OFF\n4 1 0\n" + square + "2 0\n", 7,
+         "the face announces 2 corners but lists 1 value"},
+        {"the only vertex missing", "OFF\n1 1 0\n", 2,
+         "truncated: this line announces 1 vertex, the file ends after 0"},
         {"fewer indices than announced", "OFF\n4 1 0\n" + square + "4 0 1 2\n", 7,
          "the face announces 4 corners but lists 3 values"},
         {"a face without corners", "OFF\n4 1 0\n" + square + "0\n", 7,

@@ -1,8 +1,14 @@
 // Numbers and tokens as the mesh readers see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "text_encoding.h"
 #include "text_scan.h"
@@ -106,6 +112,99 @@ TEST(TextScanTest, ACommentStartsWithAHashAtTheStartOfAToken) {
 TEST(TextScanTest, ALongTokenIsCutShortInMessages) {
     EXPECT_EQ(tessarin_host::Quoted("abc"), "\"abc\"");
     EXPECT_EQ(tessarin_host::Quoted(std::string(50, 'x')), "\"" + std::string(40, 'x') + "...\"");
+    EXPECT_EQ(tessarin_host::Shown(std::string(40, 'x')), std::string(40, 'x'));
+}
+
+TEST(TextScanTest, MessagesShowTheFilesTextWithItsControlCharactersEscaped) {
+    struct ShownCase {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    std::string accents;
+    for (int k = 0; k < 41; ++k) {
+        accents += "\xC3\xA9";
+    }
+    const ShownCase cases[] = {
+        {"plain text", "v 1.5", "v 1.5"},
+        {"carriage return, line feed and tab", "a\rb\nc\td", "a\\rb\\nc\\td"},
+        {"an escape sequence", "\x1b[2J", "\\x1b[2J"},
+        {"a bell and delete", "\x07\x7F", "\\x07\\x7f"},
+        {"a NUL byte", std::string("a\0b", 3), "a\\x00b"},
+        {"a control character of the second set",
+         "\xC2\x9B"
+         "31m",
+         "\\u009b31m"},
+        {"a character just past them", "\xC2\xA0", "\xC2\xA0"},
+        {"backslash and quote", "C:\\a \"b\"", "C:\\\\a \\\"b\\\""},
+        {"bytes that are not UTF-8", "a\xFF\xC3", "a\\xff\\xc3"},
+        {"characters of several bytes count as one", accents, accents.substr(0, 80) + "..."},
+        {"escapes count as the one character they stand for", std::string(39, 'x') + "\r\r",
+         std::string(39, 'x') + "\\r..."},
+    };
+    for (const ShownCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tessarin_host::Shown(c.text), c.shown);
+    }
+}
+
+TEST(TextScanTest, IntegersOutsideAnyRangeAreToldFromText) {
+    struct IntegerCase {
+        const char* token;
+        tessarin_host::IntegerToken kind;
+        long long value;
+    };
+    using tessarin_host::IntegerToken;
+    const IntegerCase cases[] = {
+        {"9223372036854775807", IntegerToken::Integer, LLONG_MAX},
+        {"-9223372036854775808", IntegerToken::Integer, LLONG_MIN},
+        {"9223372036854775808", IntegerToken::TooLarge, 0},
+        {"-9223372036854775809", IntegerToken::TooSmall, 0},
+        {"+99999999999999999999999", IntegerToken::TooLarge, 0},
+        {"-00000000000000000000001", IntegerToken::Integer, -1},
+        {"99999999999999999999x", IntegerToken::NotInteger, 0},
+        {"-", IntegerToken::NotInteger, 0},
+        {"+-1", IntegerToken::NotInteger, 0},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.token);
+        long long value = 42;
+        EXPECT_EQ(tessarin_host::ReadInteger(c.token, value), c.kind);
+        EXPECT_EQ(value, c.kind == IntegerToken::Integer ? c.value : 42);
+    }
+}
+
+// The readers' one-pass reading of plain decimals rounds as a full
+// conversion does: every value is compared with from_chars, bit for bit.
+TEST(TextScanTest, PlainDecimalsReadAsTheFullConversionReadsThem) {
+    std::mt19937_64 random(7);
+    const char* const formats[] = {"%.6f", "%.17g", "%.3e", "%.0f", "%.15f"};
+    for (int k = 0; k < 200000; ++k) {
+        const double magnitude = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                                 std::pow(10.0, static_cast<int>(random() % 40) - 20);
+        char text[64];
+        std::snprintf(text, sizeof text, formats[k % 5], k % 2 ? -magnitude : magnitude);
+        const std::string_view token = text;
+        double expected = 0;
+        std::from_chars(token.data(), token.data() + token.size(), expected);
+        double value = 0;
+        ASSERT_TRUE(tessarin_host::ParseNumber(token, value)) << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        const char* at = token.data();
+        if (tessarin_host::ScanPlainDecimal(at, token.data() + token.size(), value)) {
+            ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+            ASSERT_EQ(at, token.data() + token.size());
+        }
+    }
+}
+
+TEST(TextScanTest, TokensAreCountedAsTheyAreSplit) {
+    for (const char* line : {"", "   ", "f 1 2 3", "\tf\t1  2 # 3 4", "#", "a#b c", "x \\"}) {
+        SCOPED_TRACE(line);
+        std::vector<std::string_view> tokens;
+        tessarin_host::SplitTokens(line, tokens);
+        EXPECT_EQ(tessarin_host::CountTokens(line), tokens.size());
+    }
 }
 
 struct TextCase {
@@ -137,6 +236,27 @@ TEST(TextEncodingTest, TextIsUtf8WithoutNulBytes) {
         }
     }
     EXPECT_EQ(tessarin_host::FindTextFault("\xFF")->what, "byte 0xff, which is not UTF-8 text");
+}
+
+// Line ends are counted up to the first fault, whether they stand in the
+// strides read at once or in the bytes around other characters.
+TEST(TextEncodingTest, LineEndsAreCountedUpToTheFirstFault) {
+    std::mt19937 random(3);
+    const std::string pieces[] = {"\n", "v 1 2 3", "\xC3\xA9", "\xE2\x82\xAC\n", " ", "\r\n"};
+    for (int k = 0; k < 300; ++k) {
+        std::string text;
+        while (text.size() < 400) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        if (k % 3 == 0) {
+            text.insert(random() % text.size(), std::string(1, k % 2 ? '\0' : '\xFF'));
+        }
+        const tessarin_host::TextCheck check = tessarin_host::CheckText(text);
+        const std::size_t end = check.fault ? check.fault->offset : text.size();
+        EXPECT_EQ(check.fault.has_value(), k % 3 == 0);
+        EXPECT_EQ(check.lineEnds, static_cast<std::size_t>(std::count(
+                                      text.begin(), text.begin() + static_cast<long>(end), '\n')));
+    }
 }
 
 TEST(TextEncodingTest, WideTextRoundTripsThroughUtf8) {

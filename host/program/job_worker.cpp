@@ -1,0 +1,100 @@
+#include "job_worker.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "file_check.h"
+#include "job_runner.h"
+#include "run_settings.h"
+#include "standin.h"
+
+namespace tessarin_host {
+
+namespace {
+
+// The exit status of a job that cannot load the plug-in.
+constexpr int kFailure = 2;
+
+std::atomic<bool> g_jobCancelled{false};
+
+// Sends what a job's check shows back to the program that runs the job.
+class FrameSink : public CheckSink {
+public:
+    explicit FrameSink(const std::function<void(char, std::string_view)>& send) : m_send(send) {}
+    void Output(const std::string& text) override { m_send('O', text); }
+    void Errors(const std::string& text) override { m_send('E', text); }
+    void ObjectBegins() override { m_send('S', ""); }
+
+private:
+    const std::function<void(char, std::string_view)>& m_send;
+};
+
+// A job's view of its host: what it shows goes back as frames, its
+// progress bar too (about ten times a second), and a cancelled job cancels
+// each run as soon as its bar is up.
+class JobObserver : public standin::HostObserver {
+public:
+    JobObserver(const CheckSettings& settings, bool progress)
+        : m_settings(settings), m_progress(progress) {}
+    void Serve(CheckSink& sink, const std::function<void(char, std::string_view)>& send) {
+        m_shown.emplace(m_settings, sink);
+        m_send = &send;
+    }
+    void LogLineAdded(const standin::LogLine& line) override { m_shown->LogLineAdded(line); }
+    void ProgressBarChanged(standin::ProgressBarProperty changed) override {
+        const standin::ProgressBarView bar = standin::ProgressBar();
+        if (changed == standin::ProgressBarProperty::Visible) {
+            if (bar.visible && g_jobCancelled.load()) {
+                standin::PressCancel();
+            }
+        } else if (std::chrono::steady_clock::now() - m_lastSent < std::chrono::milliseconds(100)) {
+            return;
+        }
+        if (m_progress && m_send) {
+            (*m_send)(kProgressFrame,
+                      bar.visible ? std::to_string(bar.value) + "/" + std::to_string(bar.maximum)
+                                  : "");
+            m_lastSent = std::chrono::steady_clock::now();
+        }
+    }
+
+private:
+    const CheckSettings& m_settings;
+    bool m_progress;
+    std::optional<SinkObserver> m_shown;
+    const std::function<void(char, std::string_view)>* m_send = nullptr;
+    std::chrono::steady_clock::time_point m_lastSent{};
+};
+
+} // namespace
+
+int RunAsJob(const Options& options, const char* argv0) {
+    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
+    if (!plugin) {
+        return kFailure;
+    }
+    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    // The run has as many jobs as processors.
+    settings.readingThreads = 1;
+    JobObserver observer(settings, !options.noProgress);
+    standin::SetObserver(&observer);
+    int status = ServeJobs(
+        [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
+            FrameSink sink(send);
+            observer.Serve(sink, send);
+            FileOutcome outcome = CheckFile(file, settings, sink);
+            send(kOutcomeFrame, FileOutcomeJson(outcome));
+        },
+        [] {
+            g_jobCancelled.store(true);
+            standin::PressCancel();
+        });
+    standin::SetObserver(nullptr);
+    standin::UnloadPlugin(*plugin);
+    return status;
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,34 @@
+#include "text_mesh_reading.h"
+
+#include <new>
+
+namespace tessarin_host {
+
+MeshFile ReadTextMesh(TextBlocks& blocks, TextMeshReader& reader) {
+    try {
+        TextBlock block;
+        while (blocks.Next(block)) {
+            reader.Read(block);
+        }
+        return reader.Finish();
+    } catch (const MeshFileError& error) {
+        std::string what = error.what();
+        if (blocks.FirstLineHasLoneCarriageReturn()) {
+            what += " (the file's lines end with a lone carriage return, \\r, which does not end "
+                    "a line here: only \\n and \\r\\n do)";
+        }
+        throw MeshFileError(error.Line(), what, reader.Warnings());
+    } catch (const std::bad_alloc&) {
+        const char* what =
+            sizeof(void*) < 8 ? "too large to read in a 32-bit process" : "out of memory";
+        std::vector<std::string> warnings;
+        try {
+            warnings = reader.Warnings();
+        } catch (const std::bad_alloc&) {
+            // The error without them, then.
+        }
+        throw MeshFileError(0, what, std::move(warnings));
+    }
+}
+
+} // namespace tessarin_host
