@@ -1,10 +1,10 @@
 #include "duplicate_outputs.h"
 
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "checked_output.h"
+#include "file_bytes.h"
 #include "object_duplicates.h"
 #include "program_arguments.h"
 #include "welded_copy.h"
@@ -17,13 +17,13 @@ namespace fs = std::filesystem;
 
 // The file's bytes, for its welded copy.
 std::string FileBytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || !bytes) {
-        throw MeshFileError(0, "cannot read the file again for its welded copy");
+    FileBytes file(path);
+    std::string bytes;
+    char buffer[1 << 16];
+    while (const std::size_t got = file.Read(buffer, sizeof buffer)) {
+        bytes.append(buffer, got);
     }
-    return bytes.str();
+    return bytes;
 }
 
 // Writes `bytes` to `path`, in a folder made if need be. Returns why it
@@ -90,8 +90,7 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         const ObjectDuplicates found =
             FindObjectDuplicates(m_mesh, object, threshold, m_choices.listedPairs.value_or(0));
         if (m_choices.listedPairs) {
-            report.pairs = PairsInFile(found, m_format ? m_format->firstVertexNumber : 0,
-                                       [](std::size_t) { return FacePlace{}; });
+            report.pairs = PairsInFile(found, m_mesh, m_format ? m_format->firstVertexNumber : 0);
             report.pairsOmitted = found.pairCount - found.pairs.size();
         }
         if (m_paths.overlay) {

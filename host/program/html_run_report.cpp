@@ -48,8 +48,7 @@ void AddView(const MeshFile& mesh, const FileObject& object, double threshold,
     for (const EdgeLocation& edge : found.edges) {
         shown.mesh.edges.push_back({rank(edge.vertices[0]), rank(edge.vertices[1])});
     }
-    for (const PairInFile& pair :
-         PairsInFile(found, firstVertexNumber, [](std::size_t) { return FacePlace{}; })) {
+    for (const PairInFile& pair : PairsInFile(found, mesh, firstVertexNumber)) {
         HtmlReportPair listed;
         for (std::size_t k = 0; k < 2; ++k) {
             listed.edges[k] = pair.edges[k].edge;

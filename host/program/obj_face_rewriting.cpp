@@ -3,18 +3,12 @@
 
 #include "face_rewriting.h"
 #include "mesh_file.h"
+#include "obj_reader.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
 
 namespace {
-
-// A line that ends with a backslash goes on in the next line, as the reader
-// takes it.
-bool ContinuesOnNextLine(std::string_view line) {
-    const std::size_t last = line.find_last_not_of(" \t");
-    return last != std::string_view::npos && line[last] == '\\';
-}
 
 // True when a comment ends the piece of a statement.
 bool EndsInComment(std::string_view piece) {
@@ -45,7 +39,7 @@ std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes
             keyword = {};
             commented = false;
         }
-        continued = ContinuesOnNextLine(line);
+        continued = !ObjMayCutAfter(line);
         const std::string_view piece =
             continued ? line.substr(0, line.find_last_not_of(" \t")) : line;
         if (commented) {

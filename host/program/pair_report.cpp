@@ -34,8 +34,15 @@ std::string EdgeText(const EdgeInFile& edge) {
 
 } // namespace
 
-std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, long long firstVertexNumber,
-                                    const std::function<FacePlace(std::size_t)>& placeOf) {
+FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon) {
+    if (polygon < file.polygonLines.size()) {
+        return {FacePlace::Kind::Line, PolygonLine(file, polygon), ""};
+    }
+    return {};
+}
+
+std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
+                                    long long firstVertexNumber) {
     std::vector<PairInFile> pairs;
     pairs.reserve(found.pairs.size());
     for (const DuplicatePair& pair : found.pairs) {
@@ -45,7 +52,7 @@ std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, long long fir
             placed.edges[k] = {pair.edges[k],
                                {location.vertices[0] + firstVertexNumber,
                                 location.vertices[1] + firstVertexNumber},
-                               placeOf(location.firstPolygon)};
+                               FacePlaceOf(file, location.firstPolygon)};
         }
         placed.largestDifference = pair.largestDifference;
         pairs.push_back(std::move(placed));

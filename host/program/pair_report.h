@@ -5,11 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "mesh_file.h"
 #include "object_duplicates.h"
 
 namespace tessarin_host {
@@ -27,6 +27,9 @@ struct FacePlace {
     std::string pointer;
 };
 
+// Where the reader found polygon `polygon` of the file.
+FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon);
+
 struct EdgeInFile {
     int edge = 0;
     // Its vertex 0 and vertex 1, numbered as the file numbers its vertices.
@@ -40,11 +43,11 @@ struct PairInFile {
     double largestDifference = 0;
 };
 
-// The pairs found, each edge placed in the file: its vertices counted from
-// `firstVertexNumber` (1 in OBJ, 0 in OFF), its first face placed by
-// `placeOf` (given the polygon's index in the file).
-std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, long long firstVertexNumber,
-                                    const std::function<FacePlace(std::size_t)>& placeOf);
+// The pairs found in `file`, each edge placed there: its vertices counted
+// from `firstVertexNumber` (1 in OBJ, 0 in OFF), its first face by
+// FacePlaceOf.
+std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
+                                    long long firstVertexNumber);
 
 // For the JSON record: [{"edges": [{"edge", "vertices": [v0, v1], and
 // "line", "face" or "primitive"}, {...}], "largestDifference"}...]

@@ -652,18 +652,20 @@ TEST_F(EndToEndTest, LocationsListEachPairWhoseEdgesTheCommandSelects) {
     Finished first = Run({"--json", "--locations", "--max-locations", "1", "--no-progress",
                           "examples/split_seam.obj"});
     const json record = JsonLines(first.output).at(0);
-    EXPECT_EQ(record["duplicates"],
-              json::parse(R"([{"edges":[{"edge":1,"vertices":[2,3]},{"edge":10,"vertices":[7,10]}],
+    // Edge 1 comes first in the face of line 22, its copy 10 in that of line
+    // 24.
+    EXPECT_EQ(record["duplicates"], json::parse(R"([{"edges":[{"edge":1,"vertices":[2,3],"line":22},
+                                        {"edge":10,"vertices":[7,10],"line":24}],
                                "largestDifference":0.0}])"));
     EXPECT_EQ(record["duplicatesOmitted"], 1);
 
     Finished text = Run({"--locations", "--no-progress", "examples/split_seam.obj"});
     EXPECT_EQ(text.output, ReadFile(ReportOf("split_seam.obj", ".txt")) +
                                "Duplicate pairs:\n"
-                               "    edge 1 (vertices 2, 3) and edge 10 (vertices 7, 10): "
-                               "largest difference 0\n"
-                               "    edge 4 (vertices 3, 6) and edge 13 (vertices 10, 12): "
-                               "largest difference 0\n");
+                               "    edge 1 (vertices 2, 3; line 22) and edge 10 (vertices 7, "
+                               "10; line 24): largest difference 0\n"
+                               "    edge 4 (vertices 3, 6; line 23) and edge 13 (vertices 10, "
+                               "12; line 25): largest difference 0\n");
 }
 
 TEST_F(EndToEndTest, TheOverlayOfAFileHoldsItsDuplicateEdgesAsLines) {

@@ -71,6 +71,10 @@ TEST(FaceRewritingTest, ObjCornersChangeInTheirOwnFormAndNothingElseDoes) {
          {{3, 0}},
          "\xEF\xBB\xBF# f 4 in a comment\r\n" + v +
              "vt 0 0\r\nl 4 1\r\ng side\r\nusemtl m\r\nf 1 3 2\t # f 4\r\n"},
+        {"a backslash in a comment does not carry the statement on",
+         v + "f 1 2 3 # \\\nf 4 3 2\n",
+         {{3, 0}},
+         v + "f 1 2 3 # \\\nf 1 3 2\n"},
         {"nothing to weld: the same bytes", v + "f 1 2 3 4", {}, v + "f 1 2 3 4"},
     };
     for (const RewriteCase& c : cases) {

@@ -16,18 +16,25 @@ TEST(PairReportTest, EdgesArePlacedAsTheFileNumbersThem) {
     found.edges = {{{0, 1}, 0}, {{1, 2}, 0}, {{3, 4}, 5}};
     found.pairs = {{{1, 2}, 0.0005}};
     found.pairCount = 1;
-    const std::vector<PairInFile> pairs =
-        tessarin_host::PairsInFile(found, 1, [](std::size_t polygon) {
-            return FacePlace{FacePlace::Kind::Line, 10 + polygon, ""};
-        });
+    // Polygon k of the file stands on line 10 + k.
+    tessarin_host::MeshFile file;
+    for (std::uint64_t line = 10; line < 16; ++line) {
+        tessarin_host::AddPolygonLine(file, line);
+    }
+    const std::vector<PairInFile> pairs = tessarin_host::PairsInFile(found, file, 1);
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].edges[0].edge, 1);
     EXPECT_EQ(pairs[0].edges[0].vertices, (std::array<long long, 2>{2, 3}));
+    EXPECT_EQ(pairs[0].edges[0].place.kind, FacePlace::Kind::Line);
     EXPECT_EQ(pairs[0].edges[0].place.number, 10u);
     EXPECT_EQ(pairs[0].edges[1].edge, 2);
     EXPECT_EQ(pairs[0].edges[1].vertices, (std::array<long long, 2>{4, 5}));
     EXPECT_EQ(pairs[0].edges[1].place.number, 15u);
     EXPECT_EQ(pairs[0].largestDifference, 0.0005);
+    // A reader that placed no polygon.
+    EXPECT_EQ(
+        tessarin_host::PairsInFile(found, tessarin_host::MeshFile(), 1)[0].edges[0].place.kind,
+        FacePlace::Kind::None);
 }
 
 TEST(PairReportTest, JsonAndTextSayTheSame) {
