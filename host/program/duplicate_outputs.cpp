@@ -58,8 +58,8 @@ std::string PathJson(const std::optional<fs::path>& path) {
 } // namespace
 
 FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::string& file,
-                               MeshFile& mesh)
-    : m_choices(choices), m_file(file), m_mesh(mesh),
+                               MeshFile& mesh, const ReadingOptions& reading)
+    : m_choices(choices), m_file(file), m_mesh(mesh), m_reading(reading),
       m_format(MeshFormatOfName(ArgumentPath(file))),
       m_paths(PlanOutputPaths({ArgumentPath(file)}, choices.overlays, choices.weldedCopies)[0]) {
     m_writesCopy = m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format);
@@ -129,7 +129,7 @@ FileDuplicateReport FileDuplicates::FileDone() {
         try {
             write(*m_paths.weldedCopy,
                   WeldedCopyBytes(FileBytesOf(ArgumentPath(m_file)), m_format->format,
-                                  m_readCorners, m_mesh),
+                                  m_readCorners, m_mesh, m_reading),
                   "welded copy", "Welded copy");
         } catch (const std::exception& error) {
             done.failures.push_back("cannot write the welded copy " +

@@ -58,9 +58,10 @@ struct FileDuplicateReport {
 // The duplicates of one file's objects, as its objects are checked in turn.
 class FileDuplicates {
 public:
-    // `mesh` is the file as read, which the check keeps until FileDone; the
-    // welded copy changes its corners.
-    FileDuplicates(const DuplicateChoices& choices, const std::string& file, MeshFile& mesh);
+    // `mesh` is the file as read, as `reading` says, which the check keeps
+    // until FileDone; the welded copy changes its corners.
+    FileDuplicates(const DuplicateChoices& choices, const std::string& file, MeshFile& mesh,
+                   const ReadingOptions& reading = {});
 
     // After the run on the file's object `object` at `threshold`: its pairs
     // (FindObjectDuplicates) when the run found duplicates and finished, and
@@ -78,6 +79,7 @@ private:
     const DuplicateChoices& m_choices;
     std::string m_file;
     MeshFile& m_mesh;
+    ReadingOptions m_reading;
     std::optional<MeshFormatName> m_format;
     OutputPaths m_paths;
     // A welded copy is asked for, and the format has one.

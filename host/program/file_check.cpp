@@ -152,7 +152,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         }
         std::optional<FileDuplicates> duplicates;
         if (settings.duplicates.Any()) {
-            duplicates.emplace(settings.duplicates, file, mesh);
+            duplicates.emplace(settings.duplicates, file, mesh, reading);
         }
         const bool textReports = !settings.json && !settings.quiet && !settings.noReports;
         for (std::size_t k = 0; k < objects.size(); ++k) {

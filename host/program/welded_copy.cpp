@@ -37,12 +37,13 @@ bool WritesWeldedCopy(MeshFormat format) {
 }
 
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
-                            const std::vector<int>& readCorners, const MeshFile& welded) {
+                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const ReadingOptions& reading) {
     const CornerChanges changes{readCorners, welded.polygonVertices};
     std::string copy = format == MeshFormat::Obj ? RewriteObjFaces(bytes, changes)
                                                  : RewriteOffFaces(bytes, changes);
     // A rewrite that the reader takes otherwise would pass for a fix.
-    const MeshFile written = ReadMeshText(copy, format);
+    const MeshFile written = ReadMeshText(copy, format, reading);
     if (written.polygonVertices != welded.polygonVertices ||
         written.polygonSizes != welded.polygonSizes || !SamePositions(written, welded) ||
         !SameObjects(written, welded)) {

@@ -18,12 +18,13 @@ bool WritesWeldedCopy(MeshFormat format);
 // The bytes of a file with the corners of its faces welded: `readCorners`
 // are the corners as the file was read from `bytes`, `welded` the mesh
 // once its objects were welded (WeldObject), in the file's own format
-// (RewriteObjFaces and the like). The copy is read back and must give the
-// welded mesh.
+// (RewriteObjFaces and the like). The copy is read back, as `reading`
+// says, and must give the welded mesh.
 //
 // Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do
 // not hold the faces that were read.
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
-                            const std::vector<int>& readCorners, const MeshFile& welded);
+                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const ReadingOptions& reading = {});
 
 } // namespace tessarin_host
