@@ -22,3 +22,4 @@ endfunction()
 
 tessarin_header_library(CLI11 CLI11::CLI11 CLI)
 tessarin_header_library(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+tessarin_header_library(TinyGLTFHeader tinygltf::header tiny_gltf.h)

@@ -21,7 +21,8 @@ multitool=${SARIF_MULTITOOL:-npx @microsoft/sarif-multitool}
 mkdir -p "$out"
 
 # The extensions of the formats that tessarin-host reads, in any case.
-find -L "$tree" -type f \( -iname '*.obj' -o -iname '*.off' \) | LC_ALL=C sort > "$out/files.txt"
+find -L "$tree" -type f \( -iname '*.obj' -o -iname '*.off' -o -iname '*.ply' -o -iname '*.stl' \
+    -o -iname '*.gltf' -o -iname '*.glb' \) | LC_ALL=C sort > "$out/files.txt"
 # Consecutive parts, so that the shards' outputs in shard order are the
 # output of one run over the whole list.
 split -d -n "l/$shards" "$out/files.txt" "$out/shard."

@@ -28,7 +28,8 @@ cp "$@" "$shipped"
 # The reports name the files as they are given.
 cd "$source_dir"
 cp examples/split_seam.obj "$scratch/épissure.obj"
-examples=(examples/*.obj examples/*.off "$scratch/épissure.obj")
+examples=(examples/*.obj examples/*.off examples/*.ply examples/*.stl examples/*.gltf
+    examples/*.glb "$scratch/épissure.obj")
 # Runs both builds with these arguments; their exit status, and what they
 # write on stdout and on stderr through `normalise`, must be the same.
 compare() {

@@ -70,9 +70,13 @@ std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, c
             continue;
         }
         const EdgeLocation& place = edges[static_cast<std::size_t>(edge)];
-        locations.push_back({edge,
-                             {place.vertices[0] + first, place.vertices[1] + first},
-                             static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon))});
+        // Only a text format has lines; binary data numbers its faces.
+        const bool onALine = !mesh.numbersFaces && mesh.primitives.empty() &&
+                             place.firstPolygon < mesh.polygonLines.size();
+        locations.push_back(
+            {edge,
+             {place.vertices[0] + first, place.vertices[1] + first},
+             onALine ? static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon)) : 0});
     }
     return locations;
 }
@@ -137,6 +141,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         const Clock::time_point start = Clock::now();
         ReadingOptions reading;
         reading.threads = settings.readingThreads;
+        reading.joinVertices = settings.joinVertices;
         MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
@@ -145,6 +150,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, ArgumentPath(file).stem().string());
         const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
+        const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
         // The file's mesh is kept only when its edges are to be placed or
         // its duplicates shown or welded.
         if (settings.maxLocations == 0 && !settings.duplicates.Any()) {
@@ -164,11 +170,15 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             report.fullName = object.GetFullName().GetWideString();
             report.edges = standin::EdgeCount(built.object);
             report.readSeconds = readSeconds + built.seconds;
+            if (k < joinedVertices.size()) {
+                report.joinedVertices = joinedVertices[k];
+            }
             report.threshold =
                 thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]);
             if (textReports) {
                 sink.ObjectBegins();
-                sink.Output(ObjectHeading(file, report.fullName, report.edges));
+                sink.Output(
+                    ObjectHeading(file, report.fullName, report.edges, report.joinedVertices));
                 if (settings.thresholdRel) {
                     sink.Output("Threshold: " + thresholds[k] + "\n");
                 }
@@ -176,8 +186,10 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             report.run = RunCommandOn(built.object, thresholds[k].empty()
                                                         ? std::nullopt
                                                         : std::optional(Utf8ToWide(thresholds[k])));
-            ObjectOutcome found =
-                OutcomeOf(report.fullName, report.edges, thresholds[k], report.run);
+            ObjectOutcome found = OutcomeOf(
+                report.fullName, report.edges,
+                thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
+                report.run);
             if (settings.maxLocations > 0) {
                 found.locations = DuplicateLocations(
                     file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);

@@ -32,6 +32,9 @@ struct CheckSettings {
     std::size_t maxLocations = 0;
     // Threads that read each file; 0: one for each processor.
     unsigned readingThreads = 0;
+    // Vertices of the very same position are joined, in the formats that
+    // store each polygon's own.
+    bool joinVertices = true;
     // The pairs listed, the overlays and the welded copies.
     DuplicateChoices duplicates;
 };

@@ -21,8 +21,8 @@ struct DuplicateEdgeLocation {
 struct ObjectOutcome {
     std::string fullName;
     int edges = 0;
-    // The threshold the run used, as passed; empty for the command's own
-    // default.
+    // The threshold the run used: as passed to the command, or the
+    // command's own default.
     std::string threshold;
     // As the run's report counted them.
     long long duplicatePairs = 0;

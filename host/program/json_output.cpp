@@ -50,6 +50,7 @@ std::string JsonLine(const ObjectReport& report) {
         {"fullName", WideToUtf8(report.fullName)},
         {"edges", report.edges},
         {"threshold", report.threshold},
+        {"joinedVertices", report.joinedVertices.value_or(0)},
         {"log", log},
         {"messageBox", messageBox},
         {"scripts", scripts},

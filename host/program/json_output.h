@@ -2,6 +2,7 @@
 // object (JSON Lines).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct ObjectReport {
     int edges = 0;
     // The threshold the run was given, or the command's default.
     double threshold = 0;
+    // How many of the object's vertices were joined into another of the
+    // same position; none when its vertices were not joined.
+    std::optional<std::size_t> joinedVertices;
     // Reading and parsing the file, plus making this object in the scene.
     double readSeconds = 0;
     RunRecord run;
@@ -28,7 +32,8 @@ struct ObjectReport {
 
 // The report as one line of JSON, without the line's end:
 //
-//   {"file", "object", "fullName", "edges", "threshold",
+//   {"file", "object", "fullName", "edges", "threshold", "joinedVertices" (0 when none
+//    were),
 //    "log": [{"severity", "text"}...], "messageBox": {"caption", "text"} or null,
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "file_bytes.h"
+#include "gltf_reader.h"
 #include "obj_reader.h"
 #include "off_reader.h"
+#include "ply_reader.h"
+#include "stl_reader.h"
 #include "text_blocks.h"
 #include "text_pieces.h"
+#include "vertex_joining.h"
 
 namespace tessarin_host {
 
@@ -28,6 +33,27 @@ MayCutAfter CutRuleOf(MeshFormat format) {
 
 MeshFile ReadFormat(TextBlocks& blocks, MeshFormat format, const ReadingOptions& options) {
     return format == MeshFormat::Obj ? ReadObj(blocks, options) : ReadOff(blocks, options);
+}
+
+bool IsText(MeshFormat format) {
+    return format == MeshFormat::Obj || format == MeshFormat::Off;
+}
+
+// The whole of a file, for the formats whose data is read where it lies: it
+// grows as the file is read, never on a size that the file claims.
+std::string AllBytes(FileBytes& file) {
+    std::string bytes(std::size_t{1} << 16, '\0');
+    std::size_t got = 0;
+    try {
+        while ((got += file.Read(bytes.data() + got, bytes.size() - got)) == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+    } catch (const std::bad_alloc&) {
+        throw MeshFileError(0, sizeof(void*) < 8 ? "too large to read in a 32-bit process"
+                                                 : "out of memory");
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 } // namespace
@@ -51,6 +77,32 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format, const ReadingOp
     return ReadFormat(blocks, format, options);
 }
 
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
+    if (polygon < file.polygonPrimitives.size()) {
+        return file.primitives[file.polygonPrimitives[polygon]];
+    }
+    if (polygon < file.polygonLines.size()) {
+        return (file.numbersFaces ? "face " : "line ") + std::to_string(PolygonLine(file, polygon));
+    }
+    return std::string();
+}
+
+MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
+                       const std::filesystem::path& folder, const ReadingOptions& options) {
+    switch (format) {
+    case MeshFormat::Ply:
+        return ReadPly(bytes);
+    case MeshFormat::Stl:
+        return ReadStl(bytes);
+    case MeshFormat::Gltf:
+        return ReadGltf(bytes, folder);
+    case MeshFormat::Obj:
+    case MeshFormat::Off:
+        break;
+    }
+    return ReadMeshText(bytes, format, options);
+}
+
 std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     // A name that begins with its only dot, such as ".obj", has no extension
@@ -60,9 +112,9 @@ std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path
         extension = name;
     }
     extension = LowerCase(extension);
-    for (const MeshFormatName& format : kMeshFormats) {
-        if (extension == format.extension) {
-            return format;
+    for (const MeshFormatName& known : kMeshFormats) {
+        if (extension == known.extension) {
+            return known;
         }
     }
     return std::nullopt;
@@ -83,8 +135,16 @@ MeshFormat FormatOfFile(const std::filesystem::path& path) {
 MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options) {
     const MeshFormat format = FormatOfFile(path);
     FileBytes file(path);
-    TextBlocks blocks(file, options, CutRuleOf(format));
-    return ReadFormat(blocks, format, options);
+    if (IsText(format)) {
+        TextBlocks blocks(file, options, CutRuleOf(format));
+        return ReadFormat(blocks, format, options);
+    }
+    const std::filesystem::path folder = path.parent_path();
+    MeshFile mesh = ReadMeshBytes(AllBytes(file), format, folder.empty() ? "." : folder, options);
+    if (options.joinVertices && (format == MeshFormat::Stl || format == MeshFormat::Gltf)) {
+        JoinIdenticalVertices(mesh);
+    }
+    return mesh;
 }
 
 } // namespace tessarin_host

@@ -43,11 +43,21 @@ struct MeshFile {
     // multiple of 2^32, in ascending order: empty in all but files of more
     // than four billion lines.
     std::vector<std::size_t> polygonLineWraps;
+    // Whether polygonLines holds face numbers, as in binary data.
+    bool numbersFaces = false;
+    // glTF: the JSON pointer of each primitive ("/meshes/2/primitives/0"),
+    // and for each polygon the primitive it comes from.
+    std::vector<std::string> primitives;
+    std::vector<std::uint32_t> polygonPrimitives;
     // True when the file names its objects; then `objects` holds each of
     // them, in file order, none without polygons. Otherwise it holds one
     // unnamed object with every polygon.
     bool namesObjects = false;
     std::vector<FileObject> objects;
+    // For each object, when its vertices were joined (JoinIdenticalVertices),
+    // how many of them were joined into an earlier one of the same position;
+    // empty when they were not.
+    std::vector<std::size_t> joinedVertices;
     // What the reader passed over, each with its line, e.g.
     // "line 4: unknown statement \"bevel\" ignored".
     std::vector<std::string> warnings;
@@ -58,6 +68,11 @@ std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
 
 // Appends the place of the file's next polygon to polygonLines.
 void AddPolygonLine(MeshFile& file, std::uint64_t line);
+
+// Where polygon `polygon` of the file stands, for a message: "line 12",
+// "face 7", or its primitive's JSON pointer "/meshes/2/primitives/0"; empty
+// when the reader recorded none.
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
 
 // A file that cannot be read, or that is malformed.
 class MeshFileError : public std::runtime_error {
@@ -84,7 +99,7 @@ private:
     std::shared_ptr<const std::vector<std::string>> m_warnings;
 };
 
-enum class MeshFormat { Obj, Off };
+enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
 
 // The formats that can be read, each with the extension of its files' names
 // (compared without regard to case) and the number the format gives its
@@ -95,12 +110,12 @@ struct MeshFormatName {
     int firstVertexNumber;
 };
 inline constexpr MeshFormatName kMeshFormats[] = {
-    {".obj", MeshFormat::Obj, 1},
-    {".off", MeshFormat::Off, 0},
+    {".obj", MeshFormat::Obj, 1}, {".off", MeshFormat::Off, 0},   {".ply", MeshFormat::Ply, 0},
+    {".stl", MeshFormat::Stl, 0}, {".gltf", MeshFormat::Gltf, 0}, {".glb", MeshFormat::Gltf, 0},
 };
 
-// The entry of kMeshFormats whose extension ends the name (a name that is
-// only the extension, such as ".obj", too); none for another name.
+// The format of a file named `path`, by its extension in any case (a name
+// that is only the extension, such as ".obj", too); none for another name.
 std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path);
 
 // How a text is cut up to be read by several threads at once. The mesh, its
@@ -116,25 +131,36 @@ struct ReadingOptions {
     std::size_t pieceBytes = 0;
     // 0: one for each processor, up to 16.
     unsigned threads = 0;
+    // Unlike the above, this changes the mesh: join the vertices of formats
+    // that store a vertex for every corner or split them by attribute (STL,
+    // glTF), as JoinIdenticalVertices does.
+    bool joinVertices = true;
 };
 
-// Reads a mesh from the bytes of a file in that format. Throws MeshFileError,
+// Reads a mesh from the bytes of an OBJ or OFF file. Throws MeshFileError,
 // with the line where it is known and the warnings given before, for the
 // first fault in the text: bytes that are not text (a NUL byte, or not
 // UTF-8), or what the format's reader finds malformed.
 MeshFile ReadMeshText(std::string_view bytes, MeshFormat format,
                       const ReadingOptions& options = {});
 
-// The format that a file's name tells by its extension (.obj or .off, in
-// any case; a name that is only the extension, such as ".obj", too). Throws
-// MeshFileError for another name.
+// Reads a mesh from the bytes of a file in any format, as its reader does;
+// OBJ and OFF as ReadMeshText does. `folder` is the file's folder, where a
+// glTF file's buffers may lie. Nothing is joined.
+MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
+                       const std::filesystem::path& folder, const ReadingOptions& options = {});
+
+// The format that a file's name tells by MeshFormatOfName. Throws
+// MeshFileError, naming the extensions that are read, for another name.
 MeshFormat FormatOfFile(const std::filesystem::path& path);
 
-// Reads a mesh file, its format told by FormatOfFile. The file is read in
+// Reads a mesh file, its format told by FormatOfFile, and joins its vertices
+// where the format and `options` say so. An OBJ or OFF file is read in
 // blocks, never whole, so a pipe or a device reads too, and endless input
-// stops at its first fault. Throws MeshFileError for a file that cannot be
-// opened or read, one of another format, one whose mesh does not fit in
-// memory, and as ReadMeshText does.
+// stops at its first fault; a file of another format is read whole, as
+// binary data is read where it lies. Throws MeshFileError for a file that
+// cannot be opened or read, one of another format, one whose mesh does not
+// fit in memory, and as ReadMeshBytes does.
 MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options = {});
 
 } // namespace tessarin_host

@@ -103,9 +103,9 @@ int UsageError(const std::string& message) {
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
                                 CheckedOutput& output) {
-    CLI::App app("Finds the duplicate edges of the polygon meshes in OBJ and OFF files, and in "
-                 "the folders of them: runs the Tessarin plug-in on each object of each file in "
-                 "a small host, and shows what the host shows.",
+    CLI::App app("Finds the duplicate edges of the polygon meshes in OBJ, OFF, PLY, STL and "
+                 "glTF files, and in the folders of them: runs the Tessarin plug-in on each "
+                 "object of each file in a small host, and shows what the host shows.",
                  "tessarin-host");
     // Options look the same everywhere: on Windows CLI11 would also take
     // "/json" for --json, and so a file named from the drive's root, "/...",
@@ -118,8 +118,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     std::string outputFile;
     std::string summaryJson;
     app.add_option("files", options.files,
-                   "Mesh files (.obj, .off), and folders, whose mesh files are checked in byte "
-                   "order of their paths")
+                   "Mesh files (.obj, .off, .ply, .stl, .gltf, .glb), and folders, whose mesh "
+                   "files are checked in byte order of their paths")
         ->type_name("FILE|FOLDER");
     app.add_option("--files-from", filesFrom,
                    "Also check the files and folders named in this file, one a line; - for the "
@@ -206,6 +206,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     // users, so not in the help.
     app.add_flag("--job-worker", options.jobWorker)->group("");
     app.add_flag("--no-progress", options.noProgress, "Do not draw the progress bar");
+    app.add_flag("--no-join", options.noJoin,
+                 "Check the vertices of STL and glTF files as the file stores them, instead of "
+                 "joining those of the very same position");
     app.add_option("--plugin", options.plugin,
                    "The plug-in library; a name without a folder is in the current folder. "
                    "Default: the one beside this program")

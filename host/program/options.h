@@ -48,6 +48,8 @@ struct Options {
     // With --check: the duplicate pairs of one object that fail it.
     long long failOn = 1;
     bool noProgress = false;
+    // Check the vertices of STL and glTF files as the file stores them.
+    bool noJoin = false;
     // Empty: the plug-in beside the program.
     std::string plugin;
     // This run is a job of another, which feeds it files (job_runner.h).

@@ -23,6 +23,7 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     // A SARIF log stands alone.
     settings.noReports = options.format == ReportFormat::Sarif;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
+    settings.joinVertices = !options.noJoin;
     if (options.locations) {
         settings.duplicates.listedPairs = options.maxLocations;
     }

@@ -82,7 +82,7 @@ Json DuplicatesResult(const FileOutcome& file, const ObjectOutcome& object,
     std::string text =
         object.fullName + ": " + std::to_string(object.duplicatePairs) +
         (object.duplicatePairs == 1 ? " duplicate edge pair" : " duplicate edge pairs") +
-        " (threshold " + (object.threshold.empty() ? "default" : object.threshold) + "): ";
+        " (threshold " + object.threshold + "): ";
     Json locations = Json::array();
     Json edges = Json::array();
     for (std::size_t k = 0; k < object.locations.size(); ++k) {

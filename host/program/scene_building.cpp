@@ -47,7 +47,8 @@ standin::MeshData ObjectMesh(const MeshFile& file, const FileObject& object) {
     // took 80 ms for 1M edges. An object whose corners name a few vertices
     // far apart gets its used vertices sorted instead, so the table never
     // outgrows the corners.
-    auto [low, high] = std::minmax_element(mesh.polygonVertices.begin(), mesh.polygonVertices.end());
+    auto [low, high] =
+        std::minmax_element(mesh.polygonVertices.begin(), mesh.polygonVertices.end());
     const int first = *low;
     const auto span = static_cast<std::size_t>(*high - first) + 1;
     if (span <= 4 * cornerCount) {

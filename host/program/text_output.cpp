@@ -48,9 +48,15 @@ std::string LogLineText(const standin::LogLine& line) {
     return Indented(line.text, SeverityName(line.severity) + ": ", "    ");
 }
 
-std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges) {
+std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges,
+                          std::optional<std::size_t> joinedVertices) {
+    std::string joined;
+    if (joinedVertices) {
+        joined = ", " + std::to_string(*joinedVertices) +
+                 (*joinedVertices == 1 ? " vertex joined" : " vertices joined");
+    }
     return file + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
-           (edges == 1 ? " edge)\n" : " edges)\n");
+           (edges == 1 ? " edge" : " edges") + joined + ")\n";
 }
 
 std::string MessageBoxText(const standin::MessageBoxRecord& box) {

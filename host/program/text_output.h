@@ -2,6 +2,8 @@
 // line ending with "\n".
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,10 @@ std::string SeverityName(int severity);
 // lines of a text of several lines are indented.
 std::string LogLineText(const standin::LogLine& line);
 
-// The line that introduces an object's run: "<file>: <full name> (<n> edges)".
-std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges);
+// The line that introduces an object's run: "<file>: <full name> (<n> edges)",
+// or, when its vertices were joined, "(<n> edges, <j> vertices joined)".
+std::string ObjectHeading(const std::string& file, const std::wstring& fullName, int edges,
+                          std::optional<std::size_t> joinedVertices = std::nullopt);
 
 // A message box: its caption, then its text indented, line by line.
 std::string MessageBoxText(const standin::MessageBoxRecord& box);

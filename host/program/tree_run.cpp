@@ -245,6 +245,9 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     if (!progress) {
         arguments.push_back("--no-progress");
     }
+    if (options.noJoin) {
+        arguments.push_back("--no-join");
+    }
     const fs::path plugin = options.plugin.empty() ? DefaultPluginPath(argv0)
                                                    : fs::absolute(ArgumentPath(options.plugin));
     arguments.insert(arguments.end(), {"--plugin", plugin.string()});

@@ -153,8 +153,9 @@ protected:
     fs::path scratch;
 };
 
-const char* const kExamples[] = {"clean_cube.obj", "split_seam.obj", "opposite_seam.obj",
-                                 "split_diagonal.off", "two_parts.obj"};
+const char* const kExamples[] = {"clean_cube.obj",     "split_seam.obj", "opposite_seam.obj",
+                                 "split_diagonal.off", "two_parts.obj",  "seam_strip.ply",
+                                 "nearly_closed.stl",  "hinge.gltf",     "crate.glb"};
 
 fs::path ReportOf(const std::string& example, const char* extension) {
     return fs::path("examples") / (fs::path(example).stem().string() + ".report" + extension);
@@ -211,6 +212,39 @@ TEST_F(EndToEndTest, SeveralFilesAndObjectsInOneCallAreReportedInOrder) {
     }
     EXPECT_EQ(objects[2]["selectedEdges"], json::array({1, 7}));
     EXPECT_EQ(objects[3]["selectedEdges"], json::array({1, 4, 10, 13}));
+}
+
+TEST_F(EndToEndTest, VerticesOfOnePlaceAreJoinedInStlAndGltfUnlessAskedNotTo) {
+    struct JoinCase {
+        std::vector<std::string> arguments;
+        int edges;
+        std::size_t joined;
+        std::vector<int> selected;
+    };
+    const JoinCase cases[] = {
+        {{"examples/nearly_closed.stl"}, 6, 1, {2, 3}},
+        {{"--no-join", "examples/nearly_closed.stl"}, 6, 0, {2, 3}},
+        {{"examples/crate.glb"}, 18, 16, {}},
+        // Each side of the crate has vertices of its own: every side's
+        // edges lie on those of its neighbours.
+        {{"--no-join", "examples/crate.glb"}, 30, 0, {1, 2, 3, 8, 11, 12, 13, 18, 21, 22, 23, 28}},
+        // OBJ says which corners share a vertex: nothing is joined.
+        {{"examples/split_seam.obj"}, 14, 0, {1, 4, 10, 13}},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "--json");
+        std::vector<json> objects = JsonLines(Run(arguments).output);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]["edges"], c.edges);
+        EXPECT_EQ(objects[0]["joinedVertices"], c.joined);
+        EXPECT_EQ(objects[0]["selectedEdges"], json(c.selected));
+    }
+    EXPECT_EQ(Run({"--no-join", "examples/crate.glb"}).output.substr(0, 40),
+              "examples/crate.glb: crate.crate (30 edge");
+    EXPECT_EQ(Run({"examples/crate.glb"}).output.substr(0, 58),
+              "examples/crate.glb: crate.crate (18 edges, 16 vertices joi");
 }
 
 TEST_F(EndToEndTest, TheThresholdIsTheCommandsArgument) {
@@ -400,8 +434,32 @@ TEST_F(EndToEndTest, AMalformedFileIsReportedAndTheNextFileIsStillChecked) {
         {"no polygon at all", "empty.obj", square,
          "the file has no face, so there is nothing to examine"},
         {"an empty file", "nothing.off", "", "not an OFF file: it must begin with the keyword OFF"},
-        {"another format", "mesh.ply", "ply\n",
-         "not a mesh file that can be read: the name must end in .obj or .off"},
+        {"another format", "mesh.3ds", "MM",
+         "not a mesh file that can be read: the name must end in .obj, .off, .ply, .stl, .gltf "
+         "or .glb"},
+        {"a PLY index out of range", "range.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n1 0 0\n1 1 0\n3 0 1 3\n",
+         "line 13: vertex index 3 is out of range: the file has 3 vertices, counted from 0"},
+        {"a binary PLY that ends early", "short.ply",
+         "ply\nformat binary_big_endian 1.0\nelement vertex 3\nproperty float x\n"
+         "property float y\nproperty float z\nelement face 1\nproperty list uchar int "
+         "vertex_indices\nend_header\n" +
+             std::string(30, '\0'),
+         "line 3: truncated: this line announces 3 \"vertex\" elements, the data ends after 2"},
+        {"a binary STL of the wrong size", "short.stl",
+         std::string(80, ' ') + std::string("\x02\0\0\0", 4),
+         "a binary STL file of 2 triangles takes 184 bytes, this one has 84"},
+        {"an ASCII STL facet of two vertices", "facet.stl",
+         "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
+         "line 6: a facet needs three vertices, this one has 2"},
+        {"a glTF buffer outside its folder", "outside.gltf",
+         R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4, "uri": "../x.bin"}]})",
+         "the buffer URI \"../x.bin\" leads out of the glTF file's folder: \"..\" is not read"},
+        {"a GLB whose length is not its size", "short.glb",
+         std::string("glTF\x02\0\0\0\x40\0\0\0", 12) + std::string(12, ' '),
+         "the binary glTF header gives a length of 64 bytes, the file has 24"},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,8 +41,9 @@ TEST(MeshFileTest, TheExtensionTellsTheFormatInAnyCase) {
     EXPECT_EQ(ReadMeshFile(WriteFile("lower.obj", obj)).polygonSizes, std::vector<int>{3});
     EXPECT_EQ(ReadMeshFile(WriteFile("UPPER.OBJ", obj)).polygonSizes, std::vector<int>{3});
     EXPECT_EQ(ReadMeshFile(WriteFile("mixed.Off", off)).polygonSizes, std::vector<int>{3});
-    EXPECT_EQ(FailureOf([] { ReadMeshFile(WriteFile("mesh.ply", "ply\n")); }),
-              "line 0: not a mesh file that can be read: the name must end in .obj or .off");
+    EXPECT_EQ(FailureOf([] { ReadMeshFile(WriteFile("mesh.3ds", "MM")); }),
+              "line 0: not a mesh file that can be read: the name must end in .obj, .off, "
+              ".ply, .stl, .gltf or .glb");
 }
 
 TEST(MeshFileTest, ANameThatIsOnlyTheExtensionTellsTheFormat) {
@@ -54,7 +55,8 @@ TEST(MeshFileTest, ANameThatIsOnlyTheExtensionTellsTheFormat) {
     EXPECT_EQ(ReadMeshFile(folder / ".obj").polygonSizes, std::vector<int>{3});
     EXPECT_EQ(tessarin_host::FormatOfFile(".OFF"), tessarin_host::MeshFormat::Off);
     EXPECT_EQ(FailureOf([&] { ReadMeshFile(folder / "obj"); }),
-              "line 0: not a mesh file that can be read: the name must end in .obj or .off");
+              "line 0: not a mesh file that can be read: the name must end in .obj, .off, "
+              ".ply, .stl, .gltf or .glb");
 }
 
 TEST(MeshFileTest, AFileThatCannotBeReadSaysWhy) {

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 TEST(TextOutputTest, EachPieceIsWholeLines) {
     EXPECT_EQ(ObjectHeading("examples/a.obj", L"a.top", 12), "examples/a.obj: a.top (12 edges)\n");
     EXPECT_EQ(ObjectHeading("b.off", L"b", 1), "b.off: b (1 edge)\n");
+    EXPECT_EQ(ObjectHeading("c.stl", L"c", 9, 6), "c.stl: c (9 edges, 6 vertices joined)\n");
+    EXPECT_EQ(ObjectHeading("d.glb", L"d.e", 3, 1), "d.glb: d.e (3 edges, 1 vertex joined)\n");
+    EXPECT_EQ(ObjectHeading("f.stl", L"f", 3, 0), "f.stl: f (3 edges, 0 vertices joined)\n");
     EXPECT_EQ(SelectionText({}), "Selected edges: none\n");
     EXPECT_EQ(SelectionText({1, 7, 12}), "Selected edges: 1 7 12\n");
     EXPECT_EQ(LogLineText({8, L"Tessarin :: BuildEdgeList : a"}),
@@ -89,6 +92,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     const nlohmann::json expected = nlohmann::json::parse(R"({
         "file": "dir/\ufffdname.obj", "object": "top", "fullName": "name.top", "edges": 8,
         "threshold": 0.017320508075688773,
+        "joinedVertices": 0,
         "log": [{"severity": 16, "text": "Tessarin_Execute called"},
                 {"severity": 8, "text": "caf\u00e9"}],
         "messageBox": {"caption": "Tessarin", "text": "a\n\nb"},
@@ -104,6 +108,9 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
     EXPECT_TRUE(bare["messageBox"].is_null());
     EXPECT_TRUE(bare["returnValue"].is_null());
     EXPECT_EQ(bare["cancelled"], true);
+
+    report.joinedVertices = 12;
+    EXPECT_EQ(nlohmann::json::parse(JsonLine(report))["joinedVertices"], 12);
 }
 
 std::string FileText(const fs::path& path) {

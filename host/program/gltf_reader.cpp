@@ -1,0 +1,573 @@
+#include "gltf_reader.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "byte_order.h"
+#include "gltf_library.h"
+#include "text_scan.h"
+
+namespace tessarin_host {
+
+namespace {
+
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
+constexpr std::uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
+
+const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
+                                     "KHR_meshopt_compression"};
+
+// `length` bytes from `offset` lie within `size` bytes.
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+std::uint32_t Word(std::string_view bytes, std::size_t at) {
+    return LoadNumber<std::uint32_t>(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                                     ByteOrder::Little);
+}
+
+// The binary container's header and chunks, checked before the library
+// reads them: a JSON chunk, then at most a binary chunk, all within the
+// file's length.
+void CheckBinaryLayout(std::string_view bytes) {
+    if (bytes.size() < 20) {
+        throw MeshFileError(0, "truncated: a binary glTF file takes 20 bytes at least, this one "
+                               "has " +
+                                   std::to_string(bytes.size()));
+    }
+    if (Word(bytes, 4) != 2) {
+        throw MeshFileError(0, "binary glTF version " + std::to_string(Word(bytes, 4)) +
+                                   " cannot be read, only version 2");
+    }
+    if (Word(bytes, 8) != bytes.size()) {
+        throw MeshFileError(0, "the binary glTF header gives a length of " +
+                                   std::to_string(Word(bytes, 8)) + " bytes, the file has " +
+                                   std::to_string(bytes.size()));
+    }
+    const std::uint64_t jsonLength = Word(bytes, 12);
+    if (Word(bytes, 16) != kJsonChunk || jsonLength == 0 || !Within(20, jsonLength, bytes.size())) {
+        throw MeshFileError(0, "the first chunk of a binary glTF file must be its JSON, within "
+                               "the file");
+    }
+    const std::uint64_t binaryAt = 20 + jsonLength;
+    if (binaryAt == bytes.size()) {
+        return;
+    }
+    if (!Within(binaryAt, 8, bytes.size()) || binaryAt % 4 != 0 ||
+        Word(bytes, binaryAt + 4) != kBinaryChunk ||
+        !Within(binaryAt + 8, Word(bytes, binaryAt), bytes.size())) {
+        throw MeshFileError(0, "the chunk after the JSON of a binary glTF file must be its "
+                               "binary buffer, within the file");
+    }
+}
+
+// A buffer's file, as the glTF library asks for it: the URI, decoded, which
+// must name a file in the folder or below it.
+struct BufferFiles {
+    std::filesystem::path folder;
+    std::string refusal; // why the last file asked for was not given
+};
+
+std::string WhyRefused(const std::string& uri) {
+    if (uri.empty()) {
+        return "a buffer has no URI, and only a binary glTF file holds a buffer without one";
+    }
+    for (unsigned char c : uri) {
+        if (c < 0x20 || c == 0x7F) {
+            return "the buffer URI " + Quoted(uri) + " holds a control character";
+        }
+    }
+    const std::size_t colon = uri.find(':');
+    const std::size_t slash = uri.find_first_of("/\\");
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        return "the buffer URI " + Quoted(uri) +
+               " is not read: only data URIs and files beside the glTF file are";
+    }
+    if (uri[0] == '/' || uri[0] == '\\') {
+        return "the buffer URI " + Quoted(uri) +
+               " is an absolute path: only files in the glTF file's folder are read";
+    }
+    for (std::size_t start = 0; start <= uri.size();) {
+        std::size_t end = uri.find_first_of("/\\", start);
+        end = end == std::string::npos ? uri.size() : end;
+        if (uri.compare(start, end - start, "..") == 0) {
+            return "the buffer URI " + Quoted(uri) +
+                   " leads out of the glTF file's folder: \"..\" is not read";
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+std::filesystem::path BufferPath(const BufferFiles& files, const std::string& uri) {
+    // The URI is UTF-8, whatever the system's narrow encoding.
+    return files.folder / std::filesystem::path(std::u8string(uri.begin(), uri.end()));
+}
+
+bool BufferFileExists(const std::string& uri, void* context) {
+    auto& files = *static_cast<BufferFiles*>(context);
+    // The library asks for a file by its URI, then again with "./" before
+    // it: the first answer stands.
+    if (!files.refusal.empty() && uri.rfind("./", 0) == 0) {
+        return false;
+    }
+    files.refusal = WhyRefused(uri);
+    if (!files.refusal.empty()) {
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(BufferPath(files, uri), error)) {
+        files.refusal = "the buffer file " + Quoted(uri) + " is missing";
+        return false;
+    }
+    return true;
+}
+
+std::string SameFilePath(const std::string& path, void*) {
+    return path;
+}
+
+bool ReadBufferFile(std::vector<unsigned char>* out, std::string* error, const std::string& uri,
+                    void* context) {
+    auto& files = *static_cast<BufferFiles*>(context);
+    if (!BufferFileExists(uri, context)) {
+        *error = files.refusal;
+        return false;
+    }
+#ifdef _WIN32
+    std::FILE* opened = _wfopen(BufferPath(files, uri).c_str(), L"rb");
+#else
+    std::FILE* opened = std::fopen(BufferPath(files, uri).c_str(), "rb");
+#endif
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+    if (!file) {
+        files.refusal = "the buffer file " + Quoted(uri) + " cannot be opened";
+        *error = files.refusal;
+        return false;
+    }
+    out->clear();
+    unsigned char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        out->insert(out->end(), buffer, buffer + got);
+    }
+    if (std::ferror(file.get())) {
+        files.refusal = "the buffer file " + Quoted(uri) + " cannot be read";
+        *error = files.refusal;
+        return false;
+    }
+    return true;
+}
+
+// Images are not needed to check a mesh.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+               const unsigned char*, int, void*) {
+    return true;
+}
+
+// The library's messages, one a line, as one line.
+std::string OneLine(const std::string& lines) {
+    std::string text;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end;
+        if (end > start) {
+            text += (text.empty() ? "" : "; ") + lines.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string Pointer(const char* collection, std::size_t index) {
+    return std::string("/") + collection + "/" + std::to_string(index);
+}
+
+class GltfConverter {
+public:
+    GltfConverter(const tinygltf::Model& model, std::uint64_t bytesRead)
+        : m_model(model), m_bytesRead(bytesRead) {}
+    MeshFile Convert();
+
+private:
+    void ReadPrimitive(std::size_t mesh, std::size_t primitive);
+    // The values of an accessor, `components` a value, as numbers.
+    std::vector<double> AccessorValues(int accessor, int components, const std::string& user);
+    // The bytes of a buffer view, checked to lie in its buffer.
+    std::string_view ViewBytes(int view, const std::string& user);
+    static void ReadElements(std::string_view bytes, std::uint64_t offset, std::uint64_t stride,
+                             std::size_t count, int components, int componentType, bool normalized,
+                             const std::string& place, std::vector<double>& out);
+
+    const tinygltf::Model& m_model;
+    std::uint64_t m_bytesRead;
+    MeshFile m_mesh;
+};
+
+std::string_view GltfConverter::ViewBytes(int view, const std::string& user) {
+    if (view < 0 || static_cast<std::size_t>(view) >= m_model.bufferViews.size()) {
+        throw MeshFileError(0, user + ": buffer view " + std::to_string(view) + " does not exist");
+    }
+    const tinygltf::BufferView& bufferView = m_model.bufferViews[static_cast<std::size_t>(view)];
+    const std::string place = Pointer("bufferViews", static_cast<std::size_t>(view));
+    for (const char* compression : kCompressions) {
+        if (bufferView.extensions.count(compression)) {
+            throw MeshFileError(0, place + ": compressed meshes are not read (" +
+                                       std::string(compression) + ")");
+        }
+    }
+    if (bufferView.buffer < 0 ||
+        static_cast<std::size_t>(bufferView.buffer) >= m_model.buffers.size()) {
+        throw MeshFileError(0, place + ": buffer " + std::to_string(bufferView.buffer) +
+                                   " does not exist");
+    }
+    const std::vector<unsigned char>& data =
+        m_model.buffers[static_cast<std::size_t>(bufferView.buffer)].data;
+    if (!Within(bufferView.byteOffset, bufferView.byteLength, data.size())) {
+        throw MeshFileError(
+            0, place + " reaches past its buffer: bytes " + std::to_string(bufferView.byteOffset) +
+                   " to " +
+                   std::to_string(std::uint64_t{bufferView.byteOffset} + bufferView.byteLength) +
+                   " of a buffer of " + std::to_string(data.size()));
+    }
+    return std::string_view(reinterpret_cast<const char*>(data.data()) + bufferView.byteOffset,
+                            bufferView.byteLength);
+}
+
+void GltfConverter::ReadElements(std::string_view bytes, std::uint64_t offset, std::uint64_t stride,
+                                 std::size_t count, int components, int componentType,
+                                 bool normalized, const std::string& place,
+                                 std::vector<double>& out) {
+    const std::size_t componentSize = static_cast<std::size_t>(
+        tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(componentType)));
+    const std::uint64_t elementSize = componentSize * static_cast<std::uint64_t>(components);
+    stride = stride == 0 ? elementSize : stride;
+    out.assign(count * static_cast<std::size_t>(components), 0.0);
+    if (count == 0) {
+        return;
+    }
+    // The last element ends within the view.
+    if (!Within(offset, elementSize, bytes.size()) ||
+        (count - 1) > (bytes.size() - offset - elementSize) / stride) {
+        throw MeshFileError(
+            0, place + " reaches past its buffer view: " + std::to_string(count) + " elements of " +
+                   std::to_string(elementSize) + " bytes from byte " + std::to_string(offset) +
+                   (stride != elementSize ? ", " + std::to_string(stride) + " bytes apart,"
+                                          : std::string()) +
+                   " in a view of " + std::to_string(bytes.size()) + " bytes");
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t k = 0; k < count; ++k) {
+        const unsigned char* element = data + offset + k * stride;
+        for (int c = 0; c < components; ++c) {
+            const unsigned char* at = element + static_cast<std::size_t>(c) * componentSize;
+            double value = 0;
+            switch (componentType) {
+            case TINYGLTF_COMPONENT_TYPE_BYTE:
+                value = LoadNumber<std::int8_t>(at, ByteOrder::Little);
+                value = normalized ? std::max(value / 127.0, -1.0) : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                value = LoadNumber<std::uint8_t>(at, ByteOrder::Little);
+                value = normalized ? value / 255.0 : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_SHORT:
+                value = LoadNumber<std::int16_t>(at, ByteOrder::Little);
+                value = normalized ? std::max(value / 32767.0, -1.0) : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+                value = LoadNumber<std::uint16_t>(at, ByteOrder::Little);
+                value = normalized ? value / 65535.0 : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_INT:
+                value = LoadNumber<std::int32_t>(at, ByteOrder::Little);
+                value = normalized ? std::max(value / 2147483647.0, -1.0) : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                value = LoadNumber<std::uint32_t>(at, ByteOrder::Little);
+                value = normalized ? value / 4294967295.0 : value;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                value = LoadNumber<float>(at, ByteOrder::Little);
+                break;
+            default:
+                value = LoadNumber<double>(at, ByteOrder::Little);
+                break;
+            }
+            out[k * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = value;
+        }
+    }
+}
+
+std::vector<double> GltfConverter::AccessorValues(int index, int components,
+                                                  const std::string& user) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_model.accessors.size()) {
+        throw MeshFileError(0, user + ": accessor " + std::to_string(index) + " does not exist");
+    }
+    const tinygltf::Accessor& accessor = m_model.accessors[static_cast<std::size_t>(index)];
+    const std::string place = Pointer("accessors", static_cast<std::size_t>(index));
+    if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) != components) {
+        throw MeshFileError(0, place + " must hold " +
+                                   (components == 3 ? std::string("three numbers (VEC3)")
+                                                    : std::string("single numbers (SCALAR)")) +
+                                   " for " + user);
+    }
+    std::vector<double> values;
+    if (accessor.bufferView >= 0) {
+        ReadElements(ViewBytes(accessor.bufferView, place), accessor.byteOffset,
+                     m_model.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride,
+                     accessor.count, components, accessor.componentType, accessor.normalized, place,
+                     values);
+    } else {
+        // An accessor without a view is zeros, which take no bytes of the
+        // file; it may hold no more of them than the file's bytes could, as
+        // three floats each.
+        if (accessor.count > m_bytesRead / 12) {
+            throw MeshFileError(0, place + " has no buffer view and announces " +
+                                       std::to_string(accessor.count) +
+                                       " elements, more than the file's " +
+                                       std::to_string(m_bytesRead) + " bytes could hold");
+        }
+        values.assign(accessor.count * static_cast<std::size_t>(components), 0.0);
+    }
+    if (!accessor.sparse.isSparse) {
+        return values;
+    }
+    const auto& sparse = accessor.sparse;
+    const std::string sparsePlace = place + "/sparse";
+    if (sparse.count < 0 || static_cast<std::size_t>(sparse.count) > accessor.count ||
+        sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) {
+        throw MeshFileError(0, sparsePlace + ": its count or a byte offset is out of range");
+    }
+    const int indexType = sparse.indices.componentType;
+    if (indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+        indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+        throw MeshFileError(0, sparsePlace + "/indices: the indices must be unsigned integers");
+    }
+    const auto count = static_cast<std::size_t>(sparse.count);
+    std::vector<double> indices;
+    ReadElements(ViewBytes(sparse.indices.bufferView, sparsePlace + "/indices"),
+                 static_cast<std::uint64_t>(sparse.indices.byteOffset), 0, count, 1, indexType,
+                 false, sparsePlace + "/indices", indices);
+    std::vector<double> replaced;
+    ReadElements(ViewBytes(sparse.values.bufferView, sparsePlace + "/values"),
+                 static_cast<std::uint64_t>(sparse.values.byteOffset), 0, count, components,
+                 accessor.componentType, accessor.normalized, sparsePlace + "/values", replaced);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (indices[k] >= static_cast<double>(accessor.count)) {
+            throw MeshFileError(0, sparsePlace + "/indices: index " +
+                                       std::to_string(static_cast<std::uint64_t>(indices[k])) +
+                                       " is out of range: the accessor has " +
+                                       std::to_string(accessor.count) + " elements");
+        }
+        const auto target = static_cast<std::size_t>(indices[k]);
+        for (int c = 0; c < components; ++c) {
+            values[target * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] =
+                replaced[k * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)];
+        }
+    }
+    return values;
+}
+
+void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIndex) {
+    const tinygltf::Primitive& primitive = m_model.meshes[meshIndex].primitives[primitiveIndex];
+    const std::string place = Pointer("meshes", meshIndex) + Pointer("primitives", primitiveIndex);
+    for (const char* compression : kCompressions) {
+        if (primitive.extensions.count(compression)) {
+            throw MeshFileError(0, place + ": compressed meshes are not read (" +
+                                       std::string(compression) + ")");
+        }
+    }
+    switch (primitive.mode) {
+    case TINYGLTF_MODE_POINTS:
+    case TINYGLTF_MODE_LINE:
+    case TINYGLTF_MODE_LINE_LOOP:
+    case TINYGLTF_MODE_LINE_STRIP:
+        m_mesh.warnings.push_back(place + ": a primitive of " +
+                                  (primitive.mode == TINYGLTF_MODE_POINTS ? "points" : "lines") +
+                                  " skipped: only triangles are examined");
+        return;
+    case TINYGLTF_MODE_TRIANGLES:
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+    case TINYGLTF_MODE_TRIANGLE_FAN:
+        break;
+    default:
+        throw MeshFileError(0, place + ": mode " + std::to_string(primitive.mode) +
+                                   " is not a primitive mode (0 to 6)");
+    }
+    auto position = primitive.attributes.find("POSITION");
+    if (position == primitive.attributes.end()) {
+        throw MeshFileError(0, place + ": a primitive of triangles has no POSITION attribute");
+    }
+    const std::vector<double> coordinates =
+        AccessorValues(position->second, 3, place + "/attributes/POSITION");
+    const std::size_t vertexCount = coordinates.size() / 3;
+    const std::size_t first = m_mesh.positions.size();
+    if (vertexCount > static_cast<std::size_t>(INT_MAX) - first) {
+        throw MeshFileError(0, place + ": more than " + std::to_string(INT_MAX) + " vertices");
+    }
+    for (std::size_t k = 0; k < vertexCount; ++k) {
+        m_mesh.positions.push_back(
+            {coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]});
+    }
+
+    std::vector<double> indices;
+    if (primitive.indices >= 0) {
+        indices = AccessorValues(primitive.indices, 1, place + "/indices");
+        const int type =
+            m_model.accessors[static_cast<std::size_t>(primitive.indices)].componentType;
+        if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+            type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+            type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+            throw MeshFileError(0,
+                                Pointer("accessors", static_cast<std::size_t>(primitive.indices)) +
+                                    ": indices must be unsigned integers");
+        }
+        for (double index : indices) {
+            if (index >= static_cast<double>(vertexCount)) {
+                throw MeshFileError(0, place + ": index " +
+                                           std::to_string(static_cast<std::uint64_t>(index)) +
+                                           " is out of range: the primitive has " +
+                                           std::to_string(vertexCount) + " vertices");
+            }
+        }
+    } else {
+        indices.resize(vertexCount);
+        for (std::size_t k = 0; k < vertexCount; ++k) {
+            indices[k] = static_cast<double>(k);
+        }
+    }
+
+    const std::size_t n = indices.size();
+    std::size_t triangles = 0;
+    if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
+        if (n % 3 != 0) {
+            throw MeshFileError(0, place + ": " + std::to_string(n) +
+                                       " vertices make no whole triangles");
+        }
+        triangles = n / 3;
+    } else if (n > 0) {
+        if (n < 3) {
+            throw MeshFileError(0, place + ": " + std::to_string(n) +
+                                       " vertices make no triangle of a strip or fan");
+        }
+        triangles = n - 2;
+    }
+    const std::size_t placeIndex = m_mesh.primitives.size();
+    m_mesh.primitives.push_back(place);
+    auto corner = [&](std::size_t k) {
+        m_mesh.polygonVertices.push_back(
+            static_cast<int>(first + static_cast<std::size_t>(indices[k])));
+    };
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
+            corner(3 * t);
+            corner(3 * t + 1);
+            corner(3 * t + 2);
+        } else if (primitive.mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+            // Every other triangle of a strip turns the other way; swapping
+            // its last two corners keeps the strip's winding.
+            corner(t);
+            corner(t + 1 + t % 2);
+            corner(t + 2 - t % 2);
+        } else {
+            corner(t + 1);
+            corner(t + 2);
+            corner(0);
+        }
+        m_mesh.polygonSizes.push_back(3);
+        m_mesh.polygonPrimitives.push_back(static_cast<std::uint32_t>(placeIndex));
+        AddPolygonLine(m_mesh, m_mesh.polygonSizes.size());
+    }
+}
+
+MeshFile GltfConverter::Convert() {
+    for (const std::string& required : m_model.extensionsRequired) {
+        for (const char* compression : kCompressions) {
+            if (required == compression) {
+                throw MeshFileError(0, "compressed meshes are not read (" + required + ")");
+            }
+        }
+    }
+    m_mesh.namesObjects = true;
+    m_mesh.numbersFaces = true;
+    for (std::size_t m = 0; m < m_model.meshes.size(); ++m) {
+        const std::size_t firstPolygon = m_mesh.polygonSizes.size();
+        for (std::size_t p = 0; p < m_model.meshes[m].primitives.size(); ++p) {
+            ReadPrimitive(m, p);
+        }
+        const std::size_t polygons = m_mesh.polygonSizes.size() - firstPolygon;
+        if (polygons > 0) {
+            const std::string& name = m_model.meshes[m].name;
+            m_mesh.objects.push_back(
+                {name.empty() ? "mesh" + std::to_string(m) : name, firstPolygon, polygons});
+        }
+    }
+    if (m_mesh.polygonSizes.empty()) {
+        throw MeshFileError(0, "the file has no triangle, so there is nothing to examine");
+    }
+    return std::move(m_mesh);
+}
+
+} // namespace
+
+MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder) {
+    const bool binary = bytes.substr(0, 4) == "glTF";
+    if (binary) {
+        CheckBinaryLayout(bytes);
+    } else if (bytes.size() > UINT_MAX) {
+        throw MeshFileError(0, "a glTF file of 4 GB or more cannot be read");
+    }
+    BufferFiles files{folder, {}};
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({&BufferFileExists, &SameFilePath, &ReadBufferFile, nullptr, &files});
+    loader.SetImageLoader(&SkipImage, nullptr);
+    tinygltf::Model model;
+    std::string error;
+    std::string warning;
+    bool loaded = false;
+    try {
+        // No base folder: the library then asks for each buffer by its
+        // decoded URI, which the file access above checks and finds.
+        loaded =
+            binary
+                ? loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                              reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<unsigned int>(bytes.size()), "")
+                : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
+                                             static_cast<unsigned int>(bytes.size()), "");
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& thrown) {
+        error = thrown.what();
+    }
+    if (!files.refusal.empty()) {
+        throw MeshFileError(0, files.refusal);
+    }
+    if (!loaded) {
+        throw MeshFileError(
+            0, "not a glTF file that can be read: " +
+                   (error.empty() ? std::string("the glTF library refused it") : OneLine(error)));
+    }
+    if (model.asset.version.substr(0, 2) != "2.") {
+        throw MeshFileError(0, "/asset/version: glTF version " + Quoted(model.asset.version) +
+                                   " cannot be read, only 2.0");
+    }
+    std::uint64_t bytesRead = bytes.size();
+    for (const tinygltf::Buffer& buffer : model.buffers) {
+        bytesRead += buffer.data.size();
+    }
+    MeshFile mesh = GltfConverter(model, bytesRead).Convert();
+    if (!warning.empty()) {
+        mesh.warnings.insert(mesh.warnings.begin(), OneLine(warning));
+    }
+    return mesh;
+}
+
+} // namespace tessarin_host

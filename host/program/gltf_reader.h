@@ -1,0 +1,36 @@
+// glTF 2.0 files: JSON (.gltf) and binary (.glb).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "mesh_file.h"
+
+namespace tessarin_host {
+
+// Reads a glTF 2.0 asset from the bytes of its file, JSON or binary (told by
+// the binary header's "glTF"). Its buffers are in the binary file, in data
+// URIs, or in files that `folder` (the file's folder) or a folder below it
+// holds.
+//
+// Each mesh with triangles is an object, named after the mesh, or
+// "mesh<index>" when it has no name: its primitives in order, their vertices
+// one after the other. TRIANGLES, TRIANGLE_STRIP and TRIANGLE_FAN primitives
+// become triangles in their order, strips and fans with their standard
+// winding; POINTS and the line modes are skipped with a warning. Positions
+// are the POSITION attribute with its component type, normalized integers
+// and sparse accessors included. Node transforms are not applied, and each
+// mesh is read once, however many nodes use it. Polygon places are the
+// primitives' JSON pointers ("/meshes/2/primitives/0").
+//
+// Throws MeshFileError, naming the place (a JSON pointer such as
+// "/accessors/3"), for what the glTF library refuses, a binary header or
+// chunk that does not hold together, a version other than 2, a buffer URI
+// that leads outside `folder` (an absolute path, "..", another scheme than
+// "data:"), a missing buffer, an accessor or buffer view that reaches past
+// what holds it, a POSITION that is not three numbers, an index out of
+// range, a count of indices that makes no whole triangles, compressed
+// meshes (Draco, meshopt), and a file without any triangle.
+MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder);
+
+} // namespace tessarin_host
