@@ -143,8 +143,12 @@ FileDuplicateReport FileDuplicates::FileDone() {
                          ": the check of " + object + " " + check + "\n";
     }
     if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
-        done.warnings += "warning: " + m_file +
-                         ": no welded copy is written: only OBJ, OFF and PLY files are welded\n";
+        done.warnings +=
+            "warning: " + m_file + ": no welded copy is written: " +
+            (m_format->format == MeshFormat::Stl
+                 ? "an STL file keeps each triangle's corners apart, and the check joins them"
+                 : "a glTF file keeps its vertices in binary buffers, and the check joins them") +
+            " by position; only OBJ, OFF and PLY files are welded\n";
     }
     return done;
 }

@@ -35,8 +35,12 @@ std::string EdgeText(const EdgeInFile& edge) {
 } // namespace
 
 FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon) {
+    if (polygon < file.polygonPrimitives.size()) {
+        return {FacePlace::Kind::Primitive, 0, file.primitives[file.polygonPrimitives[polygon]]};
+    }
     if (polygon < file.polygonLines.size()) {
-        return {FacePlace::Kind::Line, PolygonLine(file, polygon), ""};
+        return {file.numbersFaces ? FacePlace::Kind::Face : FacePlace::Kind::Line,
+                PolygonLine(file, polygon), ""};
     }
     return {};
 }

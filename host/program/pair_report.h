@@ -19,7 +19,7 @@ struct FacePlace {
     enum class Kind {
         None,     // not known
         Line,     // the line of its statement
-        Face,     // its number among the file's faces, in a file without lines
+        Face,     // its number among the file's faces from 1, in binary data
         Primitive // a glTF primitive, by its JSON pointer
     };
     Kind kind = Kind::None;
@@ -44,8 +44,8 @@ struct PairInFile {
 };
 
 // The pairs found in `file`, each edge placed there: its vertices counted
-// from `firstVertexNumber` (1 in OBJ, 0 in OFF), its first face by
-// FacePlaceOf.
+// from `firstVertexNumber` (1 in OBJ, 0 in the other formats), its first
+// face by FacePlaceOf.
 std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
                                     long long firstVertexNumber);
 

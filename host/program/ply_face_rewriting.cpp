@@ -263,6 +263,10 @@ void RewriteBinary(std::string_view bytes, const Header& header, SplicedBytes& s
         return from;
     };
     for (const Element& element : header.elements) {
+        // An element of no property takes no byte, however many it counts.
+        if (element.properties.empty()) {
+            continue;
+        }
         for (std::size_t instance = 0; instance < element.count; ++instance) {
             for (const Property& property : element.properties) {
                 double count = 1;

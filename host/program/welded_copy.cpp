@@ -33,17 +33,18 @@ bool SameObjects(const MeshFile& a, const MeshFile& b) {
 } // namespace
 
 bool WritesWeldedCopy(MeshFormat format) {
-    return format == MeshFormat::Obj || format == MeshFormat::Off;
+    return format == MeshFormat::Obj || format == MeshFormat::Off || format == MeshFormat::Ply;
 }
 
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
                             const std::vector<int>& readCorners, const MeshFile& welded,
                             const ReadingOptions& reading) {
     const CornerChanges changes{readCorners, welded.polygonVertices};
-    std::string copy = format == MeshFormat::Obj ? RewriteObjFaces(bytes, changes)
-                                                 : RewriteOffFaces(bytes, changes);
+    std::string copy = format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes)
+                       : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
+                                                   : RewritePlyFaces(bytes, changes);
     // A rewrite that the reader takes otherwise would pass for a fix.
-    const MeshFile written = ReadMeshText(copy, format, reading);
+    const MeshFile written = ReadMeshBytes(copy, format, {}, reading);
     if (written.polygonVertices != welded.polygonVertices ||
         written.polygonSizes != welded.polygonSizes || !SamePositions(written, welded) ||
         !SameObjects(written, welded)) {

@@ -10,9 +10,9 @@
 
 namespace tessarin_host {
 
-// Whether a welded copy of a file of the format can be written: only where
-// the file's own faces name the vertices that the check examines (not STL
-// or glTF, whose vertices are joined or split on reading).
+// Whether a welded copy of a file of the format can be written: OBJ, OFF
+// and PLY, whose own faces name the vertices that the check examines; not
+// STL or glTF, whose vertices are joined on reading.
 bool WritesWeldedCopy(MeshFormat format);
 
 // The bytes of a file with the corners of its faces welded: `readCorners`

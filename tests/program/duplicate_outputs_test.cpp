@@ -32,7 +32,10 @@ RunRecord RunThat(std::vector<int> edges, bool cancelled = false, bool error = f
 class DuplicateOutputsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(testing::TempDir()) / "duplicate_outputs";
+        // A folder of each test's own: they may run at once.
+        folder = fs::path(testing::TempDir()) /
+                 ("duplicate_outputs_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         choices.listedPairs = 10;
         choices.overlays = folder;

@@ -692,7 +692,7 @@ TEST_F(EndToEndTest, LocationsListEachPairWhoseEdgesTheCommandSelects) {
     Finished run = Run(With({"--json", "--locations", "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::vector<json> records = JsonLines(run.output);
-    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(records.size(), 11u);
     for (const json& record : records) {
         SCOPED_TRACE(record["fullName"].get<std::string>());
         std::vector<int> edges;
@@ -730,9 +730,10 @@ TEST_F(EndToEndTest, TheOverlayOfAFileHoldsItsDuplicateEdgesAsLines) {
     const fs::path overlays = scratch / "overlays";
     Finished run = Run(With({"--overlay", overlays.string(), "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FilesIn(overlays),
-              (std::vector<std::string>{"split_diagonal.duplicates.obj",
-                                        "split_seam.duplicates.obj", "two_parts.duplicates.obj"}));
+    EXPECT_EQ(FilesIn(overlays), (std::vector<std::string>{
+                                     "hinge.duplicates.obj", "nearly_closed.duplicates.obj",
+                                     "seam_strip.duplicates.obj", "split_diagonal.duplicates.obj",
+                                     "split_seam.duplicates.obj", "two_parts.duplicates.obj"}));
     const std::string heading = "# Duplicate edges, as lines: shown over the mesh file they were "
                                 "found in, they mark where it is to be welded.\n";
     // The diagonal 0-2 and its copy 3-4, at the positions of the file.
@@ -751,8 +752,15 @@ TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces)
     const fs::path fixed = scratch / "fixed";
     Finished run = Run(With({"--fix", fixed.string(), "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FilesIn(fixed),
-              (std::vector<std::string>{"split_diagonal.off", "split_seam.obj", "two_parts.obj"}));
+    EXPECT_EQ(FilesIn(fixed), (std::vector<std::string>{"seam_strip.ply", "split_diagonal.off",
+                                                        "split_seam.obj", "two_parts.obj"}));
+    // STL and glTF files get none, and the run says so.
+    for (const char* file : {"examples/nearly_closed.stl", "examples/hinge.gltf"}) {
+        EXPECT_NE(
+            run.errors.find(std::string("warning: ") + file + ": no welded copy is written: "),
+            std::string::npos)
+            << run.errors;
+    }
     EXPECT_NE(run.output.find("Welded: 3 vertices joined in 1 round, 0 faces collapsed\n"
                               "Welded copy: " +
                               (fixed / "split_seam.obj").string() + "\n"),
@@ -874,7 +882,7 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     }
     EXPECT_EQ(records[1], records[0]);
     EXPECT_EQ(files[1], files[0]);
-    EXPECT_EQ(files[0].size(), 6u);
+    EXPECT_EQ(files[0].size(), 10u);
 }
 
 TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {

@@ -15,7 +15,10 @@ using tessarin_host::PlanOutputPaths;
 class OutputPathsTest : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(testing::TempDir()) / "output_paths";
+        // A folder of each test's own: they may run at once.
+        root = fs::path(testing::TempDir()) /
+               ("output_paths_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         for (const char* folder : {"assets/a", "assets/b", "out"}) {
             fs::create_directories(root / folder);
