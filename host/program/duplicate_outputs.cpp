@@ -1,6 +1,5 @@
 #include "duplicate_outputs.h"
 
-#include <sstream>
 #include <system_error>
 
 #include "checked_output.h"
@@ -43,7 +42,9 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
     if (!output.Failed()) {
         return std::nullopt;
     }
-    fs::remove(path, error);
+    if (fs::is_regular_file(path, error)) {
+        fs::remove(path, error);
+    }
     return output.Failure();
 }
 
