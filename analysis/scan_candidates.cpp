@@ -37,8 +37,11 @@ constexpr double kSmallestCellWidth = 0x1p-1000;
 // The cell widths tried, in thresholds, widest first. Below two thresholds
 // a record could reach past both borders of its cell in one coordinate.
 constexpr double kWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
-// The records sampled to choose the width.
+// The records sampled to choose the width, and at most this share of
+// them: the sample is binned once for each width tried, and on a small
+// list sampling most records cost more than binning them all.
 constexpr std::size_t kSampleSize = 8192;
+constexpr double kLargestSampleRate = 0.125;
 // Narrower cells are not tried once they would make more entries than
 // this many per record (and at least kFewestEntriesAllowed): binning them
 // all comes before the scan's first look at the cancel button, and more
@@ -182,17 +185,18 @@ struct GridCost {
 GridCost CostOfGrid(const std::vector<EdgeRecord>& records,
                     const std::vector<std::uint32_t>& sample, double rate, const Grid& grid,
                     double costLimit, std::vector<CellEntry>& entries) {
-    entries.resize(sample.size() * 64);
-    std::size_t count = 0;
+    entries.clear();
     std::size_t finite = 0;
+    CellEntry recordCells[64];
     for (std::uint32_t p : sample) {
-        int written = AppendCells(records[p], p, grid, entries.data() + count);
+        int written = AppendCells(records[p], p, grid, recordCells);
         if (written < 0) {
             return {false, 0, 0};
         }
-        count += static_cast<std::size_t>(written);
+        entries.insert(entries.end(), recordCells, recordCells + written);
         finite += written > 0;
     }
+    const std::size_t count = entries.size();
     if (finite == 0) {
         return {true, 0, 0};
     }
@@ -226,12 +230,13 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
     // one another in the list often share a cell, and a sample of one
     // record per stretch of the list would miss those pairs.
     const std::size_t n = records.size();
-    const double rate = std::min(1.0, static_cast<double>(kSampleSize) / static_cast<double>(n));
+    const double rate =
+        std::min(kLargestSampleRate, static_cast<double>(kSampleSize) / static_cast<double>(n));
     const auto below = static_cast<std::uint64_t>(rate * 0x1p32);
     std::vector<std::uint32_t> sample;
     sample.reserve(static_cast<std::size_t>(1.2 * rate * static_cast<double>(n)) + 16);
     for (std::size_t p = 0; p < n; ++p) {
-        if (rate >= 1.0 || FinishHash((p + 1) * 0x9e3779b97f4a7c15ull) < below) {
+        if (FinishHash((p + 1) * 0x9e3779b97f4a7c15ull) < below) {
             sample.push_back(static_cast<std::uint32_t>(p));
         }
     }
@@ -301,13 +306,24 @@ void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCel
     }
 }
 
+// Below this many entries a bucket is sorted by comparisons: the radix
+// sort clears 8,192 counters for each of the 256 buckets, which on a mesh
+// of 20k edges, a hundred entries a bucket, costs more than the sorting.
+constexpr std::size_t kFewestEntriesForRadixSort = 256;
+
 // Sorts a few thousand entries by hash, stably, in the cache: two passes of
 // 12 bits over the low 24 bits (the top byte is shared), both counted in
 // one pass; three passes of 8 bits took a third more instructions.
-void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& scratch) {
+void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& scratch,
+                std::vector<std::uint32_t>& offsets) {
+    if (count < kFewestEntriesForRadixSort) {
+        std::stable_sort(entries, entries + count,
+                         [](const CellEntry& a, const CellEntry& b) { return a.hash < b.hash; });
+        return;
+    }
     constexpr std::uint32_t kDigits = 1 << 12;
     scratch.resize(count);
-    std::vector<std::uint32_t> offsets(2 * kDigits, 0);
+    offsets.assign(2 * kDigits, 0);
     std::uint32_t* low = offsets.data();
     std::uint32_t* high = low + kDigits;
     for (std::size_t e = 0; e < count; ++e) {
@@ -489,6 +505,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
 
     // Each bucket is sorted and grouped in the cache, and let go.
     std::vector<CellEntry> scratch;
+    std::vector<std::uint32_t> offsets;
     Grouping grouping{records,
                       threshold,
                       kComparisonsPerRecord * recordCount + 4096,
@@ -496,7 +513,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
                       {},
                       {}};
     for (std::vector<CellEntry>& bucket : cells.buckets) {
-        SortBucket(bucket.data(), bucket.size(), scratch);
+        SortBucket(bucket.data(), bucket.size(), scratch, offsets);
         GroupCells(bucket.data(), bucket.size(), grouping, candidates);
         bucket = std::vector<CellEntry>();
     }

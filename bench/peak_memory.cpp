@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<std::size_t> held{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<bool> counting{true};
 
 // Each block carries its size in front, so that a delete knows what it
 // gives back; 16 bytes keep the block aligned as new promises.
@@ -17,6 +18,11 @@ void* Take(std::size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (!block) {
         throw std::bad_alloc();
+    }
+    // A block taken while the count is off is given back uncounted.
+    if (!counting.load(std::memory_order_relaxed)) {
+        *reinterpret_cast<std::size_t*>(block) = 0;
+        return block + kHeader;
     }
     *reinterpret_cast<std::size_t*>(block) = size;
     std::size_t now = held += size;
@@ -31,7 +37,9 @@ void Give(void* pointer) {
         return;
     }
     unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
-    held -= *reinterpret_cast<std::size_t*>(block);
+    if (std::size_t size = *reinterpret_cast<std::size_t*>(block)) {
+        held -= size;
+    }
     std::free(block);
 }
 
@@ -45,6 +53,11 @@ void ResetPeakBytes() {
 }
 std::size_t PeakBytes() {
     return peak.load();
+}
+
+UncountedHeap::UncountedHeap() : m_wasCounting(counting.exchange(false)) {}
+UncountedHeap::~UncountedHeap() {
+    counting = m_wasCounting;
 }
 
 // Exported, so that the libraries the program loads use them too.

@@ -2,7 +2,8 @@
 // stand-in host, on split meshes of 20k, 100k and 1M edges, a fan and a
 // pile of coincident quads. Counters: edges, matches found, and peak heap
 // bytes per edge beyond the edge records (for the scans: beyond what was
-// held before the scan, which includes the records).
+// held before the scan, which includes the records). Benchmarks without a
+// memory figure run with the heap count off.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -24,6 +25,7 @@
 #include "seam_mesh.h"
 #include "standin.h"
 #include "test_meshes.h"
+#include "xsi_application.h"
 #include "xsi_geometry.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
@@ -132,6 +134,7 @@ void BM_AllPairsWalk(benchmark::State& state, MeshMaker make) {
 // The plain streaming pass that the scans are measured against: every
 // coordinate of every record read once, in order.
 void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(
         CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, make));
     PrepareRun(object);
@@ -149,6 +152,7 @@ void BM_RecordsPass(benchmark::State& state, MeshMaker make) {
 // The crowded mesh under threshold 1: the scan, with its progress bar
 // calls.
 void BM_CrowdedScan(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), 0}, Crowded));
     g_threshold = 1.0;
     PrepareRun(object);
@@ -164,6 +168,7 @@ void BM_CrowdedScan(benchmark::State& state) {
 
 // The fast scan's own preparation, without the progress bar.
 void BM_ScanCandidates(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(
         CachedMesh({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, Split));
     PrepareRun(object);
@@ -178,6 +183,7 @@ void BM_ScanCandidates(benchmark::State& state) {
 // The progress bar calls that any scan makes, one round per record, and
 // nothing else: what the host's bar costs.
 void BM_ProgressBarRounds(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     PrepareRun(object);
     XSI::CString status = L"Duplicate Edges Found : " + XSI::CString(XSI::CValue(0));
@@ -201,6 +207,7 @@ void BM_ProgressBarRounds(benchmark::State& state) {
 
 // The host's own walk over a mesh, as the edge list builder makes it.
 void BM_HostWalk(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     XSI::PolygonMesh mesh = XSI::X3DObject(object).GetActivePrimitive().GetGeometry(0.0);
     for (auto _ : state) {
@@ -217,6 +224,7 @@ void BM_HostWalk(benchmark::State& state) {
 }
 
 void BM_BuildEdgeList(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     for (auto _ : state) {
         BuildEdgeList(XSI::SIObject(object));
@@ -226,6 +234,7 @@ void BM_BuildEdgeList(benchmark::State& state) {
 
 // The selection script of a run that found one index per edge.
 void BM_SelectDuplicateEdges(benchmark::State& state) {
+    UncountedHeap uncounted;
     XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
     standin::LoadPlugin("");
     PrepareRun(object);
@@ -244,10 +253,31 @@ void BM_SelectDuplicateEdges(benchmark::State& state) {
     standin::UnloadPlugin(kPluginName);
 }
 
+// The host's side of that selection alone: the same script, made once,
+// run by the script engine.
+void BM_SelectionScript(benchmark::State& state) {
+    UncountedHeap uncounted;
+    XSI::CRef object = FreshHostWith(CachedMesh({static_cast<int>(state.range(0)), kDense}, Split));
+    XSI::CString script = L"SelectGeometryComponents \"split.edge[";
+    for (int k = 0, count = standin::EdgeCount(object); k < count; ++k) {
+        script += k > 0 ? L"," : L"";
+        script += XSI::CString(XSI::CValue(k));
+    }
+    script += L"]\"";
+    for (auto _ : state) {
+        XSI::Application().ExecuteScriptCode(script, L"VBScript");
+        state.PauseTiming();
+        standin::ClearRecords();
+        state.ResumeTiming();
+    }
+    state.counters["indices"] = static_cast<double>(standin::SelectedEdges().size());
+}
+
 // The plain pass that the selection is measured against: each index of
 // the same list written in decimal, with a comma, into one wide text, and
 // read back.
 void BM_SelectionTextPass(benchmark::State& state) {
+    UncountedHeap uncounted;
     std::vector<std::int32_t> indices(static_cast<std::size_t>(state.range(0)));
     for (std::size_t k = 0; k < indices.size(); ++k) {
         indices[k] = static_cast<std::int32_t>(k);
@@ -341,6 +371,7 @@ BENCHMARK_CAPTURE(BM_FastScan, coincident, Coincident)->Apply([](auto* b) {
     Sizes(b, {4000}, {0});
 });
 BENCHMARK(BM_SelectDuplicateEdges)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionScript)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionTextPass)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecordsPass, split, Split)->Apply([](auto* b) { Sizes(b, {k1M}, {kDense}); });
 BENCHMARK_CAPTURE(BM_RecordsPass, crowded, Crowded)

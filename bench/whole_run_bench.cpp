@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 
 // The streaming pass: the file's bytes read once, the lines counted.
 void BM_ReadFileBytes(benchmark::State& state, const BenchFile* file) {
+    UncountedHeap uncounted;
     std::string path = PathOf(*file);
     std::vector<char> buffer(1 << 20);
     std::size_t bytes = 0;
@@ -107,8 +109,14 @@ void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
 }
 
 // The same run in this program: the three phases timed apart, and the peak
-// heap beyond what was held before, less the file's own size, per edge.
-void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file) {
+// heap beyond what was held before, less the file's own size, per edge;
+// the times also with the heap count off, which costs the reading of a
+// file most.
+void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool countHeap) {
+    std::optional<UncountedHeap> uncounted;
+    if (!countHeap) {
+        uncounted.emplace();
+    }
     std::string path = PathOf(*file);
     double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     standin::Reset();
@@ -147,7 +155,9 @@ void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file) {
     state.counters["command_ms"] = command * 1e3;
     state.counters["edges"] = edges;
     state.counters["matches"] = static_cast<double>(g_matchCount);
-    state.counters["peak_B_per_edge_beyond_file"] = peakBeyondFile / edges;
+    if (countHeap) {
+        state.counters["peak_B_per_edge_beyond_file"] = peakBeyondFile / edges;
+    }
     standin::UnloadPlugin(L"TessarinPlugin");
     standin::Reset();
 }
@@ -160,7 +170,12 @@ BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_coarse, &kSeamCoarse)
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_uncounted, &kSeam, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_coarse, &kSeamCoarse, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

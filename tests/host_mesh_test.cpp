@@ -142,6 +142,33 @@ TEST_F(HostMeshTest, ReferencesToObjectsGoneAfterAResetGiveNothing) {
     EXPECT_FALSE(XSI::X3DObject(object).GetActivePrimitive().GetGeometry(0).GetRef().IsValid());
 }
 
+// Every handle of the walk over a mesh, kept while the scene is emptied and
+// a new object takes the old one's place: each resolves to nothing, however
+// many edges the new object has.
+TEST_F(HostMeshTest, TheWalksHandlesKeptAcrossANewSceneGiveNothing) {
+    XSI::CRef object = standin::AddPolygonMesh(L"m", testing_meshes::Quad());
+    XSI::PolygonMesh mesh = XSI::X3DObject(object).GetActivePrimitive().GetGeometry(DBL_MAX);
+    XSI::CEdgeRefArray edges = mesh.GetEdges();
+    XSI::CVertexRefArray ends = XSI::Edge(edges[1]).GetVertices();
+    XSI::CRef end = ends[1];
+    ASSERT_NE(XSI::Vertex(end).GetPosition().GetX(), 0.0);
+    standin::ClearScene();
+    XSI::CRef other = standin::AddPolygonMesh(L"m", testing_meshes::Fan(8));
+    ASSERT_EQ(XSI::SIObject(other).GetFullName(), L"m");
+
+    EXPECT_EQ(mesh.GetEdges().GetCount(), 0);
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(edges[i].IsValid());
+        EXPECT_EQ(XSI::Edge(edges[i]).GetVertices().GetCount(), 0);
+    }
+    EXPECT_FALSE(ends[0].IsValid());
+    EXPECT_FALSE(end.IsValid());
+    EXPECT_EQ(XSI::Vertex(end).GetPosition().GetX(), 0.0);
+    EXPECT_EQ(XSI::Vertex(end).GetPosition().GetY(), 0.0);
+    EXPECT_EQ(XSI::Vertex(end).GetPosition().GetZ(), 0.0);
+}
+
 TEST_F(HostMeshTest, OutOfRangeEntriesAreInvalidReferences) {
     XSI::CRef object = standin::AddPolygonMesh(L"m", testing_meshes::Quad());
     XSI::PolygonMesh mesh = XSI::X3DObject(object).GetActivePrimitive().GetGeometry(DBL_MAX);

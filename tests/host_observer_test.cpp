@@ -91,6 +91,35 @@ TEST_F(HostObserverTest, ARunIsSeenAsItHappens) {
     EXPECT_EQ(std::vector<std::wstring>(observer.events.end() - 2, observer.events.end()), end);
 }
 
+// A scan sends the same status text for record after record: each is
+// journaled and told, and each change is shown, to a shorter or an empty
+// text too.
+TEST_F(HostObserverTest, EveryStatusTextIsToldTheSameOrNot) {
+    const std::vector<std::wstring> texts = {L"Duplicate Edges Found : 0",
+                                             L"Duplicate Edges Found : 0",
+                                             L"Duplicate Edges Found : 0",
+                                             L"Duplicate Edges Found : 12",
+                                             L"x",
+                                             L"",
+                                             L"",
+                                             L"x",
+                                             L"Duplicate Edges Found : 12"};
+    XSI::ProgressBar bar = XSI::Application().GetUIToolkit().GetProgressBar();
+    standin::SetObserver(&observer);
+    standin::RecordJournal(true);
+    std::vector<std::wstring> told;
+    std::vector<std::wstring> journaled;
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        bar.PutStatusText(XSI::CString(text.c_str()));
+        EXPECT_EQ(standin::ProgressBar().statusText, text);
+        told.push_back(L"bar status " + text);
+        journaled.push_back(L"ProgressBar.PutStatusText " + text);
+    }
+    EXPECT_EQ(observer.events, told);
+    EXPECT_EQ(JournalOf(L"ProgressBar.PutStatusText"), journaled);
+}
+
 TEST_F(HostObserverTest, HostErrorsReachTheObserverToo) {
     standin::SetObserver(&observer);
     standin::RunCommand(L"NoSuchCommand", XSI::CValueArray());

@@ -33,6 +33,8 @@ TEST_F(ScriptEngineTest, TheSelectionStatementSelectsThoseEdges) {
         {L"SelectGeometryComponents \"chair.seat.edge[2]\"", L"chair.seat", {2}},
         {L"SelectGeometryComponents \"say \"\"hi\"\".edge[0,1]\"", L"say \"hi\"", {0, 1}},
         {L"SelectGeometryComponents \"quad.edge[0].edge[3]\"", L"quad.edge[0]", {3}},
+        // More digits than any index has, read all the same.
+        {L"SelectGeometryComponents \"quad.edge[00000000000000000003,0001]\"", L"quad", {1, 3}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.script)));
@@ -71,6 +73,17 @@ TEST_F(ScriptEngineTest, AnythingElseIsAScriptErrorThatLeavesTheSelectionAlone) 
         {L"SelectGeometryComponents \"quad.edge[]\"", L"VBScript", L"bad edge index"},
         {L"SelectGeometryComponents \"quad.edge[1,,2]\"", L"VBScript", L"bad edge index"},
         {L"SelectGeometryComponents \"quad.edge[1, 2]\"", L"VBScript", L"bad edge index"},
+        {L"SelectGeometryComponents \"quad.edge[1,]\"", L"VBScript",
+         L"bad edge index at position 13 of \"quad.edge[1,]\""},
+        {L"SelectGeometryComponents \"quad.edge[,1]\"", L"VBScript",
+         L"bad edge index at position 11 of \"quad.edge[,1]\""},
+        // The first index that is wrong is named, wherever the others are.
+        {L"SelectGeometryComponents \"quad.edge[3,4,1,5]\"", L"VBScript",
+         L"edge 4 of \"quad\" does not exist"},
+        {L"SelectGeometryComponents \"quad.edge[9,x]\"", L"VBScript",
+         L"edge 9 of \"quad\" does not exist"},
+        {L"SelectGeometryComponents \"quad.edge[2147483648]\"", L"VBScript",
+         L"edge 2147483648 of \"quad\" does not exist"},
         {L"SelectGeometryComponents \"cube.edge[1]\"", L"VBScript", L"no object named \"cube\""},
         {L"SelectGeometryComponents \"light.edge[0]\"", L"VBScript", L"\"light\" has no edges"},
         {L"SelectGeometryComponents \"quad\"", L"VBScript", L"not an edge list"},

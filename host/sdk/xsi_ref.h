@@ -30,7 +30,7 @@ private:
 class XSISDK_API CRefArray {
 public:
     CRefArray() = default;
-    int GetCount() const;
+    int GetCount() const { return m_count; }
     // Out of range: an invalid reference.
     CRef operator[](int index) const;
 

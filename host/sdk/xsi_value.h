@@ -50,11 +50,22 @@ public:
     // The array a value holds; empty for any other kind of value.
     operator CValueArray() const;
 
-    struct Variant; // opaque: held by the host
+    struct Held; // opaque: a text or an array of values, held by the host
 
 private:
     friend class CString;
-    Variant* m_variant;
+    void CopyFrom(const CValue& other);
+
+    DataType m_type;
+    // Numbers and booleans are held in the value itself, so that the value
+    // of a number made to turn it into text takes no heap.
+    union Payload {
+        bool boolean;
+        int int4;
+        std::int64_t int8;
+        double real;
+        Held* held; // siString, siArray
+    } m_payload;
 };
 
 class XSISDK_API CValueArray {

@@ -44,8 +44,6 @@ CEdgeRefArray PolygonMesh::GetEdges() const {
     return edges;
 }
 
-Edge::Edge(const CRef& ref) : m_ref(ref) {}
-
 CVertexRefArray Edge::GetVertices() const {
     CVertexRefArray ends;
     if (const standin::Mesh* mesh = MeshOf(m_ref, RefKind::Edge)) {
@@ -59,14 +57,10 @@ CVertexRefArray Edge::GetVertices() const {
     return ends;
 }
 
-Point::Point(const CRef& ref) : m_ref(ref) {}
-
 MATH::CVector3 Point::GetPosition() const {
     const standin::Mesh* mesh = MeshOf(m_ref, RefKind::Vertex);
     return mesh ? mesh->positions[static_cast<std::size_t>(StandInRef::Item(m_ref))]
                 : MATH::CVector3();
 }
-
-Vertex::Vertex(const CRef& ref) : Point(ref) {}
 
 } // namespace XSI

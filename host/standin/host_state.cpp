@@ -1,16 +1,10 @@
-// The host's state: made on first use, so the host is up before anything,
-// a plug-in loaded at start-up included, asks for it.
+// The host's state: the journal, the log, the observer and the resets.
 #include "host_state.h"
 
 #include <memory>
 #include <new>
 
 namespace standin {
-
-HostState& Host() {
-    static HostState host;
-    return host;
-}
 
 void Trace(std::wstring entry) {
     HostState& host = Host();
@@ -27,55 +21,8 @@ void AddLogLine(int severity, std::wstring text) {
     }
 }
 
-void NotifyProgressBar(ProgressBarProperty changed) {
-    if (HostObserver* observer = Host().observer) {
-        observer->ProgressBarChanged(changed);
-    }
-}
-
 void SetObserver(HostObserver* observer) {
     Host().observer = observer;
-}
-
-bool Tracing() {
-    return Host().journaling;
-}
-
-bool IsSceneObjectFacet(RefKind kind) {
-    switch (kind) {
-    case RefKind::Object:
-    case RefKind::Primitive:
-    case RefKind::Geometry:
-    case RefKind::Edge:
-    case RefKind::Vertex:
-    case RefKind::EdgeArray:
-        return true;
-    case RefKind::None:
-    case RefKind::ProgressBar:
-    case RefKind::UIToolkit:
-    case RefKind::Registrar:
-    case RefKind::PluginItem:
-    case RefKind::Command:
-    case RefKind::Argument:
-    case RefKind::Menu:
-    case RefKind::MenuItem:
-    case RefKind::Context:
-        return false;
-    }
-    return false;
-}
-
-SceneObject* FindObject(const XSI::CRef& ref) {
-    using XSI::StandInRef;
-    HostState& host = Host();
-    if (!IsSceneObjectFacet(StandInRef::Kind(ref))) {
-        return nullptr;
-    }
-    unsigned slot = StandInRef::Object(ref);
-    if (slot >= host.objects.size() || host.objects[slot].serial != StandInRef::Serial(ref)) {
-        return nullptr;
-    }
-    return &host.objects[slot];
 }
 
 void Reset() {
@@ -114,12 +61,8 @@ void ClearRecords() {
     host.bar.cancelAnswered = false;
 }
 
-void CountAllocation() {
-    HostState& host = Host();
-    if (host.pluginCallDepth == 0 || host.allocationsBeforeFailure < 0) {
-        return;
-    }
-    if (host.allocationsBeforeFailure-- == 0) {
+void CountTowardsFailure() {
+    if (Host().allocationsBeforeFailure-- == 0) {
         throw std::bad_alloc();
     }
 }

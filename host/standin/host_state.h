@@ -151,32 +151,70 @@ struct HostState {
     std::vector<MenuRecord> menus;
     std::vector<ContextRecord> contexts;
     bool registrarFails = false;
-    // Depth of plug-in callbacks under way, and the number of host text or
-    // value allocations they may still make before one fails (-1: none fails).
+    // Depth of plug-in callbacks under way, and the number of host texts,
+    // values or arrays of values they may still make before making one fails
+    // (-1: none fails).
     int pluginCallDepth = 0;
     long long allocationsBeforeFailure = -1;
 };
 
-HostState& Host();
+// The host's state, made on first use, so that the host is up before
+// anything asks for it, a plug-in loaded at start-up included. It, and
+// what the calls made once per scanned record or walked edge ask of it,
+// are inline: out of line, they took the progress bar's million rounds of
+// a scan 55 ms instead of 23 here.
+inline HostState& Host() {
+    static HostState host;
+    return host;
+}
+
 void Trace(std::wstring entry);
 // Whether the journal records: calls made once per scanned record build
 // their entry only then, so that a scan of a million records does not pay
 // for texts nobody keeps.
-bool Tracing();
+inline bool Tracing() {
+    return Host().journaling;
+}
 
 // Adds a line to the log and tells the observer.
 void AddLogLine(int severity, std::wstring text);
 // Tells the observer that the progress bar changed.
-void NotifyProgressBar(ProgressBarProperty changed);
+inline void NotifyProgressBar(ProgressBarProperty changed) {
+    if (HostObserver* observer = Host().observer) {
+        observer->ProgressBarChanged(changed);
+    }
+}
 
 // Whether references of this kind designate a scene object, or a facet of
 // one (its primitive, geometry, edges, an edge, a vertex) found through the
 // object's slot. Every kind is named, so a new kind must be placed.
-bool IsSceneObjectFacet(RefKind kind);
+inline bool IsSceneObjectFacet(RefKind kind) {
+    switch (kind) {
+    case RefKind::Object:
+    case RefKind::Primitive:
+    case RefKind::Geometry:
+    case RefKind::Edge:
+    case RefKind::Vertex:
+    case RefKind::EdgeArray:
+        return true;
+    case RefKind::None:
+    case RefKind::ProgressBar:
+    case RefKind::UIToolkit:
+    case RefKind::Registrar:
+    case RefKind::PluginItem:
+    case RefKind::Command:
+    case RefKind::Argument:
+    case RefKind::Menu:
+    case RefKind::MenuItem:
+    case RefKind::Context:
+        return false;
+    }
+    return false;
+}
 
 // The scene object a reference designates, or null when it designates none
-// or the object is gone.
-SceneObject* FindObject(const XSI::CRef& ref);
+// or the object is gone. Defined after StandInRef, below.
+inline SceneObject* FindObject(const XSI::CRef& ref);
 
 // The record a reference of that kind designates, or null.
 PluginRecord* FindPlugin(const XSI::CRef& ref);
@@ -194,9 +232,16 @@ XSI::CStatus CallWithContext(const std::string& name, EntryPoint entry, const XS
                              const XSI::CValue& arguments, XSI::CValue* returnValue);
 void UnloadAllPlugins();
 
-// Called by every allocation of host text or values: throws std::bad_alloc
-// when a failure is due (see FailAllocationAfter).
-void CountAllocation();
+// Called wherever a host text, value or array of values is made: throws
+// std::bad_alloc when a failure is due (see FailAllocationAfter). Only
+// while failures are asked for does it count, out of line.
+void CountTowardsFailure();
+inline void CountAllocation() {
+    HostState& host = Host();
+    if (host.pluginCallDepth > 0 && host.allocationsBeforeFailure >= 0) {
+        CountTowardsFailure();
+    }
+}
 
 } // namespace standin
 
@@ -230,3 +275,20 @@ struct StandInRef {
 };
 
 } // namespace XSI
+
+namespace standin {
+
+// The slot and serial check alone, inline: the mesh walk resolves five
+// references per edge.
+inline SceneObject* FindObject(const XSI::CRef& ref) {
+    using XSI::StandInRef;
+    HostState& host = Host();
+    unsigned slot = StandInRef::Object(ref);
+    if (!IsSceneObjectFacet(StandInRef::Kind(ref)) || slot >= host.objects.size() ||
+        host.objects[slot].serial != StandInRef::Serial(ref)) {
+        return nullptr;
+    }
+    return &host.objects[slot];
+}
+
+} // namespace standin

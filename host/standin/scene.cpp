@@ -182,10 +182,6 @@ CString CRef::GetAsText() const {
     return CString(text.c_str());
 }
 
-int CRefArray::GetCount() const {
-    return m_count;
-}
-
 CRef CRefArray::operator[](int index) const {
     standin::SceneObject* object = FindObject(m_owner);
     if (!object || !object->mesh || index < 0 || index >= m_count) {

@@ -6,8 +6,12 @@
 // as in VBScript. Anything else is a script error, which leaves the
 // selection as it was.
 #include <algorithm>
+#include <climits>
 #include <cwctype>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host_state.h"
 #include "xsi_application.h"
@@ -73,41 +77,57 @@ std::wstring Undoubled(std::wstring_view literal) {
     return text;
 }
 
-// "<full name>.edge[<i>,<j>,...]", as the literal stands, into an object and
-// its edges. Only the name can hold a quote: the edge list is read where it
-// stands, in one pass.
-void ReadComponents(std::wstring_view list, Parsed& parsed) {
-    const std::wstring_view marker = L".edge[";
-    // The last marker of the list: in a list that is well formed, only
-    // digits and commas follow it, so it is found by walking back over
-    // those, where searching back for it compared at every place.
-    std::size_t open = std::wstring_view::npos;
-    if (!list.empty()) {
-        std::size_t at = list.size() - 1;
-        while (at > 0 && (IsDigit(list[at - 1]) || list[at - 1] == L',')) {
-            --at;
+// The edge list at the end of a literal, read from its end back while only
+// digits and commas stand: where the walk stopped, and the indices, last
+// first. Not whole when a number is empty or larger than any edge index
+// can be (or has more than ten digits); the reading from the front then
+// says what is wrong.
+struct TrailingList {
+    std::size_t from = 0;
+    std::vector<int> lastFirst;
+    int largest = -1;
+    bool whole = true;
+};
+
+TrailingList ReadTrailingList(std::wstring_view digitsAndCommas) {
+    TrailingList trailing;
+    std::size_t at = digitsAndCommas.size();
+    long long number = 0;
+    long long place = 1;
+    std::size_t digits = 0;
+    auto finishNumber = [&] {
+        if (digits == 0 || digits > 10 || number > INT_MAX) {
+            trailing.whole = false;
+        } else {
+            trailing.lastFirst.push_back(static_cast<int>(number));
+            trailing.largest = std::max(trailing.largest, static_cast<int>(number));
         }
-        open = at >= marker.size() && list.substr(at - marker.size(), marker.size()) == marker
-                   ? at - marker.size()
-                   : list.rfind(marker);
+        number = 0;
+        place = 1;
+        digits = 0;
+    };
+    for (; at > 0; --at) {
+        wchar_t c = digitsAndCommas[at - 1];
+        if (IsDigit(c)) {
+            if (++digits <= 10) {
+                number += (c - L'0') * place;
+                place *= 10;
+            }
+        } else if (c == L',') {
+            finishNumber();
+        } else {
+            break;
+        }
     }
-    if (open == std::wstring_view::npos || list.empty() || list.back() != L']') {
-        parsed.error = L"not an edge list: \"" + Undoubled(list) + L"\"";
-        return;
-    }
-    std::wstring fullName = Undoubled(list.substr(0, open));
-    auto found = Host().objectByFullName.find(fullName);
-    if (found == Host().objectByFullName.end()) {
-        parsed.error = L"no object named \"" + fullName + L"\"";
-        return;
-    }
-    SceneObject& object = Host().objects[found->second];
-    if (!object.mesh) {
-        parsed.error = L"\"" + fullName + L"\" has no edges";
-        return;
-    }
-    const long long edgeCount = static_cast<long long>(object.mesh->edges.size());
-    std::size_t at = open + marker.size();
+    finishNumber();
+    trailing.from = at;
+    return trailing;
+}
+
+// The indices of `list` from `at` to its "]", each checked against the
+// object's edges; false, with the error, at the first that is wrong.
+bool ReadListFromTheFront(std::wstring_view list, std::size_t at, const std::wstring& fullName,
+                          long long edgeCount, Parsed& parsed) {
     const std::size_t end = list.size() - 1;
     while (true) {
         std::size_t digitsFrom = at;
@@ -127,20 +147,64 @@ void ReadComponents(std::wstring_view list, Parsed& parsed) {
             parsed.error = L"bad edge index at position " + std::to_wstring(position) + L" of \"" +
                            Undoubled(list) + L"\"";
             parsed.edges.clear();
-            return;
+            return false;
         }
         if (index >= edgeCount) {
             parsed.error = L"edge " + std::wstring(list.substr(digitsFrom, at - digitsFrom)) +
                            L" of \"" + fullName + L"\" does not exist (it has " +
                            std::to_wstring(edgeCount) + L" edges)";
             parsed.edges.clear();
-            return;
+            return false;
         }
         parsed.edges.push_back(static_cast<int>(index));
         if (at == end) {
-            break;
+            return true;
         }
         ++at;
+    }
+}
+
+// "<full name>.edge[<i>,<j>,...]", as the literal stands, into an object and
+// its edges. Only the name can hold a quote. A list as a run writes it is
+// read in one pass from its end, which finds the last marker on the way
+// (searching back for it compared at every place); any other is read again
+// from the front, which names what is wrong.
+void ReadComponents(std::wstring_view list, Parsed& parsed) {
+    const std::wstring_view marker = L".edge[";
+    if (list.empty() || list.back() != L']') {
+        parsed.error = L"not an edge list: \"" + Undoubled(list) + L"\"";
+        return;
+    }
+    TrailingList trailing = ReadTrailingList(list.substr(0, list.size() - 1));
+    std::size_t open = std::wstring_view::npos;
+    if (trailing.from >= marker.size() &&
+        list.substr(trailing.from - marker.size(), marker.size()) == marker) {
+        open = trailing.from - marker.size();
+    } else {
+        open = list.rfind(marker);
+        trailing.whole = false;
+    }
+    if (open == std::wstring_view::npos) {
+        parsed.error = L"not an edge list: \"" + Undoubled(list) + L"\"";
+        return;
+    }
+    std::wstring fullName = Undoubled(list.substr(0, open));
+    auto found = Host().objectByFullName.find(fullName);
+    if (found == Host().objectByFullName.end()) {
+        parsed.error = L"no object named \"" + fullName + L"\"";
+        return;
+    }
+    SceneObject& object = Host().objects[found->second];
+    if (!object.mesh) {
+        parsed.error = L"\"" + fullName + L"\" has no edges";
+        return;
+    }
+    const long long edgeCount = static_cast<long long>(object.mesh->edges.size());
+    if (trailing.whole && trailing.largest < edgeCount) {
+        std::reverse(trailing.lastFirst.begin(), trailing.lastFirst.end());
+        parsed.edges = std::move(trailing.lastFirst);
+    } else if (!ReadListFromTheFront(list, open + marker.size(), fullName, edgeCount, parsed)) {
+        return;
     }
     parsed.object = XSI::StandInRef::Make(RefKind::Object, found->second, object.serial);
 }

@@ -1,7 +1,13 @@
 // The host's text, variant value and array of values.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cwchar>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,122 +18,199 @@
 
 namespace XSI {
 
-// Every text, value and array of values takes its storage here, so that
-// memory can be made to run out at any one of them while a plug-in runs
-// (standin::FailAllocationAfter).
-template <typename Storage, typename... Arguments>
-static Storage* Allocate(Arguments&&... arguments) {
+// Every text, value and array of values that is made counts towards the
+// failures that a test asks for (standin::FailAllocationAfter), held in
+// place or not, so that memory can be made to run out at any one of them
+// while a plug-in runs, as it can in a host whose texts all take heap.
+// Moves take nothing and count nothing.
+
+static std::size_t LengthOf(const wchar_t* text) {
+    return text ? std::wcslen(text) : 0;
+}
+
+CString::CString() : m_chars(m_inPlace), m_length(0), m_capacity(0), m_inPlace{} {
     standin::CountAllocation();
-    return new Storage{std::forward<Arguments>(arguments)...};
 }
-
-struct CString::Text {
-    std::wstring chars;
-};
-
-// A moved-from text reads as empty.
-static const std::wstring& CharsOf(const CString::Text* text) {
-    static const std::wstring empty;
-    return text ? text->chars : empty;
+CString::CString(const wchar_t* text) : CString() {
+    Append(text, LengthOf(text));
 }
-
-CString::CString() : m_text(Allocate<Text>()) {}
-CString::CString(const wchar_t* text) : m_text(Allocate<Text>(text ? text : L"")) {}
-CString::CString(const CString& other) : m_text(Allocate<Text>(CharsOf(other.m_text))) {}
-CString::CString(CString&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
+CString::CString(const CString& other) : CString() {
+    Append(other.m_chars, other.m_length);
+}
+CString::CString(CString&& other) noexcept
+    : m_chars(m_inPlace), m_length(0), m_capacity(0), m_inPlace{} {
+    TakeFrom(other);
+}
 CString& CString::operator=(const CString& other) {
     if (this != &other) {
-        CString copy(other);
-        std::swap(m_text, copy.m_text);
+        *this = CString(other);
     }
     return *this;
 }
 CString& CString::operator=(CString&& other) noexcept {
-    std::swap(m_text, other.m_text);
+    if (this != &other) {
+        if (m_capacity > 0) {
+            delete[] m_chars;
+        }
+        TakeFrom(other);
+    }
     return *this;
 }
 CString::~CString() {
-    delete m_text;
+    if (m_capacity > 0) {
+        delete[] m_chars;
+    }
 }
 
-const wchar_t* CString::GetWideString() const {
-    return CharsOf(m_text).c_str();
+// Takes the other's text, whose block this text does not hold, and leaves
+// the other empty.
+void CString::TakeFrom(CString& other) noexcept {
+    m_length = other.m_length;
+    m_capacity = other.m_capacity;
+    if (other.m_capacity > 0) {
+        m_chars = other.m_chars;
+    } else {
+        m_chars = m_inPlace;
+        std::copy_n(other.m_inPlace, std::size_t{other.m_length} + 1, m_inPlace);
+    }
+    other.m_chars = other.m_inPlace;
+    other.m_length = 0;
+    other.m_capacity = 0;
+    other.m_inPlace[0] = L'\0';
 }
-unsigned CString::Length() const {
-    return static_cast<unsigned>(CharsOf(m_text).size());
-}
-bool CString::IsEmpty() const {
-    return CharsOf(m_text).empty();
+
+// The longest text, so that a length and twice a capacity fit the counts.
+constexpr std::size_t kLongestText = UINT_MAX / 2;
+
+// `chars` may lie inside this very text. A block that is too small is
+// replaced by one twice as large at least, so that appending stays linear.
+void CString::Append(const wchar_t* chars, std::size_t length) {
+    const std::size_t capacity = m_capacity > 0 ? m_capacity : kInPlaceLength;
+    const std::size_t joined = m_length + length;
+    if (joined > capacity) {
+        if (joined > kLongestText) {
+            throw std::length_error("a text of more than 2^31 - 1 characters");
+        }
+        const std::size_t grown = std::min(std::max(joined, 2 * capacity), kLongestText);
+        auto* block = new wchar_t[grown + 1];
+        std::copy_n(m_chars, m_length, block);
+        std::copy_n(chars, length, block + m_length);
+        if (m_capacity > 0) {
+            delete[] m_chars;
+        }
+        m_chars = block;
+        m_capacity = static_cast<unsigned>(grown);
+    } else {
+        std::copy_n(chars, length, m_chars + m_length);
+    }
+    m_length = static_cast<unsigned>(joined);
+    m_chars[m_length] = L'\0';
 }
 
 CString CString::operator+(const wchar_t* text) const {
     CString joined(*this);
-    joined += text;
+    joined.Append(text, LengthOf(text));
     return joined;
 }
 CString CString::operator+(const CString& text) const {
-    return *this + text.GetWideString();
+    CString joined(*this);
+    joined.Append(text.m_chars, text.m_length);
+    return joined;
 }
 CString& CString::operator+=(const wchar_t* text) {
-    if (!m_text) {
-        m_text = new Text;
-    }
-    m_text->chars += text ? text : L"";
+    Append(text, LengthOf(text));
     return *this;
 }
 CString& CString::operator+=(const CString& text) {
-    return *this += text.GetWideString();
+    Append(text.m_chars, text.m_length);
+    return *this;
+}
+
+static std::wstring_view ViewOf(const CString& text) {
+    return {text.GetWideString(), text.Length()};
 }
 bool CString::operator==(const wchar_t* text) const {
-    return CharsOf(m_text) == (text ? text : L"");
+    return ViewOf(*this) == std::wstring_view(text ? text : L"");
 }
 bool CString::operator==(const CString& text) const {
-    return CharsOf(m_text) == CharsOf(text.m_text);
+    return ViewOf(*this) == ViewOf(text);
 }
 
 CString operator+(const wchar_t* left, const CString& right) {
-    return CString(left) + right;
+    CString joined(left);
+    joined += right;
+    return joined;
 }
 
-struct CValue::Variant {
-    std::variant<std::monostate, bool, int, std::int64_t, double, std::wstring, CValueArray> held;
+struct CValue::Held {
+    std::variant<std::wstring, CValueArray> held;
 };
 
-CValue::CValue() : m_variant(Allocate<Variant>()) {}
-CValue::CValue(bool value) : m_variant(Allocate<Variant>(value)) {}
-CValue::CValue(int value) : m_variant(Allocate<Variant>(value)) {}
-CValue::CValue(std::int64_t value) : m_variant(Allocate<Variant>(value)) {}
-CValue::CValue(double value) : m_variant(Allocate<Variant>(value)) {}
-CValue::CValue(const wchar_t* text)
-    : m_variant(Allocate<Variant>(std::wstring(text ? text : L""))) {}
-CValue::CValue(const CString& text)
-    : m_variant(Allocate<Variant>(std::wstring(text.GetWideString()))) {}
-CValue::CValue(const CValueArray& values) : m_variant(Allocate<Variant>(values)) {}
-CValue::CValue(const CValue& other)
-    : m_variant(Allocate<Variant>(other.m_variant ? *other.m_variant : Variant())) {}
-CValue::CValue(CValue&& other) noexcept : m_variant(std::exchange(other.m_variant, nullptr)) {}
+CValue::CValue() : m_type(siEmpty), m_payload{} {
+    standin::CountAllocation();
+}
+CValue::CValue(bool value) : CValue() {
+    m_type = siBool;
+    m_payload.boolean = value;
+}
+CValue::CValue(int value) : CValue() {
+    m_type = siInt4;
+    m_payload.int4 = value;
+}
+CValue::CValue(std::int64_t value) : CValue() {
+    m_type = siInt8;
+    m_payload.int8 = value;
+}
+CValue::CValue(double value) : CValue() {
+    m_type = siDouble;
+    m_payload.real = value;
+}
+CValue::CValue(const wchar_t* text) : CValue() {
+    m_payload.held = new Held{std::wstring(text ? text : L"")};
+    m_type = siString;
+}
+CValue::CValue(const CString& text) : CValue() {
+    m_payload.held = new Held{std::wstring(text.GetWideString(), text.Length())};
+    m_type = siString;
+}
+CValue::CValue(const CValueArray& values) : CValue() {
+    m_payload.held = new Held{values};
+    m_type = siArray;
+}
+CValue::CValue(const CValue& other) : CValue() {
+    CopyFrom(other);
+}
+CValue::CValue(CValue&& other) noexcept
+    : m_type(std::exchange(other.m_type, siEmpty)), m_payload(other.m_payload) {}
 CValue& CValue::operator=(const CValue& other) {
     if (this != &other) {
-        CValue copy(other);
-        std::swap(m_variant, copy.m_variant);
+        *this = CValue(other);
     }
     return *this;
 }
 CValue& CValue::operator=(CValue&& other) noexcept {
-    std::swap(m_variant, other.m_variant);
+    std::swap(m_type, other.m_type);
+    std::swap(m_payload, other.m_payload);
     return *this;
 }
 CValue::~CValue() {
-    delete m_variant;
+    if (m_type == siString || m_type == siArray) {
+        delete m_payload.held;
+    }
+}
+
+// Only for a value that holds nothing yet.
+void CValue::CopyFrom(const CValue& other) {
+    if (other.m_type == siString || other.m_type == siArray) {
+        m_payload.held = new Held(*other.m_payload.held);
+    } else {
+        m_payload = other.m_payload;
+    }
+    m_type = other.m_type;
 }
 
 CValue::DataType CValue::GetType() const {
-    if (!m_variant) {
-        return siEmpty;
-    }
-    static constexpr DataType byIndex[] = {siEmpty,  siBool,   siInt4, siInt8,
-                                           siDouble, siString, siArray};
-    return byIndex[m_variant->held.index()];
+    return m_type;
 }
 
 // The number a text stands for, in full; false when it is not one.
@@ -153,39 +236,25 @@ static bool ParseNumber(const std::wstring& text, double& number) {
     return error == std::errc() && stop == end;
 }
 
-// The value as a number, if it has one.
-static bool NumberOf(const CValue::Variant* variant, double& number) {
-    if (!variant) {
-        return false;
-    }
-    return std::visit(
-        [&number](const auto& held) {
-            using Held = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<Held, std::wstring>) {
-                return ParseNumber(held, number);
-            } else if constexpr (std::is_same_v<Held, std::monostate> ||
-                                 std::is_same_v<Held, CValueArray>) {
-                return false;
-            } else {
-                number = static_cast<double>(held);
-                return true;
-            }
-        },
-        variant->held);
-}
-
 CStatus CValue::ChangeType(DataType type) {
     if (type == GetType()) {
         return CStatus::OK;
     }
-    double number = 0.0;
     switch (type) {
-    case siDouble:
-        if (!NumberOf(m_variant, number)) {
+    case siDouble: {
+        double number = 0.0;
+        if (m_type == siString) {
+            if (!ParseNumber(std::get<std::wstring>(m_payload.held->held), number)) {
+                return CStatus::InvalidArgument;
+            }
+        } else if (m_type == siEmpty || m_type == siArray) {
             return CStatus::InvalidArgument;
+        } else {
+            number = static_cast<double>(*this);
         }
         *this = CValue(number);
         return CStatus::OK;
+    }
     case siString:
         if (GetType() == siArray) {
             return CStatus::InvalidArgument;
@@ -198,53 +267,87 @@ CStatus CValue::ChangeType(DataType type) {
 }
 
 CValue::operator double() const {
-    double number = 0.0;
-    return NumberOf(m_variant, number) ? number : 0.0;
+    switch (m_type) {
+    case siBool:
+        return m_payload.boolean ? 1.0 : 0.0;
+    case siInt4:
+        return m_payload.int4;
+    case siInt8:
+        return static_cast<double>(m_payload.int8);
+    case siDouble:
+        return m_payload.real;
+    case siString: {
+        double number = 0.0;
+        return ParseNumber(std::get<std::wstring>(m_payload.held->held), number) ? number : 0.0;
+    }
+    case siEmpty:
+    case siArray:
+        break;
+    }
+    return 0.0;
 }
 
 CValue::operator CValueArray() const {
-    if (m_variant) {
-        if (auto* values = std::get_if<CValueArray>(&m_variant->held)) {
-            return *values;
-        }
+    if (m_type == siArray) {
+        return std::get<CValueArray>(m_payload.held->held);
     }
     return CValueArray();
 }
 
-template <typename Number> static std::wstring DecimalText(Number number) {
+// A number in plain decimal, the shortest text that reads back as it;
+// returns its length.
+template <typename Number> static std::size_t DecimalText(Number number, wchar_t (&wide)[64]) {
     char digits[64];
     auto [stop, error] = std::to_chars(digits, digits + sizeof digits, number);
-    return error == std::errc() ? std::wstring(digits, stop) : std::wstring();
+    if (error != std::errc()) {
+        return 0;
+    }
+    auto length = static_cast<std::size_t>(stop - digits);
+    for (std::size_t k = 0; k < length; ++k) {
+        wide[k] = static_cast<wchar_t>(digits[k]);
+    }
+    return length;
 }
 
-CString::CString(const CValue& value) : m_text(Allocate<Text>()) {
-    if (!value.m_variant) {
-        return;
+CString::CString(const CValue& value) : CString() {
+    wchar_t wide[64];
+    switch (value.m_type) {
+    case CValue::siBool:
+        Append(value.m_payload.boolean ? L"True" : L"False", value.m_payload.boolean ? 4 : 5);
+        break;
+    case CValue::siInt4:
+        Append(wide, DecimalText(value.m_payload.int4, wide));
+        break;
+    case CValue::siInt8:
+        Append(wide, DecimalText(value.m_payload.int8, wide));
+        break;
+    case CValue::siDouble:
+        Append(wide, DecimalText(value.m_payload.real, wide));
+        break;
+    case CValue::siString: {
+        const std::wstring& chars = std::get<std::wstring>(value.m_payload.held->held);
+        Append(chars.data(), chars.size());
+        break;
     }
-    m_text->chars = std::visit(
-        [](const auto& held) -> std::wstring {
-            using Held = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<Held, std::wstring>) {
-                return held;
-            } else if constexpr (std::is_same_v<Held, bool>) {
-                return held ? L"True" : L"False";
-            } else if constexpr (std::is_same_v<Held, std::monostate> ||
-                                 std::is_same_v<Held, CValueArray>) {
-                return std::wstring();
-            } else {
-                return DecimalText(held);
-            }
-        },
-        value.m_variant->held);
+    case CValue::siEmpty:
+    case CValue::siArray:
+        break;
+    }
 }
 
 struct CValueArray::Values {
     std::vector<CValue> entries;
 };
 
-CValueArray::CValueArray() : m_values(Allocate<Values>()) {}
-CValueArray::CValueArray(const CValueArray& other)
-    : m_values(Allocate<Values>(other.m_values ? *other.m_values : Values())) {}
+// An empty array holds no Values until its first entry is added.
+CValueArray::CValueArray() : m_values(nullptr) {
+    standin::CountAllocation();
+}
+CValueArray::CValueArray(const CValueArray& other) : CValueArray() {
+    if (other.m_values) {
+        m_values = new Values(*other.m_values);
+    }
+}
 CValueArray::CValueArray(CValueArray&& other) noexcept
     : m_values(std::exchange(other.m_values, nullptr)) {}
 CValueArray& CValueArray::operator=(const CValueArray& other) {

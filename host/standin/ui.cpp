@@ -1,4 +1,6 @@
 // The host's user interface: its one progress bar and its message box.
+#include <string_view>
+
 #include "host_state.h"
 #include "xsi_uitoolkit.h"
 
@@ -25,17 +27,19 @@ static std::wstring ArgumentText(const CString& argument) {
 }
 
 // Journals one call on the bar as "ProgressBar.<call>", with its argument
-// after a blank. The bar is called once per scanned record, so the entry is
-// built only while the journal records.
-static void TraceBarCall(const wchar_t* call) {
-    if (Tracing()) {
-        Trace(std::wstring(L"ProgressBar.") + call);
-    }
+// after a blank. The bar is called several times per scanned record, so the
+// entry is built, out of line, only while the journal records.
+[[gnu::noinline]] static void JournalBarCall(const wchar_t* call) {
+    Trace(std::wstring(L"ProgressBar.") + call);
 }
 template <typename Argument>
-static void TraceBarCall(const wchar_t* call, const Argument& argument) {
+[[gnu::noinline]] static void JournalBarCall(const wchar_t* call, const Argument& argument) {
+    Trace(std::wstring(L"ProgressBar.") + call + L" " + ArgumentText(argument));
+}
+template <typename... Argument>
+static void TraceBarCall(const wchar_t* call, const Argument&... argument) {
     if (Tracing()) {
-        Trace(std::wstring(L"ProgressBar.") + call + L" " + ArgumentText(argument));
+        JournalBarCall(call, argument...);
     }
 }
 
@@ -98,7 +102,11 @@ CStatus ProgressBar::PutCaption(const CString& caption) {
 }
 CStatus ProgressBar::PutStatusText(const CString& text) {
     TraceBarCall(L"PutStatusText", text);
-    Bar().statusText = text.GetWideString();
+    // A scan sends the same text for one record after another.
+    std::wstring_view shown(text.GetWideString(), text.Length());
+    if (Bar().statusText != shown) {
+        Bar().statusText = shown;
+    }
     NotifyProgressBar(ProgressBarProperty::StatusText);
     return CStatus::OK;
 }

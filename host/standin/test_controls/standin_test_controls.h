@@ -19,9 +19,12 @@ STANDIN_API void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft)
 // plug-in's registration does.
 STANDIN_API void FailRegistrarCalls(bool fail);
 
-// Memory runs out for a plug-in: of the host text and value allocations that
-// plug-in callbacks make from now on, the one after the first `allocations`
-// throws std::bad_alloc. Later ones succeed again.
+// Memory runs out for a plug-in: of the host texts, values and arrays of
+// values that plug-in callbacks make from now on, the making of the one
+// after the first `allocations` throws std::bad_alloc. Later ones succeed
+// again. Each counts once, whether the host holds it in place (a short text,
+// a number) or on its heap, as each would take heap in a host that holds no
+// text in place; moving one makes nothing.
 STANDIN_API void FailAllocationAfter(long long allocations);
 
 // The user presses the progress bar's cancel button once the next `polls`
