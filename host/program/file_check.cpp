@@ -22,6 +22,10 @@ namespace tessarin_host {
 
 namespace {
 
+// The pairs that a text report lists, with --locations; the JSON record
+// lists up to --max-locations.
+constexpr std::size_t kPairsShown = 5;
+
 // The threshold each object is checked at, as the text passed to the
 // command; empty for the command's own default.
 std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mesh,
@@ -147,10 +151,16 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             BuildScene(mesh, ArgumentPath(file).stem().string());
         const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
         const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
-        // The file's mesh is kept only when its edges are to be placed.
-        if (settings.maxLocations == 0) {
+        // The file's mesh is kept only when its edges are to be placed or
+        // its duplicates shown or welded.
+        if (settings.maxLocations == 0 && !settings.duplicates.Any()) {
             mesh = MeshFile();
         }
+        std::optional<FileDuplicates> duplicates;
+        if (settings.duplicates.Any()) {
+            duplicates.emplace(settings.duplicates, file, mesh, reading);
+        }
+        const bool textReports = !settings.json && !settings.quiet && !settings.noReports;
         for (std::size_t k = 0; k < objects.size(); ++k) {
             const BuiltObject& built = objects[k];
             XSI::SIObject object(built.object);
@@ -165,7 +175,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             }
             report.threshold =
                 thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]);
-            if (!settings.json && !settings.quiet && !settings.noReports) {
+            if (textReports) {
                 sink.ObjectBegins();
                 sink.Output(
                     ObjectHeading(file, report.fullName, report.edges, report.joinedVertices));
@@ -184,6 +194,12 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 found.locations = DuplicateLocations(
                     file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
             }
+            // After the places above: with --fix it welds the object's
+            // faces in `mesh`.
+            if (duplicates) {
+                report.duplicates =
+                    duplicates->ObjectDone(k, found.fullName, report.threshold, report.run);
+            }
             if (settings.noReports) {
                 if (!found.error.empty()) {
                     sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
@@ -192,7 +208,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
             } else if (!settings.quiet) {
-                sink.Output(RunResultText(report.run));
+                sink.Output(RunResultText(report.run) +
+                            (duplicates ? DuplicateReportText(*report.duplicates, kPairsShown)
+                                        : std::string()));
             } else {
                 if (found.duplicateEdges > 0 || found.cancelled) {
                     sink.Output(QuietLine(file, found, report.run));
@@ -203,6 +221,19 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 }
             }
             outcome.objects.push_back(std::move(found));
+        }
+        if (duplicates) {
+            FileDuplicateReport done = duplicates->FileDone();
+            if (textReports) {
+                sink.Output(done.written);
+            }
+            if (!done.warnings.empty()) {
+                sink.Errors(done.warnings);
+            }
+            for (const std::string& failure : done.failures) {
+                sink.Errors("error: " + file + ": " + failure + "\n");
+            }
+            outcome.unwritten = std::move(done.failures);
         }
     } catch (const MeshFileError& error) {
         for (const std::string& warning : error.Warnings()) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "duplicate_outputs.h"
 #include "file_outcome.h"
 #include "standin.h"
 
@@ -34,6 +35,8 @@ struct CheckSettings {
     // Vertices of the very same position are joined, in the formats that
     // store each polygon's own.
     bool joinVertices = true;
+    // The pairs listed, the overlays and the welded copies.
+    DuplicateChoices duplicates;
 };
 
 // Where a check puts what it shows, in order.

@@ -32,7 +32,8 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
     Json line = {{"file", outcome.file},
                  {"problem", outcome.problem ? Json(*outcome.problem) : Json(nullptr)},
                  {"problemLine", outcome.problemLine},
-                 {"objects", objects}};
+                 {"objects", objects},
+                 {"unwritten", outcome.unwritten}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -62,6 +63,7 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
             found.error = object.at("error").get<std::string>();
             outcome.objects.push_back(std::move(found));
         }
+        outcome.unwritten = line.at("unwritten").get<std::vector<std::string>>();
         return outcome;
     } catch (const Json::exception& error) {
         throw std::invalid_argument(std::string("not a file's outcome: ") + error.what());

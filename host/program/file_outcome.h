@@ -42,6 +42,10 @@ struct FileOutcome {
     std::optional<std::string> problem;
     std::size_t problemLine = 0;
     std::vector<ObjectOutcome> objects;
+    // The outputs of the file that could not be written (its overlay, its
+    // welded copy), each with why. Given a default, so that an outcome
+    // may be written without it.
+    std::vector<std::string> unwritten = {};
 };
 
 // As one line of JSON, and back; FileOutcomeOfJson throws

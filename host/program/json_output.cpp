@@ -58,8 +58,11 @@ std::string JsonLine(const ObjectReport& report) {
         {"activeTool", WideToUtf8(run.activeTool)},
         {"returnValue", ValueJson(run.returnValue)},
         {"cancelled", run.cancelled},
-        {"seconds", {{"read", report.readSeconds}, {"command", run.seconds}}},
     };
+    if (report.duplicates) {
+        line.update(DuplicateReportJson(*report.duplicates));
+    }
+    line["seconds"] = {{"read", report.readSeconds}, {"command", run.seconds}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "duplicate_outputs.h"
 #include "object_run.h"
 
 namespace tessarin_host {
@@ -24,6 +25,9 @@ struct ObjectReport {
     // Reading and parsing the file, plus making this object in the scene.
     double readSeconds = 0;
     RunRecord run;
+    // What --locations, --overlay and --fix found and made of the object's
+    // duplicates; none without them.
+    std::optional<ObjectDuplicateReport> duplicates;
 };
 
 // The report as one line of JSON, without the line's end:
@@ -34,6 +38,7 @@ struct ObjectReport {
 //    "scripts": [...], "selectedEdges": [...], "activeTool",
 //    "returnValue": the command's value (null, boolean, number or text),
 //    "cancelled": true when the user cancelled the scan,
+//    the fields of DuplicateReportJson when the report has duplicates,
 //    "seconds": {"read", "command"}}
 //
 // Bytes of the file's name that are not UTF-8 become U+FFFD.

@@ -153,9 +153,36 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("FILE")
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("--max-locations", options.maxLocations,
-                   "At most this many duplicate edges located in each result of a SARIF log; "
-                   "default 1000")
+                   "At most this many duplicate pairs listed for each object with --locations, "
+                   "and duplicate edges located in each result of a SARIF log; default 1000")
         ->type_name("N");
+    app.add_flag("--locations", options.locations,
+                 "List each object's duplicate pairs: both edges, their vertices as the file "
+                 "numbers them, the place of the first face using each, and how far apart they "
+                 "lie (JSON: all up to --max-locations; text: the first 5)");
+    std::string overlay;
+    std::string fix;
+    std::string html;
+    app.add_option("--overlay", overlay,
+                   "Write, for each file with duplicates, FOLDER/<name>.duplicates.obj: its "
+                   "duplicate edges as lines, to show over the file in any viewer")
+        ->type_name("FOLDER")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
+    app.add_option(
+           "--fix", fix,
+           "Write, for each OBJ, OFF or PLY file with duplicates, a welded copy of the same "
+           "name in FOLDER: the ends of each duplicate pair joined in its faces, every "
+           "other line as it was")
+        ->type_name("FOLDER")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
+    app.add_flag("--force", options.force,
+                 "Write overlays and welded copies over files that are there already (never over "
+                 "a file being checked)");
+    app.add_option("--html", html,
+                   "Also write one HTML page of the whole run, with a 3D view of each object's "
+                   "duplicates")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_flag("--quiet", options.quiet,
                  "Text: show only problems (objects with duplicate edges, runs that did not "
                  "finish, files that could not be read) and the summary");
@@ -212,6 +239,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     }
     if (app.count("--summary-json")) {
         options.summaryJson = summaryJson;
+    }
+    if (app.count("--overlay")) {
+        options.overlay = overlay;
+    }
+    if (app.count("--fix")) {
+        options.fix = fix;
+    }
+    if (app.count("--html")) {
+        options.html = html;
     }
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");

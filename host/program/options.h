@@ -28,8 +28,18 @@ struct Options {
     bool json = false;
     // The reports go to this file instead of the standard output.
     std::optional<std::string> output;
-    // Locations of duplicate edges per result of the SARIF log.
+    // Locations of duplicate edges per result of the SARIF log, and pairs
+    // per object listed with --locations.
     std::size_t maxLocations = 1000;
+    // List each object's duplicate pairs with their places in the file.
+    bool locations = false;
+    // Write each file's overlay, its welded copy, into these folders.
+    std::optional<std::string> overlay;
+    std::optional<std::string> fix;
+    // Write them over files that are there already.
+    bool force = false;
+    // Write the HTML report of the run to this file.
+    std::optional<std::string> html;
     bool quiet = false;
     std::optional<std::string> summaryJson;
     // Files checked at once; 0: one for each processor.

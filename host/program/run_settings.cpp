@@ -24,6 +24,16 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.noReports = options.format == ReportFormat::Sarif;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     settings.joinVertices = !options.noJoin;
+    if (options.locations) {
+        settings.duplicates.listedPairs = options.maxLocations;
+    }
+    if (options.overlay) {
+        settings.duplicates.overlays = ArgumentPath(*options.overlay);
+    }
+    if (options.fix) {
+        settings.duplicates.weldedCopies = ArgumentPath(*options.fix);
+    }
+    settings.duplicates.force = options.force;
     return settings;
 }
 

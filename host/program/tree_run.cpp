@@ -13,12 +13,14 @@
 #include "checked_output.h"
 #include "file_check.h"
 #include "file_list.h"
+#include "html_run_report.h"
 #include "interrupt.h"
 #include "job_process.h"
 #include "job_runner.h"
 #include "jobs_display.h"
 #include "live_display.h"
 #include "object_run.h"
+#include "output_paths.h"
 #include "plugin_location.h"
 #include "program_arguments.h"
 #include "program_observer.h"
@@ -110,6 +112,32 @@ bool OutputIsAnInput(const char* option, const std::string& output, const FileLi
     return false;
 }
 
+// Each file's overlay and welded copy has a path of its own, none of them a
+// file being checked; otherwise the run does not start, since it would
+// write one file's output over another's.
+bool OutputPathsArePlanned(const Options& options, const FileList& list) {
+    if (!options.overlay && !options.fix) {
+        return true;
+    }
+    std::vector<fs::path> files;
+    for (const ListedFile& file : list.files) {
+        files.push_back(ArgumentPath(file.path));
+    }
+    auto folder = [](const std::optional<std::string>& option) {
+        return option ? std::optional(ArgumentPath(*option)) : std::nullopt;
+    };
+    const std::vector<OutputPaths> plans =
+        PlanOutputPaths(files, folder(options.overlay), folder(options.fix));
+    bool planned = true;
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        for (const std::string& problem : plans[k].problems) {
+            std::fprintf(stderr, "error: %s: %s\n", list.files[k].path.c_str(), problem.c_str());
+            planned = false;
+        }
+    }
+    return planned;
+}
+
 SarifTool ToolOf(const std::wstring& plugin) {
     for (const standin::PluginView& view : standin::Plugins()) {
         if (view.name == plugin) {
@@ -130,14 +158,14 @@ struct Verdict {
 
     void Add(FileOutcome outcome) {
         summary.Add(outcome);
-        failed = failed || outcome.problem.has_value();
+        failed = failed || outcome.problem.has_value() || !outcome.unwritten.empty();
         for (const ObjectOutcome& object : outcome.objects) {
             failed = failed || object.cancelled || !object.error.empty();
             foundDuplicates =
                 foundDuplicates || (object.duplicateEdges > 0 &&
                                     object.duplicatePairs >= std::max(1LL, options.failOn));
         }
-        if (options.format == ReportFormat::Sarif) {
+        if (options.format == ReportFormat::Sarif || options.html) {
             outcomes.push_back(std::move(outcome));
         }
     }
@@ -199,6 +227,18 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
                                   : options.format == ReportFormat::Sarif ? "sarif"
                                                                           : "text"});
     arguments.insert(arguments.end(), {"--max-locations", std::to_string(options.maxLocations)});
+    if (options.locations) {
+        arguments.push_back("--locations");
+    }
+    for (const auto& [option, folder] :
+         {std::pair{"--overlay", options.overlay}, std::pair{"--fix", options.fix}}) {
+        if (folder) {
+            arguments.insert(arguments.end(), {option, *folder});
+        }
+    }
+    if (options.force) {
+        arguments.push_back("--force");
+    }
     if (options.quiet) {
         arguments.push_back("--quiet");
     }
@@ -309,6 +349,38 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
     display.Erase();
 }
 
+// Writes the HTML report of the run's files; false when it cannot.
+bool WriteHtml(const Options& options, const std::vector<FileOutcome>& outcomes,
+               double defaultThreshold) {
+    const std::string threshold = options.threshold ? *options.threshold
+                                  : options.thresholdRel
+                                      ? ShortestText(*options.thresholdRel) +
+                                            " times the diagonal of each object's bounding box"
+                                      : ShortestText(defaultThreshold);
+    std::vector<std::string> warnings;
+    std::ostringstream page;
+    try {
+        WriteHtmlReport(
+            HtmlReportOfRun(outcomes, threshold, defaultThreshold, options.maxLocations, warnings),
+            page);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: cannot make the HTML report: %s\n", error.what());
+        return false;
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+    CheckedOutput html(ArgumentPath(*options.html));
+    html.Write(page.str());
+    html.Close();
+    if (html.Failed()) {
+        std::fprintf(stderr, "error: cannot write the HTML report to %s: %s\n", html.Name().c_str(),
+                     html.Failure().c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunChecks(const Options& options, const char* argv0, CheckedOutput& standardOutput) {
@@ -318,11 +390,15 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (!ListedFiles(options, list)) {
         return kFailure;
     }
-    for (const std::optional<std::string>& written : {options.output, options.summaryJson}) {
-        if (written && OutputIsAnInput(written == options.output ? "--output" : "--summary-json",
-                                       *written, list)) {
+    for (const auto& [option, written] :
+         {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
+          std::pair{"--html", options.html}}) {
+        if (written && OutputIsAnInput(option, *written, list)) {
             return kFailure;
         }
+    }
+    if (!OutputPathsArePlanned(options, list)) {
+        return kFailure;
     }
     std::optional<CheckedOutput> outputFile;
     if (options.output) {
@@ -386,6 +462,9 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     verdict.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (options.format != ReportFormat::Json) {
         std::fprintf(stderr, "%s\n", SummaryLine(verdict.summary).c_str());
+    }
+    if (options.html && !WriteHtml(options, verdict.outcomes, settings.defaultThreshold)) {
+        written = false;
     }
     if (options.summaryJson) {
         CheckedOutput summary(ArgumentPath(*options.summaryJson));

@@ -1,11 +1,11 @@
-// The HTML report page in headless Chromium: written from the examples and
-// a few hand-made files, it must load without errors and without asking for
+// The HTML report page in headless Chromium: written by tessarin-host's
+// --html from the examples and a few hand-made files, it must load without errors and without asking for
 // anything from outside, list every object with the counts of the examples'
 // own reports, sort and filter its table, and draw the duplicate edges in
 // their colour where they project through the page's camera.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -14,6 +14,7 @@ import { decodePng } from './png.mjs';
 
 const sourceDir = process.env.TESSARIN_SOURCE_DIR ?? fileURLToPath(new URL('../..', import.meta.url));
 const fixture = process.env.TESSARIN_REPORT_FIXTURE;
+const host = process.env.TESSARIN_HOST;
 const testDir = process.env.TESSARIN_TEST_DIR ?? join(sourceDir, 'build', 'report_page_test');
 
 // Each example with the records of its report, one per object.
@@ -103,14 +104,17 @@ const pagePath = join(testDir, 'report.html');
 const largePagePath = join(testDir, 'large.html');
 
 before(() => {
-  assert.ok(fixture, 'TESSARIN_REPORT_FIXTURE names the program that writes the pages');
+  assert.ok(fixture, 'TESSARIN_REPORT_FIXTURE names the program that writes the large page');
+  assert.ok(host, 'TESSARIN_HOST names tessarin-host, which writes the page of the examples');
   rmSync(testDir, { recursive: true, force: true });
   mkdirSync(testDir, { recursive: true });
   writeFileSync(join(testDir, brokenName), 'v 0 0 0\nf 1 2 3\n');
   // Two triangles that do not share their diagonal.
   writeFileSync(join(testDir, oddName), 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 4 5 6\n');
   const files = [...examples.map((example) => example.path), join(testDir, brokenName), join(testDir, oddName)];
-  execFileSync(fixture, [pagePath, ...files], { cwd: sourceDir });
+  // The broken file fails the run, and the page lists it.
+  const run = spawnSync(host, ['--no-progress', '-j', '1', '--html', pagePath, ...files], { cwd: sourceDir });
+  assert.equal(run.status, 2, run.stderr.toString());
   execFileSync(fixture, [largePagePath, '--split-grid', '300000']);
 });
 

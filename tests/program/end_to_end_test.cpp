@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -655,6 +657,249 @@ TEST_F(EndToEndTest, TheProgressBarIsDrawnOnATerminalUnlessTurnedOff) {
     std::snprintf(line, sizeof line, command.c_str(), "--no-progress");
     ASSERT_EQ(std::system(line), 0);
     EXPECT_EQ(ReadFile(scratch / "terminal").find("Duplicate Edges Found"), std::string::npos);
+}
+
+// What the program makes of the duplicates: the pairs with their places,
+// the overlays and the welded copies of the files, the HTML report.
+
+std::vector<std::string> AllExamples() {
+    std::vector<std::string> files;
+    for (const char* example : kExamples) {
+        files.push_back((fs::path("examples") / example).string());
+    }
+    return files;
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// The names of the files in a folder, in order.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(EndToEndTest, LocationsListEachPairWhoseEdgesTheCommandSelects) {
+    Finished run = Run(With({"--json", "--locations", "--no-progress"}, AllExamples()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<json> records = JsonLines(run.output);
+    ASSERT_EQ(records.size(), 11u);
+    for (const json& record : records) {
+        SCOPED_TRACE(record["fullName"].get<std::string>());
+        std::vector<int> edges;
+        for (const json& pair : record["duplicates"]) {
+            for (const json& edge : pair["edges"]) {
+                edges.push_back(edge["edge"].get<int>());
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        EXPECT_EQ(edges, record["selectedEdges"].get<std::vector<int>>());
+        EXPECT_EQ(record["duplicatesOmitted"], 0);
+    }
+
+    Finished first = Run({"--json", "--locations", "--max-locations", "1", "--no-progress",
+                          "examples/split_seam.obj"});
+    const json record = JsonLines(first.output).at(0);
+    // Edge 1 comes first in the face of line 22, its copy 10 in that of line
+    // 24.
+    EXPECT_EQ(record["duplicates"], json::parse(R"([{"edges":[{"edge":1,"vertices":[2,3],"line":22},
+                                        {"edge":10,"vertices":[7,10],"line":24}],
+                               "largestDifference":0.0}])"));
+    EXPECT_EQ(record["duplicatesOmitted"], 1);
+
+    Finished text = Run({"--locations", "--no-progress", "examples/split_seam.obj"});
+    EXPECT_EQ(text.output, ReadFile(ReportOf("split_seam.obj", ".txt")) +
+                               "Duplicate pairs:\n"
+                               "    edge 1 (vertices 2, 3; line 22) and edge 10 (vertices 7, "
+                               "10; line 24): largest difference 0\n"
+                               "    edge 4 (vertices 3, 6; line 23) and edge 13 (vertices 10, "
+                               "12; line 25): largest difference 0\n");
+}
+
+TEST_F(EndToEndTest, TheOverlayOfAFileHoldsItsDuplicateEdgesAsLines) {
+    const fs::path overlays = scratch / "overlays";
+    Finished run = Run(With({"--overlay", overlays.string(), "--no-progress"}, AllExamples()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(FilesIn(overlays), (std::vector<std::string>{
+                                     "hinge.duplicates.obj", "nearly_closed.duplicates.obj",
+                                     "seam_strip.duplicates.obj", "split_diagonal.duplicates.obj",
+                                     "split_seam.duplicates.obj", "two_parts.duplicates.obj"}));
+    const std::string heading = "# Duplicate edges, as lines: shown over the mesh file they were "
+                                "found in, they mark where it is to be welded.\n";
+    // The diagonal 0-2 and its copy 3-4, at the positions of the file.
+    EXPECT_EQ(ReadFile(overlays / "split_diagonal.duplicates.obj"),
+              heading + "o split_diagonal\nv 0 0 0\nv 1 1 0\nv 0 0 0\nv 1 1 0\nl 1 2\nl 3 4\n");
+    // Only the object with duplicates, by its full name.
+    EXPECT_EQ(ReadFile(overlays / "two_parts.duplicates.obj"),
+              heading + "o two_parts.split_strip\nv 4 0 0\nv 4 1 0\nv 4 0 0\nv 4 1 0\n"
+                        "l 1 2\nl 3 4\n");
+    EXPECT_NE(
+        run.output.find("Overlay: " + (overlays / "split_seam.duplicates.obj").string() + "\n"),
+        std::string::npos);
+}
+
+TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces) {
+    const fs::path fixed = scratch / "fixed";
+    Finished run = Run(With({"--fix", fixed.string(), "--no-progress"}, AllExamples()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(FilesIn(fixed), (std::vector<std::string>{"seam_strip.ply", "split_diagonal.off",
+                                                        "split_seam.obj", "two_parts.obj"}));
+    // STL and glTF files get none, and the run says so.
+    for (const char* file : {"examples/nearly_closed.stl", "examples/hinge.gltf"}) {
+        EXPECT_NE(
+            run.errors.find(std::string("warning: ") + file + ": no welded copy is written: "),
+            std::string::npos)
+            << run.errors;
+    }
+    EXPECT_NE(run.output.find("Welded: 3 vertices joined in 1 round, 0 faces collapsed\n"
+                              "Welded copy: " +
+                              (fixed / "split_seam.obj").string() + "\n"),
+              std::string::npos)
+        << run.output;
+    // The right column's seam vertices 7, 10 and 12 become 2, 3 and 6.
+    std::string welded = ReadFile("examples/split_seam.obj");
+    for (const auto& [face, weldedFace] :
+         {std::pair{"f 7 8 9 10\n", "f 2 8 9 3\n"}, std::pair{"f 10 9 11 12\n", "f 3 9 11 6\n"}}) {
+        welded.replace(welded.find(face), std::string(face).size(), weldedFace);
+    }
+    EXPECT_EQ(ReadFile(fixed / "split_seam.obj"), welded);
+
+    std::vector<std::string> copies;
+    for (const std::string& name : FilesIn(fixed)) {
+        copies.push_back((fixed / name).string());
+    }
+    Finished again = Run(With({"--check", "--json", "--no-progress"}, copies));
+    EXPECT_EQ(again.status, 0) << again.output;
+    for (const json& record : JsonLines(again.output)) {
+        EXPECT_EQ(record["selectedEdges"], json::array());
+    }
+
+    Finished lines = Run({"--json", "--fix", (scratch / "lines").string(), "--no-progress",
+                          "examples/two_parts.obj"});
+    const std::vector<json> records = JsonLines(lines.output);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FALSE(records[0].contains("weld"));
+    EXPECT_EQ(records[1]["weld"], (json{{"joinedVertices", 2},
+                                        {"rounds", 1},
+                                        {"collapsedFaces", 0},
+                                        {"copy", (scratch / "lines" / "two_parts.obj").string()}}));
+}
+
+TEST_F(EndToEndTest, AnOutputIsNeverWrittenOverAFileBeingCheckedNorOverOneThereUnlessForced) {
+    const fs::path copies = scratch / "copies";
+    fs::create_directories(scratch / "other");
+    fs::copy_file("examples/split_seam.obj", scratch / "other" / "split_seam.obj");
+    struct RefusedCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const RefusedCase cases[] = {
+        {"the welded copy in the file's own folder",
+         {"--fix", "examples", "examples/split_seam.obj"},
+         "error: examples/split_seam.obj: its welded copy would be written over the file "
+         "itself, examples/split_seam.obj\n"},
+        {"two files of one name",
+         {"--overlay", copies.string(), "examples/split_seam.obj",
+          (scratch / "other" / "split_seam.obj").string()},
+         "error: " + (scratch / "other" / "split_seam.obj").string() + ": its overlay would be " +
+             (copies / "split_seam.duplicates.obj").string() +
+             ", which examples/split_seam.obj writes too\n"},
+        {"the page over a file being checked",
+         {"--html", "examples/split_seam.obj", "examples/split_seam.obj"},
+         "error: --html examples/split_seam.obj names a file that is checked\n"},
+    };
+    const std::string example = ReadFile("examples/split_seam.obj");
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(ReadFile("examples/split_seam.obj"), example);
+        EXPECT_FALSE(fs::exists(copies));
+    }
+
+    fs::create_directories(copies);
+    WriteFile(copies / "split_seam.obj", "kept\n");
+    Finished there = Run({"--fix", copies.string(), "--no-progress", "examples/split_seam.obj"});
+    EXPECT_EQ(there.status, 2);
+    EXPECT_NE(there.errors.find("error: examples/split_seam.obj: cannot write the welded copy " +
+                                (copies / "split_seam.obj").string() +
+                                ": the file is there already (--force writes over it)\n"),
+              std::string::npos)
+        << there.errors;
+    EXPECT_EQ(ReadFile(copies / "split_seam.obj"), "kept\n");
+    Finished forced =
+        Run({"--fix", copies.string(), "--force", "--no-progress", "examples/split_seam.obj"});
+    EXPECT_EQ(forced.status, 0) << forced.errors;
+    EXPECT_NE(ReadFile(copies / "split_seam.obj"), "kept\n");
+}
+
+TEST_F(EndToEndTest, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoPartOfIt) {
+    // A file where the folder should be.
+    const fs::path notAFolder = scratch / "not_a_folder";
+    WriteFile(notAFolder, "");
+    Finished run = Run({"--fix", notAFolder.string(), "--overlay", notAFolder.string(),
+                        "--no-progress", "examples/split_seam.obj", "examples/split_diagonal.off"});
+    EXPECT_EQ(run.status, 2);
+    for (const std::string& written :
+         {"overlay " + (notAFolder / "split_seam.duplicates.obj").string(),
+          "welded copy " + (notAFolder / "split_diagonal.off").string()}) {
+        EXPECT_NE(run.errors.find("cannot write the " + written + ": "), std::string::npos)
+            << run.errors;
+    }
+    // Both files were checked all the same.
+    EXPECT_NE(run.output.find("split_diagonal (6 edges)"), std::string::npos);
+    EXPECT_EQ(ReadFile(notAFolder), "");
+}
+
+TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
+    const fs::path outputs = scratch / "outputs";
+    std::vector<json> records[2];
+    std::map<std::string, std::string> files[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(outputs);
+        Finished finished =
+            Run(With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay",
+                      outputs.string(), "--fix", outputs.string(), "--no-progress"},
+                     AllExamples()));
+        EXPECT_EQ(finished.status, 0) << finished.errors;
+        records[run] = JsonLines(finished.output);
+        for (const std::string& name : FilesIn(outputs)) {
+            files[run][name] = ReadFile(outputs / name);
+        }
+    }
+    EXPECT_EQ(records[1], records[0]);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[0].size(), 10u);
+}
+
+TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {
+    const fs::path page = scratch / "report.html";
+    Finished run = Run(With({"--html", page.string(), "--no-progress"}, AllExamples()));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string html = ReadFile(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    for (const std::string& file : AllExamples()) {
+        EXPECT_NE(html.find(file), std::string::npos) << file;
+    }
+
+    Finished unwritable = Run({"--html", (scratch / "no" / "such" / "folder.html").string(),
+                               "--no-progress", "examples/split_seam.obj"});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.errors.find("error: cannot write the HTML report to "), std::string::npos)
+        << unwritable.errors;
 }
 
 } // namespace

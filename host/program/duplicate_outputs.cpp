@@ -1,0 +1,189 @@
+#include "duplicate_outputs.h"
+
+#include <system_error>
+
+#include "checked_output.h"
+#include "file_bytes.h"
+#include "object_duplicates.h"
+#include "program_arguments.h"
+#include "welded_copy.h"
+
+namespace tessarin_host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file's bytes, for its welded copy.
+std::string FileBytesOf(const fs::path& path) {
+    FileBytes file(path);
+    std::string bytes;
+    char buffer[1 << 16];
+    while (const std::size_t got = file.Read(buffer, sizeof buffer)) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+// Writes `bytes` to `path`, in a folder made if need be. Returns why it
+// failed; a file written in part is removed, so that no half copy passes
+// for a whole one.
+std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force) {
+    std::error_code error;
+    if (!force && fs::exists(path, error)) {
+        return "the file is there already (--force writes over it)";
+    }
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), error);
+    }
+    CheckedOutput output(path);
+    output.Write(bytes);
+    output.Close();
+    if (!output.Failed()) {
+        return std::nullopt;
+    }
+    if (fs::is_regular_file(path, error)) {
+        fs::remove(path, error);
+    }
+    return output.Failure();
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string PathJson(const std::optional<fs::path>& path) {
+    return path ? PathText(*path) : std::string();
+}
+
+} // namespace
+
+FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::string& file,
+                               MeshFile& mesh, const ReadingOptions& reading)
+    : m_choices(choices), m_file(file), m_mesh(mesh), m_reading(reading),
+      m_format(MeshFormatOfName(ArgumentPath(file))),
+      m_paths(PlanOutputPaths({ArgumentPath(file)}, choices.overlays, choices.weldedCopies)[0]) {
+    m_writesCopy = m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format);
+    if (m_writesCopy) {
+        m_readCorners = mesh.polygonVertices;
+    }
+}
+
+ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::string& fullName,
+                                                 double threshold, const RunRecord& run) {
+    ObjectDuplicateReport report;
+    if (run.cancelled || run.LoggedError()) {
+        if (m_choices.weldedCopies) {
+            m_unfinished.emplace_back(fullName,
+                                      run.cancelled ? "was cancelled" : "ended with an error");
+        }
+        return report;
+    }
+    if (m_choices.listedPairs) {
+        report.pairs.emplace();
+    }
+    if (!run.FoundDuplicates()) {
+        return report;
+    }
+    m_foundDuplicates = true;
+    const FileObject& object = m_mesh.objects[index];
+    if (m_choices.listedPairs || m_paths.overlay) {
+        const ObjectDuplicates found =
+            FindObjectDuplicates(m_mesh, object, threshold, m_choices.listedPairs.value_or(0));
+        if (m_choices.listedPairs) {
+            report.pairs = PairsInFile(found, m_mesh, m_format ? m_format->firstVertexNumber : 0);
+            report.pairsOmitted = found.pairCount - found.pairs.size();
+        }
+        if (m_paths.overlay) {
+            OverlayObject shown{fullName, {}};
+            for (int edge : found.duplicateEdges) {
+                shown.edges.push_back(found.edges[static_cast<std::size_t>(edge)].vertices);
+            }
+            m_overlay.push_back(std::move(shown));
+            report.overlay = m_paths.overlay;
+        }
+    }
+    if (m_writesCopy) {
+        report.weld = WeldObject(m_mesh, object, threshold);
+        report.weldedCopy = m_paths.weldedCopy;
+        m_welded = true;
+    }
+    return report;
+}
+
+FileDuplicateReport FileDuplicates::FileDone() {
+    FileDuplicateReport done;
+    auto write = [&](const fs::path& path, std::string_view bytes, const char* what,
+                     const char* label) {
+        if (std::optional<std::string> failure = WriteOutput(path, bytes, m_choices.force)) {
+            done.failures.push_back(std::string("cannot write the ") + what + " " + PathText(path) +
+                                    ": " + *failure);
+        } else {
+            done.written += std::string(label) + ": " + PathText(path) + "\n";
+        }
+    };
+    if (!m_overlay.empty()) {
+        write(*m_paths.overlay, DuplicatesOverlay(m_mesh.positions, m_overlay), "overlay",
+              "Overlay");
+    }
+    if (m_welded) {
+        try {
+            write(*m_paths.weldedCopy,
+                  WeldedCopyBytes(FileBytesOf(ArgumentPath(m_file)), m_format->format,
+                                  m_readCorners, m_mesh, m_reading),
+                  "welded copy", "Welded copy");
+        } catch (const std::exception& error) {
+            done.failures.push_back("cannot write the welded copy " +
+                                    PathText(*m_paths.weldedCopy) + ": " + error.what());
+        }
+    }
+    for (const auto& [object, check] : m_unfinished) {
+        done.warnings += "warning: " + m_file + ": " +
+                         (m_welded ? "the welded copy leaves " + object + " as it is"
+                                   : std::string("no welded copy is written")) +
+                         ": the check of " + object + " " + check + "\n";
+    }
+    if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
+        done.warnings +=
+            "warning: " + m_file + ": no welded copy is written: " +
+            (m_format->format == MeshFormat::Stl
+                 ? "an STL file keeps each triangle's corners apart, and the check joins them"
+                 : "a glTF file keeps its vertices in binary buffers, and the check joins them") +
+            " by position; only OBJ, OFF and PLY files are welded\n";
+    }
+    return done;
+}
+
+std::string DuplicateReportText(const ObjectDuplicateReport& report, std::size_t shownPairs) {
+    std::string text;
+    if (report.pairs) {
+        text += PairsText(*report.pairs, report.pairs->size() + report.pairsOmitted, shownPairs);
+    }
+    if (report.weld) {
+        const WeldOutcome& weld = *report.weld;
+        text += "Welded: " + Counted(weld.joinedVertices, "vertex", "vertices") + " joined in " +
+                Counted(static_cast<std::size_t>(weld.rounds), "round", "rounds") + ", " +
+                Counted(weld.collapsedFaces, "face", "faces") + " collapsed\n";
+    }
+    return text;
+}
+
+nlohmann::ordered_json DuplicateReportJson(const ObjectDuplicateReport& report) {
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    if (report.pairs) {
+        fields["duplicates"] = PairsJson(*report.pairs);
+        fields["duplicatesOmitted"] = report.pairsOmitted;
+    }
+    if (report.weld) {
+        fields["weld"] = {{"joinedVertices", report.weld->joinedVertices},
+                          {"rounds", report.weld->rounds},
+                          {"collapsedFaces", report.weld->collapsedFaces},
+                          {"copy", PathJson(report.weldedCopy)}};
+    }
+    if (report.overlay) {
+        fields["overlay"] = PathJson(report.overlay);
+    }
+    return fields;
+}
+
+} // namespace tessarin_host

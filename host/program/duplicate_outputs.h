@@ -1,0 +1,106 @@
+// What the program makes of the duplicates of a file's objects beside its
+// reports: the pairs with their places (--locations), the overlay of the
+// duplicate edges (--overlay) and the welded copy (--fix).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "duplicates_overlay.h"
+#include "mesh_file.h"
+#include "object_run.h"
+#include "output_paths.h"
+#include "pair_report.h"
+#include "vertex_weld.h"
+
+namespace tessarin_host {
+
+struct DuplicateChoices {
+    // List at most this many pairs of each object; none: list none.
+    std::optional<std::size_t> listedPairs;
+    // The folders of the overlays and of the welded copies; none: write none.
+    std::optional<std::filesystem::path> overlays;
+    std::optional<std::filesystem::path> weldedCopies;
+    // Write over a file that is there already.
+    bool force = false;
+
+    bool Any() const { return listedPairs || overlays || weldedCopies; }
+};
+
+// What an object's report shows of its duplicates.
+struct ObjectDuplicateReport {
+    // The first pairs, and how many more there are; none without
+    // --locations, or when the run did not finish.
+    std::optional<std::vector<PairInFile>> pairs;
+    std::size_t pairsOmitted = 0;
+    // What welding did to the object, and the copy it is written into;
+    // none unless the object was welded.
+    std::optional<WeldOutcome> weld;
+    std::optional<std::filesystem::path> weldedCopy;
+    // The overlay that shows its duplicate edges; none when it has none.
+    std::optional<std::filesystem::path> overlay;
+};
+
+// What writing a file's outputs left to tell.
+struct FileDuplicateReport {
+    // For the report: what was written, a line each.
+    std::string written;
+    // For the error stream: why an output that was asked for is not
+    // written, or is not whole (warnings), and outputs that could not be
+    // written (errors), a line each.
+    std::string warnings;
+    std::vector<std::string> failures;
+};
+
+// The duplicates of one file's objects, as its objects are checked in turn.
+class FileDuplicates {
+public:
+    // `mesh` is the file as read, as `reading` says, which the check keeps
+    // until FileDone; the welded copy changes its corners.
+    FileDuplicates(const DuplicateChoices& choices, const std::string& file, MeshFile& mesh,
+                   const ReadingOptions& reading = {});
+
+    // After the run on the file's object `object` at `threshold`: its pairs
+    // (FindObjectDuplicates) when the run found duplicates and finished, and
+    // the object welded when a welded copy is to be written. A run that was
+    // cancelled, or that ended with an error, leaves the object as it is.
+    ObjectDuplicateReport ObjectDone(std::size_t object, const std::string& fullName,
+                                     double threshold, const RunRecord& run);
+
+    // After the file's last run: writes its overlay and its welded copy
+    // when an object has duplicates. An output is not written over a file
+    // that is there, unless `force`; one whose writing fails is removed.
+    FileDuplicateReport FileDone();
+
+private:
+    const DuplicateChoices& m_choices;
+    std::string m_file;
+    MeshFile& m_mesh;
+    ReadingOptions m_reading;
+    std::optional<MeshFormatName> m_format;
+    OutputPaths m_paths;
+    // A welded copy is asked for, and the format has one.
+    bool m_writesCopy = false;
+    // The corners as read, for the rewrite.
+    std::vector<int> m_readCorners;
+    std::vector<OverlayObject> m_overlay;
+    bool m_foundDuplicates = false;
+    bool m_welded = false;
+    // The objects left as they are since their check did not finish: the
+    // object's full name, and what became of its check.
+    std::vector<std::pair<std::string, std::string>> m_unfinished;
+};
+
+// For the text report, after the object's run: its first `shownPairs`
+// pairs (PairsText), and what welding did.
+std::string DuplicateReportText(const ObjectDuplicateReport& report, std::size_t shownPairs);
+
+// For the object's JSON record: "duplicates" and "duplicatesOmitted" with
+// --locations, "weld": {"joinedVertices", "rounds", "collapsedFaces",
+// "copy"} once the object is welded, "overlay" when an overlay shows it.
+nlohmann::ordered_json DuplicateReportJson(const ObjectDuplicateReport& report);
+
+} // namespace tessarin_host

@@ -1,0 +1,52 @@
+#include "face_rewriting.h"
+
+#include "mesh_file.h"
+
+namespace tessarin_host {
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? text.substr(kByteOrderMark.size())
+               : text;
+}
+
+void ThrowFileChanged(std::size_t line, const std::string& what) {
+    throw MeshFileError(line, "the file is not as it was when it was read (it may have changed "
+                              "meanwhile): " +
+                                  what);
+}
+
+void SplicedBytes::Replace(std::size_t begin, std::size_t end, std::string_view text) {
+    if (m_spliced.empty()) {
+        m_spliced.reserve(m_bytes.size() + m_bytes.size() / 16);
+    }
+    m_spliced.append(m_bytes.substr(m_copied, begin - m_copied));
+    m_spliced.append(text);
+    m_copied = end;
+}
+
+std::string SplicedBytes::Finish() {
+    m_spliced.append(m_bytes.substr(m_copied));
+    m_copied = m_bytes.size();
+    return std::move(m_spliced);
+}
+
+int CornerWalk::Next(long long named, std::size_t line) {
+    const std::size_t corner = m_next++;
+    if (corner >= m_changes.read.size()) {
+        ThrowFileChanged(line, "its faces have more corners");
+    }
+    if (named != m_changes.read[corner]) {
+        ThrowFileChanged(line, "a corner names another vertex");
+    }
+    return m_changes.written[corner];
+}
+
+void CornerWalk::Finish(std::size_t line) const {
+    if (m_next != m_changes.read.size()) {
+        ThrowFileChanged(line, "its faces have fewer corners");
+    }
+}
+
+} // namespace tessarin_host

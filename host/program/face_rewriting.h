@@ -1,0 +1,78 @@
+// Rewriting the corners of a mesh file's faces, every other byte kept: the
+// welded copy of a file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarin_host {
+
+// The corners of a file's faces, all faces in file order: each as the file
+// was read (a vertex's position in the file, counted from 0), and as it is
+// to be written.
+struct CornerChanges {
+    const std::vector<int>& read;
+    const std::vector<int>& written;
+};
+
+// The bytes of a file with some of its spans replaced, the spans given in
+// ascending order.
+class SplicedBytes {
+public:
+    explicit SplicedBytes(std::string_view bytes) : m_bytes(bytes) {}
+
+    void Replace(std::size_t begin, std::size_t end, std::string_view text);
+    // The bytes with every replacement; the rest as it was.
+    std::string Finish();
+
+private:
+    std::string_view m_bytes;
+    std::string m_spliced;
+    std::size_t m_copied = 0;
+};
+
+// The text after its byte order mark, if it has one: the text readers read
+// what follows it.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+// Throws the MeshFileError of a file whose faces are not those that were
+// read, with `line` (0 for none) and what differs.
+[[noreturn]] void ThrowFileChanged(std::size_t line, const std::string& what);
+
+// Walks the corners of a file's faces in file order, checking that each
+// names the vertex that was read there.
+class CornerWalk {
+public:
+    explicit CornerWalk(const CornerChanges& changes) : m_changes(changes) {}
+
+    // The vertex that the next corner is to name, given the one that it names
+    // in the file (a position counted from 0). Throws MeshFileError, with
+    // `line`, when that is not the one read there, or when there was no
+    // further corner.
+    int Next(long long named, std::size_t line);
+    // Throws MeshFileError, with `line`, unless every corner read was walked.
+    void Finish(std::size_t line) const;
+
+private:
+    const CornerChanges& m_changes;
+    std::size_t m_next = 0;
+};
+
+// Each takes the bytes of a file that read as `changes.read`, and gives them
+// with every corner that changes written anew, in the form the file gives
+// that corner: nothing else changes, not a blank or a line end. Throws
+// MeshFileError, with the line where it has one, when the file's faces are
+// not those that were read (the file changed since).
+//
+// OBJ: a corner's vertex index keeps its sign (a negative index counts back
+// from the vertices before the face), its texture and normal indices stay.
+std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes);
+// OFF: the indices of the face lines; the counts, vertices and colours stay.
+std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes);
+// PLY: the indices of the "face" element's list, as text in an "ascii" file
+// and in the list's own type and byte order in a binary one.
+std::string RewritePlyFaces(std::string_view bytes, const CornerChanges& changes);
+
+} // namespace tessarin_host

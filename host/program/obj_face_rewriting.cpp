@@ -1,0 +1,78 @@
+// The faces of an OBJ file, rewritten.
+#include <string>
+
+#include "face_rewriting.h"
+#include "mesh_file.h"
+#include "obj_reader.h"
+#include "text_scan.h"
+
+namespace tessarin_host {
+
+namespace {
+
+// True when a comment ends the piece of a statement.
+bool EndsInComment(std::string_view piece) {
+    const std::string_view statement = WithoutComment(piece);
+    const std::size_t last = piece.find_last_not_of(" \t");
+    return last != std::string_view::npos &&
+           statement.data() + statement.size() < piece.data() + last + 1;
+}
+
+} // namespace
+
+std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes) {
+    SplicedBytes spliced(bytes);
+    CornerWalk corners(changes);
+    LineWalker lines(WithoutByteOrderMark(bytes));
+    std::vector<std::string_view> tokens;
+    long long verticesBefore = 0;
+    // Where the walk is in the current statement, which may go on over
+    // several lines.
+    bool continued = false;
+    std::size_t statementLine = 0;
+    std::string_view keyword;
+    bool commented = false;
+    std::string_view line;
+    while (lines.Next(line)) {
+        if (!continued) {
+            statementLine = lines.LineNumber();
+            keyword = {};
+            commented = false;
+        }
+        continued = !ObjMayCutAfter(line);
+        const std::string_view piece =
+            continued ? line.substr(0, line.find_last_not_of(" \t")) : line;
+        if (commented) {
+            continue;
+        }
+        commented = EndsInComment(piece);
+        SplitTokens(piece, tokens);
+        for (std::string_view token : tokens) {
+            if (keyword.empty()) {
+                keyword = token;
+                verticesBefore += keyword == "v" ? 1 : 0;
+                continue;
+            }
+            if (keyword != "f") {
+                break;
+            }
+            const std::string_view vertex = token.substr(0, token.find('/'));
+            long long index = 0;
+            if (!ParseInteger(vertex, index)) {
+                ThrowFileChanged(statementLine, "a corner names no vertex");
+            }
+            const long long named = index < 0 ? verticesBefore + index : index - 1;
+            const int written = corners.Next(named, statementLine);
+            if (written != named) {
+                const std::size_t at = static_cast<std::size_t>(vertex.data() - bytes.data());
+                spliced.Replace(
+                    at, at + vertex.size(),
+                    std::to_string(index < 0 ? written - verticesBefore : written + 1LL));
+            }
+        }
+    }
+    corners.Finish(lines.LineNumber());
+    return spliced.Finish();
+}
+
+} // namespace tessarin_host

@@ -1,0 +1,69 @@
+// The faces of an OFF file, rewritten.
+#include <string>
+
+#include "face_rewriting.h"
+#include "mesh_file.h"
+#include "text_scan.h"
+
+namespace tessarin_host {
+
+std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes) {
+    SplicedBytes spliced(bytes);
+    CornerWalk corners(changes);
+    LineWalker lines(WithoutByteOrderMark(bytes));
+    // The lines with tokens: the keyword, with the counts after it or on
+    // the next such line, one line per vertex, then one per face.
+    enum class Stage { Keyword, Counts, Vertices, Faces };
+    Stage stage = Stage::Keyword;
+    long long verticesLeft = 0;
+    std::size_t cornersLeft = changes.read.size();
+    std::vector<std::string_view> tokens;
+    std::string_view line;
+    while (cornersLeft > 0 && lines.Next(line)) {
+        SplitTokens(line, tokens);
+        if (tokens.empty()) {
+            continue;
+        }
+        switch (stage) {
+        case Stage::Keyword:
+            if (tokens.size() == 1) {
+                stage = Stage::Counts;
+                break;
+            }
+            tokens.erase(tokens.begin());
+            [[fallthrough]];
+        case Stage::Counts:
+            if (!ParseInteger(tokens[0], verticesLeft)) {
+                ThrowFileChanged(lines.LineNumber(), "the vertex count is not a number");
+            }
+            stage = Stage::Vertices;
+            break;
+        case Stage::Vertices:
+            if (verticesLeft > 0) {
+                --verticesLeft;
+                break;
+            }
+            stage = Stage::Faces;
+            [[fallthrough]];
+        case Stage::Faces: {
+            long long size = 0;
+            ParseInteger(tokens[0], size);
+            for (std::size_t k = 1; k < tokens.size() && k <= static_cast<std::size_t>(size); ++k) {
+                long long index = -1;
+                ParseInteger(tokens[k], index);
+                const int written = corners.Next(index, lines.LineNumber());
+                if (written != index) {
+                    const auto at = static_cast<std::size_t>(tokens[k].data() - bytes.data());
+                    spliced.Replace(at, at + tokens[k].size(), std::to_string(written));
+                }
+                --cornersLeft;
+            }
+            break;
+        }
+        }
+    }
+    corners.Finish(lines.LineNumber());
+    return spliced.Finish();
+}
+
+} // namespace tessarin_host

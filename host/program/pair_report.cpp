@@ -1,0 +1,114 @@
+#include "pair_report.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tessarin_host {
+
+namespace {
+
+std::string ShortestText(double value) {
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, end);
+}
+
+std::string PlaceText(const FacePlace& place) {
+    switch (place.kind) {
+    case FacePlace::Kind::Line:
+        return "; line " + std::to_string(place.number);
+    case FacePlace::Kind::Face:
+        return "; face " + std::to_string(place.number);
+    case FacePlace::Kind::Primitive:
+        return "; " + place.pointer;
+    case FacePlace::Kind::None:
+        break;
+    }
+    return "";
+}
+
+std::string EdgeText(const EdgeInFile& edge) {
+    return "edge " + std::to_string(edge.edge) + " (vertices " + std::to_string(edge.vertices[0]) +
+           ", " + std::to_string(edge.vertices[1]) + PlaceText(edge.place) + ")";
+}
+
+} // namespace
+
+FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon) {
+    if (polygon < file.polygonPrimitives.size()) {
+        return {FacePlace::Kind::Primitive, 0, file.primitives[file.polygonPrimitives[polygon]]};
+    }
+    if (polygon < file.polygonLines.size()) {
+        return {file.numbersFaces ? FacePlace::Kind::Face : FacePlace::Kind::Line,
+                PolygonLine(file, polygon), ""};
+    }
+    return {};
+}
+
+std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
+                                    long long firstVertexNumber) {
+    std::vector<PairInFile> pairs;
+    pairs.reserve(found.pairs.size());
+    for (const DuplicatePair& pair : found.pairs) {
+        PairInFile placed;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const EdgeLocation& location = found.edges[static_cast<std::size_t>(pair.edges[k])];
+            placed.edges[k] = {pair.edges[k],
+                               {location.vertices[0] + firstVertexNumber,
+                                location.vertices[1] + firstVertexNumber},
+                               FacePlaceOf(file, location.firstPolygon)};
+        }
+        placed.largestDifference = pair.largestDifference;
+        pairs.push_back(std::move(placed));
+    }
+    return pairs;
+}
+
+nlohmann::ordered_json PairsJson(const std::vector<PairInFile>& pairs) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PairInFile& pair : pairs) {
+        nlohmann::ordered_json edges = nlohmann::ordered_json::array();
+        for (const EdgeInFile& edge : pair.edges) {
+            nlohmann::ordered_json entry = {{"edge", edge.edge}, {"vertices", edge.vertices}};
+            switch (edge.place.kind) {
+            case FacePlace::Kind::Line:
+                entry["line"] = edge.place.number;
+                break;
+            case FacePlace::Kind::Face:
+                entry["face"] = edge.place.number;
+                break;
+            case FacePlace::Kind::Primitive:
+                entry["primitive"] = edge.place.pointer;
+                break;
+            case FacePlace::Kind::None:
+                break;
+            }
+            edges.push_back(std::move(entry));
+        }
+        list.push_back(
+            {{"edges", std::move(edges)}, {"largestDifference", pair.largestDifference}});
+    }
+    return list;
+}
+
+std::string PairsText(const std::vector<PairInFile>& pairs, std::size_t pairCount,
+                      std::size_t shown) {
+    if (pairCount == 0) {
+        return "";
+    }
+    shown = std::min(shown, pairs.size());
+    std::string text = "Duplicate pairs";
+    if (shown < pairCount) {
+        text += shown == 0
+                    ? ": " + std::to_string(pairCount)
+                    : ", the first " + std::to_string(shown) + " of " + std::to_string(pairCount);
+    }
+    text += shown == 0 ? "\n" : ":\n";
+    for (std::size_t k = 0; k < shown; ++k) {
+        text += "    " + EdgeText(pairs[k].edges[0]) + " and " + EdgeText(pairs[k].edges[1]) +
+                ": largest difference " + ShortestText(pairs[k].largestDifference) + "\n";
+    }
+    return text;
+}
+
+} // namespace tessarin_host

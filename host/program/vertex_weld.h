@@ -1,0 +1,35 @@
+// Welding the duplicate edges of an object: what a fixed copy of its file
+// holds.
+#pragma once
+
+#include <cstddef>
+
+#include "mesh_file.h"
+
+namespace tessarin_host {
+
+struct WeldOutcome {
+    // The object's vertices that its faces no longer use: each was replaced
+    // by another of its group.
+    std::size_t joinedVertices = 0;
+    // The rounds that joined vertices; after the last of them the object
+    // has no duplicate pair.
+    int rounds = 0;
+    // Faces in which two corners became the same vertex, which had none.
+    std::size_t collapsedFaces = 0;
+};
+
+// Welds the object's duplicate edges under `threshold`: for each duplicate
+// pair, vertex 0 of one edge is joined with vertex 0 of the other, and
+// vertex 1 with vertex 1; each group of vertices joined through pairs is
+// then replaced in the object's faces by its lowest-numbered member. A weld
+// moves edges, and so can bring two edges within the threshold that were
+// not (their ends joined through other pairs): it goes on in rounds until
+// the object has no duplicate pair, each round joining vertices, so that it
+// ends. Faces that collapse are kept.
+//
+// Changes the corners of the object's polygons in file.polygonVertices and
+// nothing else: the positions, and every other object's polygons, stay.
+WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold);
+
+} // namespace tessarin_host

@@ -1,0 +1,30 @@
+// The welded copy of a mesh file: its duplicate edges welded in its faces,
+// every other byte as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesh_file.h"
+
+namespace tessarin_host {
+
+// Whether a welded copy of a file of the format can be written: OBJ, OFF
+// and PLY, whose own faces name the vertices that the check examines; not
+// STL or glTF, whose vertices are joined on reading.
+bool WritesWeldedCopy(MeshFormat format);
+
+// The bytes of a file with the corners of its faces welded: `readCorners`
+// are the corners as the file was read from `bytes`, `welded` the mesh
+// once its objects were welded (WeldObject), in the file's own format
+// (RewriteObjFaces and the like). The copy is read back, as `reading`
+// says, and must give the welded mesh.
+//
+// Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do
+// not hold the faces that were read.
+std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
+                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const ReadingOptions& reading = {});
+
+} // namespace tessarin_host

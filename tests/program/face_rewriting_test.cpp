@@ -1,0 +1,207 @@
+// Rewriting the corners of a file's faces: only the corners that change are
+// written anew, each in the form the file gives it; every other byte stays.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "face_rewriting.h"
+#include "mesh_file.h"
+
+namespace {
+
+using tessarin_host::CornerChanges;
+using tessarin_host::MeshFileError;
+using tessarin_host::MeshFormat;
+
+struct RewriteCase {
+    const char* name;
+    std::string bytes;
+    // Old vertex to new, both counted from 0; other vertices stay.
+    std::map<int, int> welds;
+    std::string rewritten;
+};
+
+std::vector<int> Welded(std::vector<int> corners, const std::map<int, int>& welds) {
+    for (int& corner : corners) {
+        auto found = welds.find(corner);
+        corner = found == welds.end() ? corner : found->second;
+    }
+    return corners;
+}
+
+// Reads the case's text with the program's reader, to have the corners as
+// read, and rewrites it.
+void ExpectTextRewrites(const RewriteCase& c, MeshFormat format) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> read = tessarin_host::ReadMeshText(c.bytes, format).polygonVertices;
+    const std::vector<int> written = Welded(read, c.welds);
+    const CornerChanges changes{read, written};
+    const std::string rewritten = format == MeshFormat::Obj
+                                      ? tessarin_host::RewriteObjFaces(c.bytes, changes)
+                                      : tessarin_host::RewriteOffFaces(c.bytes, changes);
+    EXPECT_EQ(rewritten, c.rewritten);
+    EXPECT_EQ(tessarin_host::ReadMeshText(rewritten, format).polygonVertices, written);
+}
+
+const char kFourVertices[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+TEST(FaceRewritingTest, ObjCornersChangeInTheirOwnFormAndNothingElseDoes) {
+    const std::string v = kFourVertices;
+    const RewriteCase cases[] = {
+        {"texture and normal indices stay",
+         v + "f 1/1/1 2//2 3/3 4\n",
+         {{3, 1}, {2, 0}},
+         v + "f 1/1/1 2//2 1/3 2\n"},
+        {"a negative index stays negative, counted from the vertices before the face",
+         v + "f -4 -3 -2 -1\nv 5 5 5\nf -5 -1 -2\n",
+         {{3, 0}},
+         v + "f -4 -3 -2 -4\nv 5 5 5\nf -5 -1 -5\n"},
+        {"fewer digits",
+         std::string(10, ' ') + "\n" + v + v + v + "f 12 11 10\n",
+         {{11, 1}},
+         std::string(10, ' ') + "\n" + v + v + v + "f 2 11 10\n"},
+        {"a face that goes on in the next line",
+         v + "f 1 2 \\\n   3 4 # done\n",
+         {{3, 0}},
+         v + "f 1 2 \\\n   3 1 # done\n"},
+        {"line ends, a byte order mark, comments and other statements stay",
+         "\xEF\xBB\xBF# f 4 in a comment\r\n" + v +
+             "vt 0 0\r\nl 4 1\r\ng side\r\nusemtl m\r\nf 4 3 2\t # f 4\r\n",
+         {{3, 0}},
+         "\xEF\xBB\xBF# f 4 in a comment\r\n" + v +
+             "vt 0 0\r\nl 4 1\r\ng side\r\nusemtl m\r\nf 1 3 2\t # f 4\r\n"},
+        {"a backslash in a comment does not carry the statement on",
+         v + "f 1 2 3 # \\\nf 4 3 2\n",
+         {{3, 0}},
+         v + "f 1 2 3 # \\\nf 1 3 2\n"},
+        {"nothing to weld: the same bytes", v + "f 1 2 3 4", {}, v + "f 1 2 3 4"},
+    };
+    for (const RewriteCase& c : cases) {
+        ExpectTextRewrites(c, MeshFormat::Obj);
+    }
+}
+
+TEST(FaceRewritingTest, OffCornersChangeAndTheCountsVerticesAndColoursStay) {
+    const std::string vertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+    const RewriteCase cases[] = {
+        {"counts on their own line, colours after the face",
+         "OFF\n4 2 0\n" + vertices + "3 0 1 3 255 0 0\n3 1 2 3 0.5 0.5 0.5\n",
+         {{3, 2}},
+         "OFF\n4 2 0\n" + vertices + "3 0 1 2 255 0 0\n3 1 2 2 0.5 0.5 0.5\n"},
+        {"counts on the keyword's line, comments and blank lines",
+         "COFF 4 1 0 # counts\n\n# 3 3 3 3\n" + vertices + "\n  4   3 2 1 0  # face 3\n",
+         {{3, 0}, {2, 1}},
+         "COFF 4 1 0 # counts\n\n# 3 3 3 3\n" + vertices + "\n  4   0 1 1 0  # face 3\n"},
+    };
+    for (const RewriteCase& c : cases) {
+        ExpectTextRewrites(c, MeshFormat::Off);
+    }
+}
+
+// A binary PLY of four vertices (float x, y, z) and faces whose element has
+// a flag before its list of `indexType` indices and a quality after it.
+std::string BinaryPly(bool bigEndian, const std::string& indexType, std::size_t indexSize,
+                      const std::vector<std::vector<int>>& faces) {
+    std::string bytes =
+        std::string("ply\nformat ") + (bigEndian ? "binary_big_endian" : "binary_little_endian") +
+        " 1.0\ncomment welded\nelement vertex 4\nproperty float x\n"
+        "property float y\nproperty float z\nelement face " +
+        std::to_string(faces.size()) + "\nproperty uchar flags\nproperty list uchar " + indexType +
+        " vertex_indices\nproperty float quality\nend_header\n";
+    bytes += std::string(4 * 12, '\x3f');
+    auto append = [&](std::uint64_t value, std::size_t size) {
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::size_t shift = 8 * (bigEndian ? size - 1 - k : k);
+            bytes += static_cast<char>((value >> shift) & 0xff);
+        }
+    };
+    for (const std::vector<int>& face : faces) {
+        append(7, 1);
+        append(face.size(), 1);
+        for (int index : face) {
+            std::uint64_t bits = static_cast<std::uint64_t>(index);
+            if (indexType == "float") {
+                const float value = static_cast<float>(index);
+                std::uint32_t valueBits;
+                std::memcpy(&valueBits, &value, sizeof valueBits);
+                bits = valueBits;
+            }
+            append(bits, indexSize);
+        }
+        append(0x3f000000u, 4);
+    }
+    return bytes;
+}
+
+TEST(FaceRewritingTest, PlyCornersChangeInTheirOwnTypeAndByteOrder) {
+    const std::vector<std::vector<int>> read = {{0, 1, 3}, {1, 2, 3}};
+    const std::vector<std::vector<int>> welded = {{0, 1, 2}, {1, 2, 2}};
+    const std::vector<int> readCorners = {0, 1, 3, 1, 2, 3};
+    const std::vector<int> weldedCorners = {0, 1, 2, 1, 2, 2};
+    struct PlyCase {
+        const char* name;
+        std::string bytes;
+        std::string rewritten;
+    };
+    const std::string asciiHeader =
+        "ply\r\nformat ascii 1.0\r\nelement vertex 4\r\n"
+        "property double x\r\nproperty double y\r\nproperty double z\r\n"
+        "element face 2\r\nproperty list uchar int vertex_index\r\n"
+        "property list uchar float vertex_indices\r\n"
+        "element edge 1\r\nproperty int vertex1\r\nend_header\r\n";
+    const std::string asciiVertices = "0 0 0\r\n1 0 0\r\n1 1 0\r\n0 1 0\r\n";
+    const PlyCase cases[] = {
+        {"ascii: vertex_indices before vertex_index, other lists skipped",
+         asciiHeader + asciiVertices + "2 3 3 3 0 1 3\r\n\r\n1 3  3 1 2 3.0\r\n3\r\n",
+         asciiHeader + asciiVertices + "2 3 3 3 0 1 2\r\n\r\n1 3  3 1 2 2\r\n3\r\n"},
+        {"little-endian int indices", BinaryPly(false, "int", 4, read),
+         BinaryPly(false, "int", 4, welded)},
+        {"big-endian ushort indices", BinaryPly(true, "ushort", 2, read),
+         BinaryPly(true, "ushort", 2, welded)},
+        {"float indices", BinaryPly(false, "float", 4, read), BinaryPly(false, "float", 4, welded)},
+    };
+    for (const PlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tessarin_host::RewritePlyFaces(c.bytes, {readCorners, weldedCorners}),
+                  c.rewritten);
+    }
+}
+
+// What the message of the error that `rewrite` throws says, with its line.
+template <typename Rewrite> std::string FailureOf(Rewrite rewrite) {
+    try {
+        rewrite();
+    } catch (const MeshFileError& error) {
+        return "line " + std::to_string(error.Line()) + ": " + error.what();
+    }
+    return "no failure";
+}
+
+TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
+    const std::string obj = std::string(kFourVertices) + "f 1 2 3\nf 1 3 4\n";
+    const std::vector<int> read = {0, 1, 2, 0, 2, 3};
+    const std::vector<int> written = {0, 1, 2, 0, 2, 1};
+    const std::string changed = "the file is not as it was when it was read (it may have "
+                                "changed meanwhile): ";
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewriteObjFaces(obj, {{0, 1, 2, 0, 3, 3}, written});
+              }),
+              "line 6: " + changed + "a corner names another vertex");
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewriteObjFaces(obj + "f 1 2 4\n", {read, written});
+              }),
+              "line 7: " + changed + "its faces have more corners");
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewriteOffFaces(
+                      "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n", {read, written});
+              }),
+              "line 7: " + changed + "its faces have fewer corners");
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewritePlyFaces(BinaryPly(false, "int", 4, {{0, 1, 2}}),
+                                                 {read, written});
+              }),
+              "line 0: " + changed + "its faces have fewer corners");
+}
+
+} // namespace

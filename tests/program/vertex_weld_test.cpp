@@ -1,0 +1,140 @@
+// Welding an object's duplicate edges: each group of vertices joined
+// through pairs becomes its lowest-numbered member in the faces, in rounds
+// until no pair is left; faces that collapse are kept and counted.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "mesh_file.h"
+#include "mesh_files.h"
+#include "object_duplicates.h"
+#include "seam_mesh.h"
+#include "vertex_weld.h"
+
+namespace {
+
+using tessarin_host::FileObject;
+using tessarin_host::MeshFile;
+using tessarin_host::WeldObject;
+using tessarin_host::WeldOutcome;
+
+// Vertex k lies at xs[k] on the x axis, unless `positions` gives it.
+MeshFile FileOf(std::vector<std::array<double, 3>> positions, std::vector<int> sizes,
+                std::vector<int> corners, std::vector<FileObject> objects = {}) {
+    MeshFile file;
+    file.positions = std::move(positions);
+    file.polygonSizes = std::move(sizes);
+    file.polygonVertices = std::move(corners);
+    file.objects = objects.empty() ? std::vector<FileObject>{{"", 0, file.polygonSizes.size()}}
+                                   : std::move(objects);
+    file.namesObjects = file.objects.size() > 1;
+    return file;
+}
+
+std::array<double, 3> X(double x) {
+    return {x, 0, 0};
+}
+
+TEST(VertexWeldTest, GroupsBecomeTheirLowestMemberInRoundsUntilNoPairIsLeft) {
+    struct WeldCase {
+        const char* name;
+        MeshFile file;
+        double threshold;
+        std::vector<int> corners;
+        WeldOutcome outcome;
+    };
+    const WeldCase cases[] = {
+        //   3---2 7---6
+        //   |   | |   |   the seam 1-2 and its copy 4-7: 4 becomes 1, 7 becomes 2
+        //   0---1 4---5
+        {"a split seam",
+         FileOf({{0, 0, 0},
+                 {1, 0, 0},
+                 {1, 1, 0},
+                 {0, 1, 0},
+                 {1, 0, 0},
+                 {2, 0, 0},
+                 {2, 1, 0},
+                 {1, 1, 0}},
+                {4, 4}, {0, 1, 2, 3, 4, 5, 6, 7}),
+         0.001,
+         {0, 1, 2, 3, 1, 5, 6, 2},
+         {2, 1, 0}},
+        {"a copy the other way round is no duplicate: nothing changes",
+         FileOf({X(0), X(1), X(1), X(0)}, {2, 2}, {0, 1, 2, 3}),
+         0.001,
+         {0, 1, 2, 3},
+         {0, 0, 0}},
+        // Segments 0-1 and 2-3 match; welded, 2-4 lies within the threshold
+        // of 5-6, which it did not before: a second round joins them.
+        {"a weld brings two edges together: a second round",
+         FileOf({X(0), X(1), X(0.09), X(1), X(5), X(-0.05), X(5)}, {2, 2, 2, 2},
+                {0, 1, 2, 3, 2, 4, 5, 6}),
+         0.1,
+         {0, 1, 0, 1, 0, 4, 0, 4},
+         {4, 2, 0}},
+        // All three edges match one another: the three corners become one.
+        {"a face collapses and is kept",
+         FileOf({X(0), X(0.05), X(0.1)}, {3}, {0, 1, 2}),
+         0.1,
+         {0, 0, 0},
+         {2, 1, 1}},
+        {"a face that had a repeated corner before is not counted",
+         FileOf({X(0), X(0.05), X(0.1), {0, 1, 0}}, {4, 3}, {0, 1, 2, 0, 3, 1, 2}),
+         0.1,
+         {0, 0, 0, 0, 3, 0, 0},
+         {2, 1, 1}},
+        {"only the object's own faces change",
+         FileOf({X(0), X(1), X(0), X(1)}, {2, 2, 2}, {0, 1, 2, 3, 2, 3},
+                {{"welded", 0, 2}, {"other", 2, 1}}),
+         0.001,
+         {0, 1, 0, 1, 2, 3},
+         {2, 1, 0}},
+    };
+    for (const WeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFile file = c.file;
+        const WeldOutcome outcome = WeldObject(file, file.objects[0], c.threshold);
+        EXPECT_EQ(file.polygonVertices, c.corners);
+        EXPECT_EQ(outcome.joinedVertices, c.outcome.joinedVertices);
+        EXPECT_EQ(outcome.rounds, c.outcome.rounds);
+        EXPECT_EQ(outcome.collapsedFaces, c.outcome.collapsedFaces);
+        EXPECT_EQ(file.positions, c.file.positions);
+        EXPECT_EQ(file.polygonSizes, c.file.polygonSizes);
+    }
+}
+
+// After the weld the object has no pair, and each corner names a vertex no
+// later than before. Returns the most rounds an object took.
+int ExpectWelded(MeshFile file, double threshold) {
+    const std::vector<int> before = file.polygonVertices;
+    int rounds = 0;
+    for (const FileObject& object : file.objects) {
+        rounds = std::max(rounds, WeldObject(file, object, threshold).rounds);
+        EXPECT_EQ(tessarin_host::FindObjectDuplicates(file, object, threshold, 0).pairCount, 0u);
+    }
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        EXPECT_LE(file.polygonVertices[k], before[k]);
+    }
+    return rounds;
+}
+
+TEST(VertexWeldTest, NoPairIsLeftInGeneratedMeshes) {
+    testing_meshes::SeamMeshShape shape;
+    shape.quads = 40;
+    shape.tile = 8;
+    EXPECT_GE(ExpectWelded(program_testing::FileOfMesh(testing_meshes::SeamMesh(shape)), 0.001), 1);
+
+    // Vertices crowded near a few points, so that pairs chain and welds
+    // bring edges together.
+    std::mt19937 random(7);
+    int mostRounds = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        mostRounds =
+            std::max(mostRounds, ExpectWelded(program_testing::CrowdedFile(random, 0.015), 0.01));
+    }
+    EXPECT_GE(mostRounds, 2);
+}
+
+} // namespace
