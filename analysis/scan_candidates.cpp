@@ -182,14 +182,13 @@ struct GridCost {
 // Puts the sampled records, a `rate` of all of them, into `grid` and
 // scales what it finds up to all records. Two sampled records share a
 // cell with the chance rate^2 that both are sampled.
-GridCost CostOfGrid(const std::vector<EdgeRecord>& records,
-                    const std::vector<std::uint32_t>& sample, double rate, const Grid& grid,
+GridCost CostOfGrid(const std::vector<EdgeRecord>& sample, double rate, const Grid& grid,
                     double costLimit, std::vector<CellEntry>& entries) {
     entries.clear();
     std::size_t finite = 0;
     CellEntry recordCells[64];
-    for (std::uint32_t p : sample) {
-        int written = AppendCells(records[p], p, grid, recordCells);
+    for (std::size_t s = 0; s < sample.size(); ++s) {
+        int written = AppendCells(sample[s], static_cast<std::uint32_t>(s), grid, recordCells);
         if (written < 0) {
             return {false, 0, 0};
         }
@@ -233,11 +232,14 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
     const double rate =
         std::min(kLargestSampleRate, static_cast<double>(kSampleSize) / static_cast<double>(n));
     const auto below = static_cast<std::uint64_t>(rate * 0x1p32);
-    std::vector<std::uint32_t> sample;
+    // Copies, read once from the list: the sample is binned for each width,
+    // and reading its records from all over a 1M-edge list each time cost
+    // a cache miss each, some 5 ms in all here.
+    std::vector<EdgeRecord> sample;
     sample.reserve(static_cast<std::size_t>(1.2 * rate * static_cast<double>(n)) + 16);
     for (std::size_t p = 0; p < n; ++p) {
         if (FinishHash((p + 1) * 0x9e3779b97f4a7c15ull) < below) {
-            sample.push_back(static_cast<std::uint32_t>(p));
+            sample.push_back(records[p]);
         }
     }
 
@@ -246,8 +248,7 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
     std::vector<CellEntry> entries;
     for (double widthInThresholds : kWidthsInThresholds) {
         double width = std::max(widthInThresholds * threshold, kSmallestCellWidth);
-        GridCost cost =
-            CostOfGrid(records, sample, rate, GridOfWidth(width, threshold), bestCost, entries);
+        GridCost cost = CostOfGrid(sample, rate, GridOfWidth(width, threshold), bestCost, entries);
         if (!cost.fits ||
             (bestCost >= 0 &&
              cost.cellsPerRecord * static_cast<double>(n) >
@@ -428,12 +429,16 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
             home = home || (entries[end].record & kHomeBit) != 0;
             // The records of the cells ahead are fetched meanwhile: in hash
             // order they lie anywhere in the list, and fetching each when
-            // its cell comes took 70 ns a record here, a cache miss.
-            if (end + kFetchAhead < count) {
-                const EdgeRecord* ahead =
-                    &grouping.records[entries[end + kFetchAhead].record & ~kHomeBit];
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            // its cell comes took 70 ns a record here, a cache miss. A record
+            // alone in its cell is never read, and a third of the entries
+            // are such on 1M-edge meshes here: fetching them too kept the
+            // memory busy for nothing.
+            std::size_t ahead = end + kFetchAhead;
+            if (ahead + 1 < count && (entries[ahead].hash == entries[ahead - 1].hash ||
+                                      entries[ahead].hash == entries[ahead + 1].hash)) {
+                const EdgeRecord* record = &grouping.records[entries[ahead].record & ~kHomeBit];
+                __builtin_prefetch(record);
+                __builtin_prefetch(reinterpret_cast<const char*>(record + 1) - 1);
             }
         }
         if (!home || end - begin < 2) {
