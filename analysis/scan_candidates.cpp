@@ -67,6 +67,23 @@ struct Grid {
     double reach;
 };
 
+// Each record's print: in each of its six coordinates, which eighth of a
+// cell it lies in, counted from a cell of even number (4 bits: modulo two
+// cells), in six lanes of 5 bits, the top bit of each lane left clear.
+// Two records whose prints differ in some lane by more than the threshold
+// can in eighths of a cell cannot match, and the print tells it without
+// reading either record: on a 1M-edge mesh most records share their cell
+// with a record that they do not match, and reading both from the list
+// cost a cache miss each.
+constexpr double kPrintsPerCell = 8.0;
+constexpr int kPrintLaneBits = 5;
+constexpr std::uint32_t kPrintGuardBits = 0x21084210u; // bit 4 of each lane
+constexpr std::uint32_t kPrintValueBits = 0x1ef7bdefu; // bits 0-3 of each lane
+constexpr std::uint32_t kPrintLaneOnes = 0x02108421u;  // bit 0 of each lane
+// Prints tell nothing once matching records may lie this many eighths of
+// a cell apart: the lanes count modulo 16.
+constexpr int kMostPrintTolerance = 7;
+
 constexpr std::array<std::uint64_t, 6> kHashFactors = {
     0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
     0xd6e8feb86659fd93ull, 0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull,
@@ -88,13 +105,16 @@ std::uint32_t FinishHash(std::uint64_t h) {
     return static_cast<std::uint32_t>((h * 0xd6e8feb86659fd93ull) >> 32);
 }
 
-// Writes one entry per cell the record goes into, its home first (marked
-// with kHomeBit), counts them by their hash's top byte, and returns how
-// many it wrote: at most 64. Returns -1, writing nothing, when
-// a coordinate lies beyond kLargestScaledCoordinate cells; a record with a
-// NaN or infinite coordinate goes into no cell.
+// Hands `put` one entry per cell the record goes into, its home first
+// (marked with kHomeBit), and returns how many: at most 64. Returns -1,
+// handing nothing, when a coordinate lies beyond kLargestScaledCoordinate
+// cells; a record with a NaN or infinite coordinate goes into no cell.
+// The entries go straight where `put` stores them: written into an array
+// first and read back, each read waited for the stores before it, and
+// binning 1M records took twice as long here.
+template <typename Put>
 inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
-                       CellEntry* out) {
+                       Put&& put) {
     const double scaled[6] = {
         record.pos0[0] * grid.cellsPerUnit + kBorderShift,
         record.pos0[1] * grid.cellsPerUnit + kBorderShift,
@@ -115,28 +135,35 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
     // than this from the cell's middle.
     const double nearFromMiddle = 0.5 - grid.reach;
     std::uint64_t hash = 0;
+    std::uint32_t print = 0;
     std::uint64_t steps[6];
     int near = 0;
     // Written out for each coordinate: as a loop it took a third more
     // instructions here.
-    auto take = [&](double value, std::uint64_t factor) {
+    auto take = [&](double value, std::uint64_t factor, int lane) {
         // floor() by truncation: a library call on processors without a
         // rounding instruction.
         auto cell = static_cast<std::int64_t>(value);
         cell -= static_cast<double>(cell) > value;
-        double fromMiddle = value - static_cast<double>(cell) - 0.5;
+        // Exact: value and cell lie less than 1 apart.
+        double offset = value - static_cast<double>(cell);
+        double fromMiddle = offset - 0.5;
         hash += static_cast<std::uint64_t>(cell) * factor;
         if (std::fabs(fromMiddle) > nearFromMiddle) {
             steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - factor : factor;
         }
+        // floor(value * kPrintsPerCell) modulo 16, kPrintsPerCell being 8.
+        auto fine = static_cast<std::uint32_t>((cell & 1) << 3) |
+                    static_cast<std::uint32_t>(offset * kPrintsPerCell);
+        print |= fine << (kPrintLaneBits * lane);
     };
-    take(scaled[0], kHashFactors[0]);
-    take(scaled[1], kHashFactors[1]);
-    take(scaled[2], kHashFactors[2]);
-    take(scaled[3], kHashFactors[3]);
-    take(scaled[4], kHashFactors[4]);
-    take(scaled[5], kHashFactors[5]);
-    out[0] = {FinishHash(hash), position | kHomeBit};
+    take(scaled[0], kHashFactors[0], 0);
+    take(scaled[1], kHashFactors[1], 1);
+    take(scaled[2], kHashFactors[2], 2);
+    take(scaled[3], kHashFactors[3], 3);
+    take(scaled[4], kHashFactors[4], 4);
+    take(scaled[5], kHashFactors[5], 5);
+    put(CellEntry{FinishHash(hash), position | kHomeBit, print});
     // The neighbouring cells in Gray code order: each differs from the one
     // before in one step, taken or given back.
     unsigned taken = 0;
@@ -144,9 +171,33 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
         auto bit = static_cast<unsigned>(__builtin_ctz(k));
         hash += (taken & (1u << bit)) ? std::uint64_t{0} - steps[bit] : steps[bit];
         taken ^= 1u << bit;
-        out[k] = {FinishHash(hash), position};
+        put(CellEntry{FinishHash(hash), position, print});
     }
     return 1 << near;
+}
+
+// How many eighths of a cell apart, at most, two matching records' prints
+// lie in a coordinate of `grid`: their scaled coordinates lie less than the
+// reach apart, and scaling by 8 is exact. Above kMostPrintTolerance the
+// prints are not used.
+int PrintTolerance(const Grid& grid) {
+    double tolerance = std::ceil(grid.reach * kPrintsPerCell);
+    return tolerance <= kMostPrintTolerance ? static_cast<int>(tolerance) : kMostPrintTolerance + 1;
+}
+
+// Whether records of prints `a` and `b` may match: in every lane, the two
+// differ by at most `tolerance` modulo 16. All lanes at once: each lane of
+// (a | guard) - b holds 16 + a - b, never borrowing from the next.
+bool PrintsMayMatch(std::uint32_t a, std::uint32_t b, int tolerance) {
+    if (tolerance > kMostPrintTolerance) {
+        return true;
+    }
+    auto lanes = static_cast<std::uint32_t>(tolerance) * kPrintLaneOnes;
+    std::uint32_t shifted =
+        ((((a | kPrintGuardBits) - b) & kPrintValueBits) + lanes) & kPrintValueBits;
+    // Bit 4 of a lane is set where its value lies above 2 * tolerance.
+    std::uint32_t over = shifted + (15 * kPrintLaneOnes - 2 * lanes);
+    return (over & kPrintGuardBits) == 0;
 }
 
 // The largest coordinate magnitude among the finite records.
@@ -186,13 +237,12 @@ GridCost CostOfGrid(const std::vector<EdgeRecord>& sample, double rate, const Gr
                     double costLimit, std::vector<CellEntry>& entries) {
     entries.clear();
     std::size_t finite = 0;
-    CellEntry recordCells[64];
+    auto put = [&](const CellEntry& entry) { entries.push_back(entry); };
     for (std::size_t s = 0; s < sample.size(); ++s) {
-        int written = AppendCells(sample[s], static_cast<std::uint32_t>(s), grid, recordCells);
+        int written = AppendCells(sample[s], static_cast<std::uint32_t>(s), grid, put);
         if (written < 0) {
             return {false, 0, 0};
         }
-        entries.insert(entries.end(), recordCells, recordCells + written);
         finite += written > 0;
     }
     const std::size_t count = entries.size();
@@ -286,18 +336,19 @@ void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCel
         Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
         std::size_t count = 0;
         bool fits = true;
-        CellEntry recordCells[64];
+        auto put = [&](const CellEntry& entry) {
+            cells.buckets[entry.hash >> 24].push_back(entry);
+        };
         for (std::size_t p = 0; p < records.size(); ++p) {
-            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid, recordCells);
+            int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid, put);
+            // Past the limit by one record's cells at most, all let go.
             if (written < 0 || (count += static_cast<std::size_t>(written)) > limit) {
                 fits = false;
                 break;
             }
-            for (int k = 0; k < written; ++k) {
-                cells.buckets[recordCells[k].hash >> 24].push_back(recordCells[k]);
-            }
         }
         if (fits) {
+            cells.printTolerance = PrintTolerance(grid);
             return;
         }
         for (std::vector<CellEntry>& bucket : cells.buckets) {
@@ -352,7 +403,7 @@ void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& s
 
 // A cell's records are compared here, in the cache, when its homes times
 // its records are at most this; and all such comparisons of a list stop at
-// kComparisonsPerRecord per record, and the matches they find at
+// kComparisonsPerRecord per record, and the pairs whose prints may match at
 // kMatchesPerRecord per record. Past either, the walk compares the cell's
 // records as it reaches them: it may stop before (on cancel, or at the most
 // matches a run holds) and its memory stays as small as the cells'. The
@@ -365,18 +416,20 @@ constexpr std::size_t kMatchesPerRecord = 4;
 // What turning cells into candidates needs beyond the cells, and the pairs
 // (matching record, matched record) that it finds.
 struct Grouping {
-    const std::vector<EdgeRecord>& records;
-    double threshold;
+    int printTolerance;
     std::size_t comparisonsLeft;
     std::size_t matchesLeft;
+    // The pairs whose prints may match, to be compared.
     std::vector<std::uint64_t> pairs;
-    // Scratch: which records of one cell call it home.
+    // Scratch: which records of one cell call it home, and their prints.
     std::vector<char> isHome;
+    std::vector<std::uint32_t> prints;
 };
 
-// Compares each home of a cell with each record of it, appending the pairs
-// that match; false, appending nothing, when the comparisons or their
-// matches would go past what is left for them.
+// Compares the print of each home of a cell with those of the other
+// records of it, appending the pairs that may match; false, appending
+// nothing, when the comparisons or those pairs would go past what is left
+// for them. A record is not paired with itself: its index is its own.
 bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& grouping) {
     std::size_t homes = 0;
     for (std::size_t m = 0; m < count; ++m) {
@@ -387,16 +440,14 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
         return false;
     }
     grouping.comparisonsLeft -= comparisons;
-    // The records were fetched into the cache while the cell was read.
-    const std::vector<EdgeRecord>& records = grouping.records;
+    const std::uint32_t* prints = grouping.prints.data();
     std::size_t before = grouping.pairs.size();
     for (std::size_t h = 0; h < count; ++h) {
         if (!grouping.isHome[h]) {
             continue;
         }
         for (std::size_t other = 0; other < count; ++other) {
-            if (EdgeRecordsMatch(records[members[h]], records[members[other]],
-                                 grouping.threshold)) {
+            if (other != h && PrintsMayMatch(prints[h], prints[other], grouping.printTolerance)) {
                 grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
             }
         }
@@ -411,9 +462,6 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
     return true;
 }
 
-// How many entries ahead GroupCells fetches the records of.
-constexpr std::size_t kFetchAhead = 48;
-
 // Turns entries sorted by hash into candidates: one group per cell that some
 // record calls home and that holds another record, compared at once by
 // MatchCell when it is small enough, or else kept for the walk. The entries
@@ -427,31 +475,20 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
         bool home = false;
         for (end = begin; end < count && entries[end].hash == entries[begin].hash; ++end) {
             home = home || (entries[end].record & kHomeBit) != 0;
-            // The records of the cells ahead are fetched meanwhile: in hash
-            // order they lie anywhere in the list, and fetching each when
-            // its cell comes took 70 ns a record here, a cache miss. A record
-            // alone in its cell is never read, and a third of the entries
-            // are such on 1M-edge meshes here: fetching them too kept the
-            // memory busy for nothing.
-            std::size_t ahead = end + kFetchAhead;
-            if (ahead + 1 < count && (entries[ahead].hash == entries[ahead - 1].hash ||
-                                      entries[ahead].hash == entries[ahead + 1].hash)) {
-                const EdgeRecord* record = &grouping.records[entries[ahead].record & ~kHomeBit];
-                __builtin_prefetch(record);
-                __builtin_prefetch(reinterpret_cast<const char*>(record + 1) - 1);
-            }
         }
         if (!home || end - begin < 2) {
             continue;
         }
         std::size_t first = members.size();
         grouping.isHome.clear();
+        grouping.prints.clear();
         for (std::size_t e = begin; e < end; ++e) {
             std::uint32_t record = entries[e].record & ~kHomeBit;
             char isHome = (entries[e].record & kHomeBit) != 0;
             if (members.size() == first || members.back() != record) {
                 members.push_back(record);
                 grouping.isHome.push_back(isHome);
+                grouping.prints.push_back(entries[e].print);
             } else {
                 grouping.isHome.back() |= isHome;
             }
@@ -469,6 +506,35 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
         }
         candidates.groupStart.push_back(static_cast<std::uint32_t>(members.size()));
     }
+}
+
+// How many pairs ahead KeepMatchingPairs fetches the records of.
+constexpr std::size_t kFetchAhead = 16;
+
+// Keeps, in their order, the pairs whose records match. In pair order the
+// records lie anywhere in the list: fetching each when its pair comes cost
+// a cache miss, some hundreds of nanoseconds here, so the records of the
+// pairs ahead are fetched meanwhile.
+void KeepMatchingPairs(const std::vector<EdgeRecord>& records, double threshold,
+                       std::vector<std::uint64_t>& pairs) {
+    auto fetch = [&](std::uint32_t position) {
+        const EdgeRecord* record = &records[position];
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char*>(record + 1) - 1);
+    };
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (k + kFetchAhead < pairs.size()) {
+            fetch(static_cast<std::uint32_t>(pairs[k + kFetchAhead] >> 32));
+            fetch(static_cast<std::uint32_t>(pairs[k + kFetchAhead]));
+        }
+        std::uint64_t pair = pairs[k];
+        if (EdgeRecordsMatch(records[pair >> 32], records[static_cast<std::uint32_t>(pair)],
+                             threshold)) {
+            pairs[kept++] = pair;
+        }
+    }
+    pairs.resize(kept);
 }
 
 // The pairs, in record order of the matching record, as matchStart and
@@ -511,10 +577,10 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     // Each bucket is sorted and grouped in the cache, and let go.
     std::vector<CellEntry> scratch;
     std::vector<std::uint32_t> offsets;
-    Grouping grouping{records,
-                      threshold,
+    Grouping grouping{cells.printTolerance,
                       kComparisonsPerRecord * recordCount + 4096,
                       kMatchesPerRecord * recordCount + 4096,
+                      {},
                       {},
                       {}};
     for (std::vector<CellEntry>& bucket : cells.buckets) {
@@ -522,6 +588,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
         GroupCells(bucket.data(), bucket.size(), grouping, candidates);
         bucket = std::vector<CellEntry>();
     }
+    KeepMatchingPairs(records, threshold, grouping.pairs);
     ListMatches(grouping.pairs, recordCount, candidates);
 }
 

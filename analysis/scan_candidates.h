@@ -27,17 +27,21 @@ struct ScanCandidates {
     std::vector<std::uint32_t> members;
 };
 
-// One of the cells a record is put in: the cell's hash, and the record's
-// position in the list, its top bit set when the cell is the record's home.
+// One of the cells a record is put in: the cell's hash, the record's
+// position in the list, its top bit set when the cell is the record's home,
+// and the record's print, where in its cells it lies, coarsely.
 struct CellEntry {
     std::uint32_t hash;
     std::uint32_t record;
+    std::uint32_t print;
 };
 
 // The search halfway: the cells of every record, in 256 buckets by the
-// top byte of their hash.
+// top byte of their hash, and how far apart the prints of two matching
+// records can lie.
 struct ScanCells {
     std::vector<CellEntry> buckets[256];
+    int printTolerance = 0;
 };
 
 // Fills `candidates` for `records` under CompareEdgeRecords with tolerance
