@@ -511,19 +511,20 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
 // How many pairs ahead KeepMatchingPairs fetches the records of.
 constexpr std::size_t kFetchAhead = 16;
 
-// Keeps, in their order, the pairs whose records match. In pair order the
-// records lie anywhere in the list: fetching each when its pair comes cost
-// a cache miss, some hundreds of nanoseconds here, so the records of the
-// pairs ahead are fetched meanwhile.
-void KeepMatchingPairs(const std::vector<EdgeRecord>& records, double threshold,
-                       std::vector<std::uint64_t>& pairs) {
+// Keeps, in their order, the pairs from `first` on whose records match, and
+// returns how many it let go. In pair order the records lie anywhere in
+// the list: fetching each when its pair comes cost a cache miss, some
+// hundreds of nanoseconds here, so the records of the pairs ahead are
+// fetched meanwhile.
+std::size_t KeepMatchingPairs(const std::vector<EdgeRecord>& records, double threshold,
+                              std::vector<std::uint64_t>& pairs, std::size_t first) {
     auto fetch = [&](std::uint32_t position) {
         const EdgeRecord* record = &records[position];
         __builtin_prefetch(record);
         __builtin_prefetch(reinterpret_cast<const char*>(record + 1) - 1);
     };
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
+    std::size_t kept = first;
+    for (std::size_t k = first; k < pairs.size(); ++k) {
         if (k + kFetchAhead < pairs.size()) {
             fetch(static_cast<std::uint32_t>(pairs[k + kFetchAhead] >> 32));
             fetch(static_cast<std::uint32_t>(pairs[k + kFetchAhead]));
@@ -534,7 +535,9 @@ void KeepMatchingPairs(const std::vector<EdgeRecord>& records, double threshold,
             pairs[kept++] = pair;
         }
     }
+    std::size_t dropped = pairs.size() - kept;
     pairs.resize(kept);
+    return dropped;
 }
 
 // The pairs, in record order of the matching record, as matchStart and
@@ -574,7 +577,10 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     candidates.groupStart.assign(1, 0);
     candidates.members.clear();
 
-    // Each bucket is sorted and grouped in the cache, and let go.
+    // Each bucket is sorted and grouped in the cache, its pairs compared,
+    // and let go: the pairs that do not match are given back to what is
+    // left for those of the buckets after, and held one bucket's worth at
+    // a time.
     std::vector<CellEntry> scratch;
     std::vector<std::uint32_t> offsets;
     Grouping grouping{cells.printTolerance,
@@ -585,10 +591,11 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
                       {}};
     for (std::vector<CellEntry>& bucket : cells.buckets) {
         SortBucket(bucket.data(), bucket.size(), scratch, offsets);
+        std::size_t first = grouping.pairs.size();
         GroupCells(bucket.data(), bucket.size(), grouping, candidates);
+        grouping.matchesLeft += KeepMatchingPairs(records, threshold, grouping.pairs, first);
         bucket = std::vector<CellEntry>();
     }
-    KeepMatchingPairs(records, threshold, grouping.pairs);
     ListMatches(grouping.pairs, recordCount, candidates);
 }
 
