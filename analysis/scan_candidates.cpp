@@ -67,22 +67,24 @@ struct Grid {
     double reach;
 };
 
-// Each record's print: in each of its six coordinates, which eighth of a
-// cell it lies in, counted from a cell of even number (4 bits: modulo two
-// cells), in six lanes of 5 bits, the top bit of each lane left clear.
-// Two records whose prints differ in some lane by more than the threshold
-// can in eighths of a cell cannot match, and the print tells it without
-// reading either record: on a 1M-edge mesh most records share their cell
-// with a record that they do not match, and reading both from the list
-// cost a cache miss each.
-constexpr double kPrintsPerCell = 8.0;
+// Each record's print: in each of its six coordinates, which sixteenth of
+// a cell it lies in, counted from a cell of even number (5 bits: modulo two
+// cells), in six lanes of 5 bits. Two records whose prints differ in some
+// lane by more than the threshold can in sixteenths of a cell cannot
+// match, and the print tells it without reading either record: on a
+// 1M-edge mesh most records share their cell with records that they do not
+// match, and reading both from the list cost a cache miss each. Eighths
+// told too little where the vertices lie two thresholds apart.
+constexpr double kPrintsPerCell = 16.0;
 constexpr int kPrintLaneBits = 5;
-constexpr std::uint32_t kPrintGuardBits = 0x21084210u; // bit 4 of each lane
-constexpr std::uint32_t kPrintValueBits = 0x1ef7bdefu; // bits 0-3 of each lane
-constexpr std::uint32_t kPrintLaneOnes = 0x02108421u;  // bit 0 of each lane
-// Prints tell nothing once matching records may lie this many eighths of
-// a cell apart: the lanes count modulo 16.
-constexpr int kMostPrintTolerance = 7;
+// Prints tell nothing once matching records may lie this many sixteenths
+// of a cell apart: the lanes count modulo 32.
+constexpr int kMostPrintTolerance = 15;
+// A print spread out to lanes of 6 bits, for comparing all lanes at once:
+// the top bit of each lane left clear.
+constexpr std::uint64_t kSpreadGuardBits = 0x820820820ull; // bit 5 of each lane
+constexpr std::uint64_t kSpreadValueBits = 0x7df7df7dfull; // bits 0-4 of each lane
+constexpr std::uint64_t kSpreadLaneOnes = 0x041041041ull;  // bit 0 of each lane
 
 constexpr std::array<std::uint64_t, 6> kHashFactors = {
     0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
@@ -152,8 +154,8 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
         if (std::fabs(fromMiddle) > nearFromMiddle) {
             steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - factor : factor;
         }
-        // floor(value * kPrintsPerCell) modulo 16, kPrintsPerCell being 8.
-        auto fine = static_cast<std::uint32_t>((cell & 1) << 3) |
+        // floor(value * kPrintsPerCell) modulo 32, kPrintsPerCell being 16.
+        auto fine = static_cast<std::uint32_t>((cell & 1) << 4) |
                     static_cast<std::uint32_t>(offset * kPrintsPerCell);
         print |= fine << (kPrintLaneBits * lane);
     };
@@ -176,28 +178,37 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
     return 1 << near;
 }
 
-// How many eighths of a cell apart, at most, two matching records' prints
-// lie in a coordinate of `grid`: their scaled coordinates lie less than the
-// reach apart, and scaling by 8 is exact. Above kMostPrintTolerance the
-// prints are not used.
+// How many sixteenths of a cell apart, at most, two matching records'
+// prints lie in a coordinate of `grid`: their scaled coordinates lie less
+// than the reach apart, and scaling by 16 is exact. Above
+// kMostPrintTolerance the prints are not used.
 int PrintTolerance(const Grid& grid) {
     double tolerance = std::ceil(grid.reach * kPrintsPerCell);
     return tolerance <= kMostPrintTolerance ? static_cast<int>(tolerance) : kMostPrintTolerance + 1;
 }
 
-// Whether records of prints `a` and `b` may match: in every lane, the two
-// differ by at most `tolerance` modulo 16. All lanes at once: each lane of
-// (a | guard) - b holds 16 + a - b, never borrowing from the next.
-bool PrintsMayMatch(std::uint32_t a, std::uint32_t b, int tolerance) {
+// The print with each lane of 5 bits moved into a lane of 6.
+std::uint64_t SpreadPrint(std::uint32_t print) {
+    std::uint64_t spread = 0;
+    for (int lane = 0; lane < 6; ++lane) {
+        spread |= std::uint64_t{(print >> (kPrintLaneBits * lane)) & 31u} << (6 * lane);
+    }
+    return spread;
+}
+
+// Whether records of spread prints `a` and `b` may match: in every lane,
+// the two differ by at most `tolerance` modulo 32. All lanes at once: each
+// lane of (a | guard) - b holds 32 + a - b, never borrowing from the next.
+bool PrintsMayMatch(std::uint64_t a, std::uint64_t b, int tolerance) {
     if (tolerance > kMostPrintTolerance) {
         return true;
     }
-    auto lanes = static_cast<std::uint32_t>(tolerance) * kPrintLaneOnes;
-    std::uint32_t shifted =
-        ((((a | kPrintGuardBits) - b) & kPrintValueBits) + lanes) & kPrintValueBits;
-    // Bit 4 of a lane is set where its value lies above 2 * tolerance.
-    std::uint32_t over = shifted + (15 * kPrintLaneOnes - 2 * lanes);
-    return (over & kPrintGuardBits) == 0;
+    std::uint64_t lanes = static_cast<std::uint64_t>(tolerance) * kSpreadLaneOnes;
+    std::uint64_t shifted =
+        ((((a | kSpreadGuardBits) - b) & kSpreadValueBits) + lanes) & kSpreadValueBits;
+    // Bit 5 of a lane is set where its value lies above 2 * tolerance.
+    std::uint64_t over = shifted + (31 * kSpreadLaneOnes - 2 * lanes);
+    return (over & kSpreadGuardBits) == 0;
 }
 
 // The largest coordinate magnitude among the finite records.
@@ -421,9 +432,10 @@ struct Grouping {
     std::size_t matchesLeft;
     // The pairs whose prints may match, to be compared.
     std::vector<std::uint64_t> pairs;
-    // Scratch: which records of one cell call it home, and their prints.
+    // Scratch: which records of one cell call it home, and their prints,
+    // spread.
     std::vector<char> isHome;
-    std::vector<std::uint32_t> prints;
+    std::vector<std::uint64_t> prints;
 };
 
 // Compares the print of each home of a cell with those of the other
@@ -440,7 +452,7 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
         return false;
     }
     grouping.comparisonsLeft -= comparisons;
-    const std::uint32_t* prints = grouping.prints.data();
+    const std::uint64_t* prints = grouping.prints.data();
     std::size_t before = grouping.pairs.size();
     for (std::size_t h = 0; h < count; ++h) {
         if (!grouping.isHome[h]) {
@@ -488,7 +500,7 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
             if (members.size() == first || members.back() != record) {
                 members.push_back(record);
                 grouping.isHome.push_back(isHome);
-                grouping.prints.push_back(entries[e].print);
+                grouping.prints.push_back(SpreadPrint(entries[e].print));
             } else {
                 grouping.isHome.back() |= isHome;
             }
