@@ -49,8 +49,11 @@ constexpr double kLargestSampleRate = 0.125;
 constexpr double kMostCellsPerRecord = 4.0;
 constexpr double kFewestEntriesAllowed = 1 << 21;
 // What one cell entry costs (binning, sorting, grouping) against one
-// comparison, in instructions counted on 1M-edge meshes here.
-constexpr double kEntryCostInComparisons = 12.0;
+// comparison of two prints, in time measured on 1M-edge meshes here: some
+// 50 ns against 1.5. At 12, the weight of a comparison of records, cells
+// on vertices ten thresholds apart came out half as wide and the search a
+// third slower.
+constexpr double kEntryCostInComparisons = 30.0;
 // Past this many times the cells per record that the sample showed (and
 // at least kLeastCellsPerRecordLimit), the cells are made wider; past
 // kGridTries widenings, all records go into one cell.
