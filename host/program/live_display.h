@@ -32,17 +32,21 @@ inline constexpr auto kBarLineEraser = [] {
     return text;
 }();
 
+// The time as the bar's redraws are spaced by: a clock of a few
+// milliseconds' grain where the system has one, since a scan changes the
+// bar twice per edge and such a clock is read in a quarter of the time.
+std::chrono::steady_clock::time_point BarClock();
+
 class LiveDisplay : public standin::HostObserver {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // Redraws of the progress bar are at least this far apart, except when it
-    // is shown, hidden, given a new caption, given a status text where it had
-    // none, or has just been written over.
+    // Redraws of the progress bar are at least this far apart by `clock`,
+    // except when it is shown, hidden, given a new caption, given a status
+    // text where it had none, or has just been written over.
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
 
-    LiveDisplay(DisplayChoices choices, std::FILE* errors,
-                Clock clock = std::chrono::steady_clock::now);
+    LiveDisplay(DisplayChoices choices, std::FILE* errors, Clock clock = BarClock);
 
     void LogLineAdded(const standin::LogLine& line) override;
     void ProgressBarChanged(standin::ProgressBarProperty changed) override;
