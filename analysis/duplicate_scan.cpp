@@ -8,6 +8,24 @@
 #include "scan_candidates.h"
 #include "xsi_value.h"
 
+namespace {
+
+// Appends the outer record's index for one match, as CompareEdgeRecords
+// does for a pair that matches.
+void CountMatch(const EdgeRecord& outer) {
+    if (g_matchCount == kMostMatches) {
+        throw std::length_error(
+            "too many duplicate edges to hold: " + std::to_string(kMostMatches + 1) +
+            " matches found by edge " + std::to_string(outer.index) + " of " +
+            std::to_string(g_edgeCount) + ", more than the " + std::to_string(kMostMatches) +
+            " a run can hold; a smaller threshold may help");
+    }
+    g_duplicateIndices.push_back(outer.index);
+    ++g_matchCount;
+}
+
+} // namespace
+
 void ScanEdgeList() {
     assert(g_duplicateIndices.empty() && g_matchCount == 0);
     g_progressBar.PutMaximum(static_cast<int>(g_edgeList.size()));
@@ -45,8 +63,10 @@ void ScanEdgeList() {
         g_progressBar.PutStatusText(status);
 
         const EdgeRecord& outer = g_edgeList[p];
+        // The search compared these already: reading each matched record
+        // again cost a cache miss per match.
         for (std::uint32_t m = candidates.matchStart[p]; m < candidates.matchStart[p + 1]; ++m) {
-            CompareEdgeRecords(outer, g_edgeList[candidates.matched[m]]);
+            CountMatch(outer);
         }
         std::uint32_t group = candidates.groupOf[p];
         if (group == kNoGroup) {
@@ -60,16 +80,7 @@ void ScanEdgeList() {
 }
 
 void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner) {
-    if (!EdgeRecordsMatch(outer, inner, g_threshold)) {
-        return;
+    if (EdgeRecordsMatch(outer, inner, g_threshold)) {
+        CountMatch(outer);
     }
-    if (g_matchCount == kMostMatches) {
-        throw std::length_error(
-            "too many duplicate edges to hold: " + std::to_string(kMostMatches + 1) +
-            " matches found by edge " + std::to_string(outer.index) + " of " +
-            std::to_string(g_edgeCount) + ", more than the " + std::to_string(kMostMatches) +
-            " a run can hold; a smaller threshold may help");
-    }
-    g_duplicateIndices.push_back(outer.index);
-    ++g_matchCount;
 }

@@ -34,7 +34,7 @@ inline constexpr auto kBarLineEraser = [] {
 
 // The time as the bar's redraws are spaced by: a clock of a few
 // milliseconds' grain where the system has one, since a scan changes the
-// bar twice per edge and such a clock is read in a quarter of the time.
+// bar twice per edge and such a clock is read in a third of the time.
 std::chrono::steady_clock::time_point BarClock();
 
 class LiveDisplay : public standin::HostObserver {
