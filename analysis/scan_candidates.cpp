@@ -199,19 +199,27 @@ std::uint64_t SpreadPrint(std::uint32_t print) {
     return spread;
 }
 
-// Whether records of spread prints `a` and `b` may match: in every lane,
-// the two differ by at most `tolerance` modulo 32. All lanes at once: each
-// lane of (a | guard) - b holds 32 + a - b, never borrowing from the next.
-bool PrintsMayMatch(std::uint64_t a, std::uint64_t b, int tolerance) {
-    if (tolerance > kMostPrintTolerance) {
-        return true;
-    }
+// What PrintsMayMatch adds to each lane for a tolerance, and adds then to
+// find the lanes past it.
+struct PrintLimits {
+    std::uint64_t shift;
+    std::uint64_t past;
+};
+
+PrintLimits LimitsOfTolerance(int tolerance) {
     std::uint64_t lanes = static_cast<std::uint64_t>(tolerance) * kSpreadLaneOnes;
+    return {lanes, 31 * kSpreadLaneOnes - 2 * lanes};
+}
+
+// Whether records of spread prints `a` and `b` may match: in every lane,
+// the two differ by at most the tolerance of `limits` modulo 32. All lanes
+// at once: each lane of (a | guard) - b holds 32 + a - b, never borrowing
+// from the next; shifted by the tolerance, a lane lies above twice it where
+// adding `past` sets its bit 5.
+inline bool PrintsMayMatch(std::uint64_t a, std::uint64_t b, PrintLimits limits) {
     std::uint64_t shifted =
-        ((((a | kSpreadGuardBits) - b) & kSpreadValueBits) + lanes) & kSpreadValueBits;
-    // Bit 5 of a lane is set where its value lies above 2 * tolerance.
-    std::uint64_t over = shifted + (31 * kSpreadLaneOnes - 2 * lanes);
-    return (over & kSpreadGuardBits) == 0;
+        ((((a | kSpreadGuardBits) - b) & kSpreadValueBits) + limits.shift) & kSpreadValueBits;
+    return ((shifted + limits.past) & kSpreadGuardBits) == 0;
 }
 
 // The largest coordinate magnitude among the finite records.
@@ -430,7 +438,9 @@ constexpr std::size_t kMatchesPerRecord = 4;
 // What turning cells into candidates needs beyond the cells, and the pairs
 // (matching record, matched record) that it finds.
 struct Grouping {
-    int printTolerance;
+    PrintLimits printLimits;
+    // All bits, or none where the prints tell nothing: all prints then 0.
+    std::uint64_t printMask;
     std::size_t comparisonsLeft;
     std::size_t matchesLeft;
     // The pairs whose prints may match, to be compared.
@@ -456,13 +466,15 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
     }
     grouping.comparisonsLeft -= comparisons;
     const std::uint64_t* prints = grouping.prints.data();
+    const PrintLimits limits = grouping.printLimits;
     std::size_t before = grouping.pairs.size();
     for (std::size_t h = 0; h < count; ++h) {
         if (!grouping.isHome[h]) {
             continue;
         }
+        const std::uint64_t print = prints[h];
         for (std::size_t other = 0; other < count; ++other) {
-            if (other != h && PrintsMayMatch(prints[h], prints[other], grouping.printTolerance)) {
+            if (PrintsMayMatch(print, prints[other], limits) && other != h) {
                 grouping.pairs.push_back(std::uint64_t{members[h]} << 32 | members[other]);
             }
         }
@@ -503,7 +515,7 @@ void GroupCells(const CellEntry* entries, std::size_t count, Grouping& grouping,
             if (members.size() == first || members.back() != record) {
                 members.push_back(record);
                 grouping.isHome.push_back(isHome);
-                grouping.prints.push_back(SpreadPrint(entries[e].print));
+                grouping.prints.push_back(SpreadPrint(entries[e].print) & grouping.printMask);
             } else {
                 grouping.isHome.back() |= isHome;
             }
@@ -598,7 +610,9 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     // a time.
     std::vector<CellEntry> scratch;
     std::vector<std::uint32_t> offsets;
-    Grouping grouping{cells.printTolerance,
+    const bool printsTell = cells.printTolerance <= kMostPrintTolerance;
+    Grouping grouping{LimitsOfTolerance(printsTell ? cells.printTolerance : 0),
+                      printsTell ? ~std::uint64_t{0} : 0,
                       kComparisonsPerRecord * recordCount + 4096,
                       kMatchesPerRecord * recordCount + 4096,
                       {},
