@@ -423,17 +423,17 @@ void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& s
     }
 }
 
-// A cell's records are compared here, in the cache, when its homes times
-// its records are at most this; and all such comparisons of a list stop at
-// kComparisonsPerRecord per record, and the pairs whose prints may match at
-// kMatchesPerRecord per record. Past either, the walk compares the cell's
-// records as it reaches them: it may stop before (on cancel, or at the most
-// matches a run holds) and its memory stays as small as the cells'. The
-// walk's comparisons cost one or two cache misses each on a 1M-edge mesh,
-// these a few nanoseconds.
+// A cell's records are compared here, by their prints, in the cache, when
+// its homes times its records are at most this; and all such comparisons
+// of a list stop at kComparisonsPerRecord per record, and the pairs whose
+// prints may match, held until their bucket's end, at kPairsPerRecord per
+// record. Past either, the walk compares the cell's records as it reaches
+// them: it may stop before (on cancel, or at the most matches a run holds)
+// and its memory stays as small as the cells'. The walk's comparisons cost
+// one or two cache misses each on a 1M-edge mesh, these a few nanoseconds.
 constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
 constexpr std::size_t kComparisonsPerRecord = 32;
-constexpr std::size_t kMatchesPerRecord = 4;
+constexpr std::size_t kPairsPerRecord = 4;
 
 // What turning cells into candidates needs beyond the cells, and the pairs
 // (matching record, matched record) that it finds.
@@ -442,7 +442,7 @@ struct Grouping {
     // All bits, or none where the prints tell nothing: all prints then 0.
     std::uint64_t printMask;
     std::size_t comparisonsLeft;
-    std::size_t matchesLeft;
+    std::size_t pairsLeft;
     // The pairs whose prints may match, to be compared.
     std::vector<std::uint64_t> pairs;
     // Scratch: which records of one cell call it home, and their prints,
@@ -480,12 +480,12 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
         }
     }
     std::size_t found = grouping.pairs.size() - before;
-    if (found > grouping.matchesLeft) {
+    if (found > grouping.pairsLeft) {
         grouping.pairs.resize(before);
         grouping.comparisonsLeft = 0;
         return false;
     }
-    grouping.matchesLeft -= found;
+    grouping.pairsLeft -= found;
     return true;
 }
 
@@ -614,7 +614,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     Grouping grouping{LimitsOfTolerance(printsTell ? cells.printTolerance : 0),
                       printsTell ? ~std::uint64_t{0} : 0,
                       kComparisonsPerRecord * recordCount + 4096,
-                      kMatchesPerRecord * recordCount + 4096,
+                      kPairsPerRecord * recordCount + 4096,
                       {},
                       {},
                       {}};
@@ -622,7 +622,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
         SortBucket(bucket.data(), bucket.size(), scratch, offsets);
         std::size_t first = grouping.pairs.size();
         GroupCells(bucket.data(), bucket.size(), grouping, candidates);
-        grouping.matchesLeft += KeepMatchingPairs(records, threshold, grouping.pairs, first);
+        grouping.pairsLeft += KeepMatchingPairs(records, threshold, grouping.pairs, first);
         bucket = std::vector<CellEntry>();
     }
     ListMatches(grouping.pairs, recordCount, candidates);
