@@ -779,24 +779,29 @@ MeshFile BinaryData::Read() {
 } // namespace
 
 MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options) {
-    const PlyHeader header = HeaderParser().Read(bytes);
-    std::optional<std::uint64_t> dataSize = bytes.Size();
-    if (dataSize) {
-        dataSize = *dataSize - std::min(*dataSize, bytes.Taken());
-    }
-    if (header.encoding == Encoding::Ascii) {
-        AsciiData reader(header, dataSize);
-        TextBlocks blocks(bytes, header.lines, "an ascii PLY file must be text", options,
-                          EveryLineMayEnd);
-        return ReadTextMesh(blocks, reader);
-    }
-    BinaryData data(header, bytes, dataSize);
     try {
-        return data.Read();
-    } catch (const MeshFileError& error) {
-        throw MeshFileError(error.Line(), error.what(), data.Warnings());
+        const PlyHeader header = HeaderParser().Read(bytes);
+        std::optional<std::uint64_t> dataSize = bytes.Size();
+        if (dataSize) {
+            dataSize = *dataSize - std::min(*dataSize, bytes.Taken());
+        }
+        if (header.encoding == Encoding::Ascii) {
+            AsciiData reader(header, dataSize);
+            TextBlocks blocks(bytes, header.lines, "an ascii PLY file must be text", options,
+                              EveryLineMayEnd);
+            return ReadTextMesh(blocks, reader);
+        }
+        BinaryData data(header, bytes, dataSize);
+        try {
+            return data.Read();
+        } catch (const MeshFileError& error) {
+            throw MeshFileError(error.Line(), error.what(), data.Warnings());
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory([&] { return data.Warnings(); });
+        }
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory([&] { return data.Warnings(); });
+        // Before any data: no warnings yet.
+        throw OutOfMemory([] { return std::vector<std::string>(); });
     }
 }
 

@@ -209,7 +209,8 @@ struct EndlessCase {
     std::string pattern;
     std::size_t repeats;
     std::string outcome;
-    // The most the reading process may hold, in MB.
+    // The most memory that the reading may take, in MB, beyond what the
+    // process held when it began.
     std::size_t megabytes;
 };
 
@@ -254,11 +255,12 @@ std::size_t ResidentMegabytes(pid_t process) {
 }
 
 // Reads the file in a process of its own, so that its memory is its own;
-// what the reading gave, and the most memory the process held, in MB.
-// Stopped, and said so, when it holds more than `bound` MB or reads on
-// for minutes.
+// what the reading gave, and the most memory that it took, in MB, beyond
+// what the process held as it began (a copy of this one's). Stopped, and
+// said so, when it takes more than `bound` MB or reads on for minutes.
 std::pair<std::string, std::size_t> ReadApart(const std::filesystem::path& path,
                                               std::size_t bound) {
+    const std::size_t before = ResidentMegabytes(getpid());
     int results[2];
     EXPECT_EQ(pipe(results), 0);
     const pid_t reader = fork();
@@ -274,7 +276,7 @@ std::pair<std::string, std::size_t> ReadApart(const std::filesystem::path& path,
     int status = 0;
     rusage usage{};
     while (wait4(reader, &status, WNOHANG, &usage) == 0) {
-        if (ResidentMegabytes(reader) > bound) {
+        if (ResidentMegabytes(reader) > before + bound) {
             stopped = "stopped: it held more than " + std::to_string(bound) + " MB";
         } else if (std::chrono::steady_clock::now() > deadline) {
             stopped = "stopped: it read on for minutes";
@@ -290,7 +292,8 @@ std::pair<std::string, std::size_t> ReadApart(const std::filesystem::path& path,
         outcome.append(buffer, static_cast<std::size_t>(got));
     }
     close(results[0]);
-    return {stopped.empty() ? outcome : stopped, static_cast<std::size_t>(usage.ru_maxrss) >> 10};
+    const auto most = static_cast<std::size_t>(usage.ru_maxrss) >> 10;
+    return {stopped.empty() ? outcome : stopped, most > before ? most - before : 0};
 }
 
 TEST(MeshFileTest, EndlessOrShortInputOfEveryFormatEndsWithinBoundedMemory) {
@@ -366,7 +369,7 @@ TEST(MeshFileTest, EndlessOrShortInputOfEveryFormatEndsWithinBoundedMemory) {
         {"an endless glTF JSON text", "endless.gltf", nullptr, "{\"asset\": [", "0, ", 0,
          "line 0: the glTF file's JSON goes on past 256 MB, the most that is read from a pipe "
          "or a device",
-         768},
+         640},
     };
     const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "endless";
     std::filesystem::create_directories(folder);
