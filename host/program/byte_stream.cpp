@@ -21,7 +21,7 @@ std::size_t PieceBytes(const ReadingOptions& options) {
 }
 
 ByteStream::ByteStream(std::string_view bytes, std::size_t pieceBytes)
-    : m_memory(bytes), m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)),
+    : m_memory(bytes), m_pieceBytes(pieceBytes == 0 ? bytes.size() : pieceBytes),
       m_readAhead(m_pieceBytes) {
     if (m_pieceBytes >= bytes.size()) {
         m_at = bytes.data();

@@ -17,10 +17,11 @@ namespace tessarin_host {
 
 class ByteStream {
 public:
-    // Bytes in memory. Pieces smaller than them give them piece by piece,
-    // through a buffer, as a file's are given (for tests of the readers'
-    // pieces); otherwise the window is all of them, where they lie.
-    ByteStream(std::string_view bytes, std::size_t pieceBytes);
+    // Bytes in memory, where they lie: the window is all of them. Pieces
+    // smaller than them, when `pieceBytes` asks for some, give them piece
+    // by piece through a buffer, as a file's are given (for tests of the
+    // readers' pieces).
+    ByteStream(std::string_view bytes, std::size_t pieceBytes = 0);
     // A file, read in pieces of `pieceBytes` (the first ones shorter, so
     // that a small file or a fault at its start is seen without waiting for
     // a whole piece of a pipe).
@@ -77,7 +78,8 @@ private:
     bool m_ended = false;
 };
 
-// The pieces that `options` asks for: options.blockBytes, or 1 MB.
+// The pieces of a file that `options` asks for: options.blockBytes, or
+// 1 MB.
 std::size_t PieceBytes(const ReadingOptions& options);
 
 } // namespace tessarin_host

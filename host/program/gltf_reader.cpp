@@ -669,7 +669,7 @@ MeshFile ReadGltf(ByteStream& stream, const std::filesystem::path& folder) {
 
 MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder,
                   const ReadingOptions& options) {
-    ByteStream stream(bytes, PieceBytes(options));
+    ByteStream stream(bytes, options.blockBytes);
     return ReadGltf(stream, folder);
 }
 

@@ -89,7 +89,7 @@ MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
     if (IsText(format)) {
         return ReadMeshText(bytes, format, options);
     }
-    ByteStream stream(bytes, PieceBytes(options));
+    ByteStream stream(bytes, options.blockBytes);
     return ReadTakingAsNeeded(stream, format, folder, options);
 }
 

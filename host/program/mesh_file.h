@@ -140,7 +140,8 @@ std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path
 struct ReadingOptions {
     // The text is read in blocks of about this many bytes, each whole lines,
     // and binary data in pieces of this many; 0: eight pieces of 256 KB for
-    // each thread, and pieces of 1 MB.
+    // each thread, and a file's binary data in pieces of 1 MB, bytes in
+    // memory where they lie.
     std::size_t blockBytes = 0;
     // Each block is cut into pieces of at least this many bytes, read at
     // once by `threads` threads; a block that small is read in one piece.
@@ -162,9 +163,9 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format,
                       const ReadingOptions& options = {});
 
 // Reads a mesh from the bytes of a file in any format, as its reader does;
-// OBJ and OFF as ReadMeshText does, the others with `options.blockBytes`
-// for the pieces of their data. `folder` is the file's folder, where a glTF
-// file's buffers may lie. Nothing is joined.
+// OBJ and OFF as ReadMeshText does, the others where the bytes lie, or in
+// pieces of `options.blockBytes` when it asks for some. `folder` is the
+// file's folder, where a glTF file's buffers may lie. Nothing is joined.
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
                        const std::filesystem::path& folder, const ReadingOptions& options = {});
 

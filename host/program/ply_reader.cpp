@@ -806,7 +806,7 @@ MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options) {
 }
 
 MeshFile ReadPly(std::string_view bytes, const ReadingOptions& options) {
-    ByteStream stream(bytes, PieceBytes(options));
+    ByteStream stream(bytes, options.blockBytes);
     return ReadPly(stream, options);
 }
 

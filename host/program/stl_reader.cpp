@@ -298,7 +298,7 @@ MeshFile ReadStl(ByteStream& bytes, const ReadingOptions& options) {
 }
 
 MeshFile ReadStl(std::string_view bytes, const ReadingOptions& options) {
-    ByteStream stream(bytes, PieceBytes(options));
+    ByteStream stream(bytes, options.blockBytes);
     return ReadStl(stream, options);
 }
 
