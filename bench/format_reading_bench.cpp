@@ -3,7 +3,8 @@
 // wavy grid of 300 x 300 quads, cut into 180k triangles) written as OBJ, PLY
 // text and binary, STL text and binary, glTF with its buffer in a data URI,
 // and GLB. STL and glTF are read as the program reads them, their vertices
-// joined; the joining alone has a benchmark of its own.
+// joined; the joining alone has a benchmark of its own. Each is read from
+// memory and from a file, as the program reads it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "mesh_file.h"
+#include "peak_memory.h"
 #include "vertex_joining.h"
 
 namespace {
@@ -222,6 +225,41 @@ const std::string& GridFile(Written written) {
     return found->second;
 }
 
+// The file's name, whose extension tells its format.
+const char* NameOf(Written written) {
+    switch (written) {
+    case Written::Obj:
+        return "tessarin_bench_grid.obj";
+    case Written::PlyText:
+        return "tessarin_bench_grid_text.ply";
+    case Written::PlyBinary:
+        return "tessarin_bench_grid_binary.ply";
+    case Written::StlText:
+        return "tessarin_bench_grid_text.stl";
+    case Written::StlBinary:
+        return "tessarin_bench_grid_binary.stl";
+    case Written::Gltf:
+        return "tessarin_bench_grid.gltf";
+    case Written::Glb:
+        return "tessarin_bench_grid.glb";
+    }
+    return "";
+}
+
+// The bytes of GridFile, written once to a file in the temporary folder.
+const std::filesystem::path& GridPath(Written written) {
+    static std::map<Written, std::filesystem::path> paths;
+    auto found = paths.find(written);
+    if (found == paths.end()) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / NameOf(written);
+        const std::string& bytes = GridFile(written);
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        found = paths.emplace(written, path).first;
+    }
+    return found->second;
+}
+
 MeshFormat FormatOf(Written written) {
     switch (written) {
     case Written::Obj:
@@ -253,6 +291,19 @@ void BM_ReadFormat(benchmark::State& state, Written written) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+// Reading the file as the program reads it, vertices joined where the
+// format's are; the time with the heap count off.
+void BM_ReadFormatFile(benchmark::State& state, Written written) {
+    const std::filesystem::path& path = GridPath(written);
+    UncountedHeap uncounted;
+    for (auto _ : state) {
+        tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(path);
+        benchmark::DoNotOptimize(mesh.polygonVertices.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(GridFile(written).size()));
 }
 
 // A pass over the same bytes that looks at each once: what reading them
@@ -291,12 +342,17 @@ const std::pair<const char*, Written> kWrittenFormats[] = {
     {"glb", Written::Glb},
 };
 
-// Each format's reading, then its streaming pass, side by side.
+// Each format's reading, from memory and from its file, then its streaming
+// pass, side by side.
 const bool g_registered = [] {
     for (const auto& [name, written] : kWrittenFormats) {
         benchmark::RegisterBenchmark((std::string("BM_ReadFormat/") + name).c_str(), BM_ReadFormat,
                                      written)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_ReadFormatFile/") + name).c_str(),
+                                     BM_ReadFormatFile, written)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("BM_FormatStreamingPass/") + name).c_str(),
                                      BM_FormatStreamingPass, written)
             ->Unit(benchmark::kMillisecond);

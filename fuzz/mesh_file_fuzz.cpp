@@ -1,7 +1,7 @@
 // Fuzzes the mesh readers together with joining vertices and building the
 // host's objects: any bytes, read in every format, give either a clear error
-// or objects whose meshes the host accepts, and OBJ and OFF the same outcome
-// whether read whole or in blocks and pieces of a few bytes. A crash, a hang
+// or objects whose meshes the host accepts, and the same outcome whether
+// read whole or in blocks and pieces of a few bytes. A crash, a hang
 // or an allocation that grows with a count the file claims rather than with
 // its size stops the run.
 #include <cstddef>
@@ -31,13 +31,13 @@ const ReadingOptions kPieces = {37, 5, 1};
 std::filesystem::path g_emptyFolder;
 
 void ReadAndBuild(std::string_view bytes, MeshFormat format) {
-    if (format == MeshFormat::Obj || format == MeshFormat::Off) {
-        const auto read = [&](const ReadingOptions& options) {
-            return [&, options] { return tessarin_host::ReadMeshText(bytes, format, options); };
+    const auto read = [&](const ReadingOptions& options) {
+        return [&, options] {
+            return tessarin_host::ReadMeshBytes(bytes, format, g_emptyFolder, options);
         };
-        if (ReadingOutcome(read(kWhole)) != ReadingOutcome(read(kPieces))) {
-            __builtin_trap();
-        }
+    };
+    if (ReadingOutcome(read(kWhole)) != ReadingOutcome(read(kPieces))) {
+        __builtin_trap();
     }
     tessarin_host::MeshFile mesh;
     try {

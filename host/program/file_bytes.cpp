@@ -9,9 +9,11 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
 #include "mesh_file.h"
@@ -42,9 +44,25 @@ std::FILE* Open(const std::filesystem::path& path) {
     return file;
 }
 
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_fstat64(_fileno(file), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) {
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+#else
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+#endif
+    return std::nullopt;
+}
+
 } // namespace
 
-FileBytes::FileBytes(const std::filesystem::path& path) : m_file(Open(path), std::fclose) {}
+FileBytes::FileBytes(const std::filesystem::path& path)
+    : m_file(Open(path), std::fclose), m_size(RegularFileSize(m_file.get())) {}
 
 std::size_t FileBytes::Read(char* into, std::size_t room) {
     std::size_t got = 0;

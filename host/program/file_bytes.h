@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tessarin_host {
 
@@ -20,8 +22,13 @@ public:
     // file; returns how many. Throws MeshFileError when reading fails.
     std::size_t Read(char* into, std::size_t room);
 
+    // The size of a regular file, known before it is read; none for a
+    // pipe, a device and the like, whose bytes end only when they end.
+    std::optional<std::uint64_t> Size() const { return m_size; }
+
 private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
+    std::optional<std::uint64_t> m_size;
 };
 
 // Memory for bytes read, taken from the system directly and given back to it

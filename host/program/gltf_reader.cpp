@@ -3,11 +3,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <optional>
 
 #include "byte_order.h"
+#include "file_bytes.h"
 #include "gltf_library.h"
+#include "text_encoding.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
@@ -30,38 +31,121 @@ std::uint32_t Word(std::string_view bytes, std::size_t at) {
                                      ByteOrder::Little);
 }
 
-// The binary container's header and chunks, checked before the library
-// reads them: a JSON chunk, then at most a binary chunk, all within the
-// file's length.
-void CheckBinaryLayout(std::string_view bytes) {
-    if (bytes.size() < 20) {
-        throw MeshFileError(0, "truncated: a binary glTF file takes 20 bytes at least, this one "
-                               "has " +
-                                   std::to_string(bytes.size()));
-    }
-    if (Word(bytes, 4) != 2) {
-        throw MeshFileError(0, "binary glTF version " + std::to_string(Word(bytes, 4)) +
-                                   " cannot be read, only version 2");
-    }
-    if (Word(bytes, 8) != bytes.size()) {
-        throw MeshFileError(0, "the binary glTF header gives a length of " +
-                                   std::to_string(Word(bytes, 8)) + " bytes, the file has " +
-                                   std::to_string(bytes.size()));
-    }
-    const std::uint64_t jsonLength = Word(bytes, 12);
-    if (Word(bytes, 16) != kJsonChunk || jsonLength == 0 || !Within(20, jsonLength, bytes.size())) {
+// The binary container's chunks, checked before the library reads them: a
+// JSON chunk, then at most a binary chunk, all within the container's
+// `length` bytes. The JSON chunk's header, in the container's first 20
+// bytes, is checked before the rest is read.
+void CheckJsonChunkHeader(std::string_view header, std::uint64_t length) {
+    const std::uint64_t jsonLength = Word(header, 12);
+    if (Word(header, 16) != kJsonChunk || jsonLength == 0 || !Within(20, jsonLength, length)) {
         throw MeshFileError(0, "the first chunk of a binary glTF file must be its JSON, within "
                                "the file");
     }
-    const std::uint64_t binaryAt = 20 + jsonLength;
-    if (binaryAt == bytes.size()) {
+}
+
+void CheckBinaryChunk(std::string_view container) {
+    const std::uint64_t binaryAt = 20 + std::uint64_t{Word(container, 12)};
+    if (binaryAt == container.size()) {
         return;
     }
-    if (!Within(binaryAt, 8, bytes.size()) || binaryAt % 4 != 0 ||
-        Word(bytes, binaryAt + 4) != kBinaryChunk ||
-        !Within(binaryAt + 8, Word(bytes, binaryAt), bytes.size())) {
+    if (!Within(binaryAt, 8, container.size()) || binaryAt % 4 != 0 ||
+        Word(container, binaryAt + 4) != kBinaryChunk ||
+        !Within(binaryAt + 8, Word(container, binaryAt), container.size())) {
         throw MeshFileError(0, "the chunk after the JSON of a binary glTF file must be its "
                                "binary buffer, within the file");
+    }
+}
+
+// A binary file, whole, as long as its header says: where the file's size
+// is not known ahead, the bytes are read up to that length and one more,
+// which must not be there. The stream's window holds them after.
+std::string_view ReadBinaryContainer(ByteStream& bytes) {
+    bytes.Fill(20);
+    const std::optional<std::uint64_t> size = bytes.Size();
+    if (size && *size < 20) {
+        throw MeshFileError(0, "truncated: a binary glTF file takes 20 bytes at least, this one "
+                               "has " +
+                                   std::to_string(*size));
+    }
+    const std::string_view header = bytes.Window();
+    if (Word(header, 4) != 2) {
+        throw MeshFileError(0, "binary glTF version " + std::to_string(Word(header, 4)) +
+                                   " cannot be read, only version 2");
+    }
+    const std::uint32_t length = Word(header, 8);
+    const auto mismatch = [&](const std::string& has) {
+        return MeshFileError(0, "the binary glTF header gives a length of " +
+                                    std::to_string(length) + " bytes, the file has " + has);
+    };
+    if (size && *size != length) {
+        throw mismatch(std::to_string(*size));
+    }
+    CheckJsonChunkHeader(header, length);
+    if (!bytes.Fill(length)) {
+        throw mismatch(std::to_string(bytes.Held()));
+    }
+    if (!size && bytes.Fill(std::size_t{length} + 1)) {
+        throw mismatch("more");
+    }
+    const std::string_view container = bytes.Window().substr(0, length);
+    CheckBinaryChunk(container);
+    return container;
+}
+
+// A JSON file of at most this many bytes is read from a pipe or a device,
+// which says nothing of its size ahead; as long a text as a line of the
+// other formats may be. A file on disk may hold up to 4 GB, the most the
+// glTF library reads.
+constexpr std::uint64_t kLongestStreamedJson = std::uint64_t{256} << 20;
+
+// A JSON file, whole, checked to be text as it comes, so that bytes that are
+// not text end the reading at once; so does text that does not begin as a
+// JSON object does, where the size is not known ahead (a file's is left to
+// the glTF library, which reads it whole anyway). The stream's window holds
+// it after.
+std::string_view ReadJsonText(ByteStream& bytes) {
+    const std::optional<std::uint64_t> size = bytes.Size();
+    if (size && *size > UINT_MAX) {
+        throw MeshFileError(0, "a glTF file of 4 GB or more cannot be read");
+    }
+    // The bytes checked, the line ends among them, and whether the first
+    // one that is not a blank has been seen.
+    std::size_t checked = 0;
+    std::size_t lineEnds = 0;
+    bool started = size.has_value();
+    while (true) {
+        const std::string_view text = bytes.Window();
+        if (!started) {
+            const std::size_t first = text.find_first_not_of(" \t\r\n");
+            started = first != std::string_view::npos;
+            // A byte that is not text, or not ASCII, is left to the checks
+            // of text and of JSON.
+            const auto byte = started ? static_cast<unsigned char>(text[first]) : 0;
+            if (started && byte != '{' && byte != 0 && byte < 0x80) {
+                throw MeshFileError(0, "not a glTF file that can be read: it does not begin "
+                                       "with \"{\", as its JSON object does");
+            }
+        }
+        const TextCheck check = CheckText(text.substr(checked));
+        // A character of several bytes may be cut at the end of what is read
+        // so far.
+        if (check.fault && (bytes.Ended() || check.fault->offset + 4 <= text.size() - checked)) {
+            throw MeshFileError(1 + lineEnds + check.lineEnds,
+                                check.fault->what + ": this is not a text file");
+        }
+        lineEnds += check.lineEnds;
+        checked = check.fault ? checked + check.fault->offset : text.size();
+        if (bytes.Ended()) {
+            return text;
+        }
+        if (text.size() > (size ? std::uint64_t{UINT_MAX} : kLongestStreamedJson)) {
+            throw MeshFileError(0, size ? "a glTF file of 4 GB or more cannot be read"
+                                        : "the glTF file's JSON goes on past " +
+                                              std::to_string(kLongestStreamedJson >> 20) +
+                                              " MB, the most that is read from a pipe or a "
+                                              "device");
+        }
+        bytes.Fill(text.size() + 1);
     }
 }
 
@@ -138,24 +222,22 @@ bool ReadBufferFile(std::vector<unsigned char>* out, std::string* error, const s
         *error = files.refusal;
         return false;
     }
-#ifdef _WIN32
-    std::FILE* opened = _wfopen(BufferPath(files, uri).c_str(), L"rb");
-#else
-    std::FILE* opened = std::fopen(BufferPath(files, uri).c_str(), "rb");
-#endif
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
-    if (!file) {
+    std::optional<FileBytes> file;
+    try {
+        file.emplace(BufferPath(files, uri));
+    } catch (const MeshFileError&) {
         files.refusal = "the buffer file " + Quoted(uri) + " cannot be opened";
         *error = files.refusal;
         return false;
     }
-    out->clear();
-    unsigned char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        out->insert(out->end(), buffer, buffer + got);
+    const std::uint64_t size = file->Size().value_or(0);
+    if (size > out->max_size()) {
+        throw std::bad_alloc();
     }
-    if (std::ferror(file.get())) {
+    out->resize(static_cast<std::size_t>(size));
+    try {
+        out->resize(file->Read(reinterpret_cast<char*>(out->data()), out->size()));
+    } catch (const MeshFileError&) {
         files.refusal = "the buffer file " + Quoted(uri) + " cannot be read";
         *error = files.refusal;
         return false;
@@ -193,6 +275,7 @@ public:
     GltfConverter(const tinygltf::Model& model, std::uint64_t bytesRead)
         : m_model(model), m_bytesRead(bytesRead) {}
     MeshFile Convert();
+    const std::vector<std::string>& Warnings() const { return m_mesh.warnings; }
 
 private:
     void ReadPrimitive(std::size_t mesh, std::size_t primitive);
@@ -517,57 +600,77 @@ MeshFile GltfConverter::Convert() {
 
 } // namespace
 
-MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder) {
-    const bool binary = bytes.substr(0, 4) == "glTF";
-    if (binary) {
-        CheckBinaryLayout(bytes);
-    } else if (bytes.size() > UINT_MAX) {
-        throw MeshFileError(0, "a glTF file of 4 GB or more cannot be read");
-    }
-    BufferFiles files{folder, {}};
-    tinygltf::TinyGLTF loader;
-    loader.SetFsCallbacks({&BufferFileExists, &SameFilePath, &ReadBufferFile, nullptr, &files});
-    loader.SetImageLoader(&SkipImage, nullptr);
-    tinygltf::Model model;
-    std::string error;
+MeshFile ReadGltf(ByteStream& stream, const std::filesystem::path& folder) {
+    // The library's warnings, then the reader's.
     std::string warning;
-    bool loaded = false;
+    std::optional<GltfConverter> converter;
+    const auto warnings = [&] {
+        std::vector<std::string> given;
+        if (!warning.empty()) {
+            given.push_back(OneLine(warning));
+        }
+        if (converter) {
+            given.insert(given.end(), converter->Warnings().begin(), converter->Warnings().end());
+        }
+        return given;
+    };
     try {
-        // No base folder: the library then asks for each buffer by its
-        // decoded URI, which the file access above checks and finds.
-        loaded =
-            binary
-                ? loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                              reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<unsigned int>(bytes.size()), "")
-                : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
-                                             static_cast<unsigned int>(bytes.size()), "");
+        stream.Fill(4);
+        const bool binary = stream.Window().substr(0, 4) == "glTF";
+        const std::string_view bytes = binary ? ReadBinaryContainer(stream) : ReadJsonText(stream);
+        BufferFiles files{folder, {}};
+        tinygltf::TinyGLTF loader;
+        loader.SetFsCallbacks({&BufferFileExists, &SameFilePath, &ReadBufferFile, nullptr, &files});
+        loader.SetImageLoader(&SkipImage, nullptr);
+        tinygltf::Model model;
+        std::string error;
+        bool loaded = false;
+        try {
+            // No base folder: the library then asks for each buffer by its
+            // decoded URI, which the file access above checks and finds.
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+            const auto length = static_cast<unsigned int>(bytes.size());
+            loaded = binary
+                         ? loader.LoadBinaryFromMemory(&model, &error, &warning, data, length, "")
+                         : loader.LoadASCIIFromString(&model, &error, &warning, bytes.data(),
+                                                      length, "");
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& thrown) {
+            error = thrown.what();
+        }
+        if (!files.refusal.empty()) {
+            throw MeshFileError(0, files.refusal);
+        }
+        if (!loaded) {
+            throw MeshFileError(0, "not a glTF file that can be read: " +
+                                       (error.empty() ? std::string("the glTF library refused it")
+                                                      : OneLine(error)));
+        }
+        if (model.asset.version.substr(0, 2) != "2.") {
+            throw MeshFileError(0, "/asset/version: glTF version " + Quoted(model.asset.version) +
+                                       " cannot be read, only 2.0");
+        }
+        std::uint64_t bytesRead = bytes.size();
+        for (const tinygltf::Buffer& buffer : model.buffers) {
+            bytesRead += buffer.data.size();
+        }
+        MeshFile mesh = converter.emplace(model, bytesRead).Convert();
+        if (!warning.empty()) {
+            mesh.warnings.insert(mesh.warnings.begin(), OneLine(warning));
+        }
+        return mesh;
+    } catch (const MeshFileError& failure) {
+        throw MeshFileError(failure.Line(), failure.what(), warnings());
     } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& thrown) {
-        error = thrown.what();
+        throw OutOfMemory(warnings);
     }
-    if (!files.refusal.empty()) {
-        throw MeshFileError(0, files.refusal);
-    }
-    if (!loaded) {
-        throw MeshFileError(
-            0, "not a glTF file that can be read: " +
-                   (error.empty() ? std::string("the glTF library refused it") : OneLine(error)));
-    }
-    if (model.asset.version.substr(0, 2) != "2.") {
-        throw MeshFileError(0, "/asset/version: glTF version " + Quoted(model.asset.version) +
-                                   " cannot be read, only 2.0");
-    }
-    std::uint64_t bytesRead = bytes.size();
-    for (const tinygltf::Buffer& buffer : model.buffers) {
-        bytesRead += buffer.data.size();
-    }
-    MeshFile mesh = GltfConverter(model, bytesRead).Convert();
-    if (!warning.empty()) {
-        mesh.warnings.insert(mesh.warnings.begin(), OneLine(warning));
-    }
-    return mesh;
+}
+
+MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder,
+                  const ReadingOptions& options) {
+    ByteStream stream(bytes, options.blockBytes);
+    return ReadGltf(stream, folder);
 }
 
 } // namespace tessarin_host

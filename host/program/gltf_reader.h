@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "byte_stream.h"
 #include "mesh_file.h"
 
 namespace tessarin_host {
@@ -12,6 +13,14 @@ namespace tessarin_host {
 // the binary header's "glTF"). Its buffers are in the binary file, in data
 // URIs, or in files that `folder` (the file's folder) or a folder below it
 // holds.
+//
+// The glTF library reads a file whole, so the stream is read whole first: a
+// binary file as long as its header says (its JSON chunk's header checked
+// before the rest is read; a pipe's bytes read to that length and one more,
+// which must not be there), a JSON text to its end, checked to be text as
+// it comes. The JSON of a pipe or a device, whose size is not known ahead,
+// must begin with "{" and may hold at most 256 MB. Buffer files are read
+// through FileBytes, only regular files, each to its size.
 //
 // Each mesh with triangles is an object, named after the mesh, or
 // "mesh<index>" when it has no name: its primitives in order, their vertices
@@ -30,7 +39,12 @@ namespace tessarin_host {
 // "data:"), a missing buffer, an accessor or buffer view that reaches past
 // what holds it, a POSITION that is not three numbers, an index out of
 // range, a count of indices that makes no whole triangles, compressed
-// meshes (Draco, meshopt), and a file without any triangle.
-MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder);
+// meshes (Draco, meshopt), JSON that is not text, the JSON text of a pipe
+// or a device that does not begin with "{" or is longer than 256 MB, and a
+// file
+// without any triangle; the error carries the warnings given before it.
+MeshFile ReadGltf(ByteStream& bytes, const std::filesystem::path& folder);
+MeshFile ReadGltf(std::string_view bytes, const std::filesystem::path& folder,
+                  const ReadingOptions& options = {});
 
 } // namespace tessarin_host

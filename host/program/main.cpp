@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checked_output.h"
+#include "heap_reuse.h"
 #include "job_worker.h"
 #include "options.h"
 #include "program_arguments.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     using namespace tessarin_host;
     HoldClosedStandardStreams();
+    KeepFreedMemoryForReuse();
     CheckedOutput output(stdout, "standard output");
     Options options;
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);

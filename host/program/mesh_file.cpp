@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 
+#include "byte_stream.h"
 #include "file_bytes.h"
 #include "gltf_reader.h"
 #include "obj_reader.h"
@@ -39,21 +39,18 @@ bool IsText(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off;
 }
 
-// The whole of a file, for the formats whose data is read where it lies: it
-// grows as the file is read, never on a size that the file claims.
-std::string AllBytes(FileBytes& file) {
-    std::string bytes(std::size_t{1} << 16, '\0');
-    std::size_t got = 0;
-    try {
-        while ((got += file.Read(bytes.data() + got, bytes.size() - got)) == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-    } catch (const std::bad_alloc&) {
-        throw MeshFileError(0, sizeof(void*) < 8 ? "too large to read in a 32-bit process"
-                                                 : "out of memory");
+// A file of a format whose reader takes its bytes as it needs them, text
+// or binary.
+MeshFile ReadTakingAsNeeded(ByteStream& bytes, MeshFormat format,
+                            const std::filesystem::path& folder, const ReadingOptions& options) {
+    switch (format) {
+    case MeshFormat::Ply:
+        return ReadPly(bytes, options);
+    case MeshFormat::Stl:
+        return ReadStl(bytes, options);
+    default:
+        return ReadGltf(bytes, folder);
     }
-    bytes.resize(got);
-    return bytes;
 }
 
 } // namespace
@@ -89,18 +86,11 @@ std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
 
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
                        const std::filesystem::path& folder, const ReadingOptions& options) {
-    switch (format) {
-    case MeshFormat::Ply:
-        return ReadPly(bytes);
-    case MeshFormat::Stl:
-        return ReadStl(bytes);
-    case MeshFormat::Gltf:
-        return ReadGltf(bytes, folder);
-    case MeshFormat::Obj:
-    case MeshFormat::Off:
-        break;
+    if (IsText(format)) {
+        return ReadMeshText(bytes, format, options);
     }
-    return ReadMeshText(bytes, format, options);
+    ByteStream stream(bytes, options.blockBytes);
+    return ReadTakingAsNeeded(stream, format, folder, options);
 }
 
 std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path) {
@@ -140,11 +130,16 @@ MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& o
         return ReadFormat(blocks, format, options);
     }
     const std::filesystem::path folder = path.parent_path();
-    MeshFile mesh = ReadMeshBytes(AllBytes(file), format, folder.empty() ? "." : folder, options);
+    ByteStream stream(file, PieceBytes(options));
+    MeshFile mesh = ReadTakingAsNeeded(stream, format, folder.empty() ? "." : folder, options);
     if (options.joinVertices && (format == MeshFormat::Stl || format == MeshFormat::Gltf)) {
         JoinIdenticalVertices(mesh);
     }
     return mesh;
+}
+
+const char* OutOfMemoryMessage() {
+    return sizeof(void*) < 8 ? "too large to read in a 32-bit process" : "out of memory";
 }
 
 } // namespace tessarin_host

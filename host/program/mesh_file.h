@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,21 @@ private:
     std::shared_ptr<const std::vector<std::string>> m_warnings;
 };
 
+// What a mesh that does not fit in memory is said to be: "out of memory",
+// or in a 32-bit process, whose address space a mesh fills long before
+// memory runs out, "too large to read in a 32-bit process".
+const char* OutOfMemoryMessage();
+
+// The error for a mesh that does not fit in memory, with the warnings that
+// `warnings()` gives (none, when there is no memory left for them either).
+template <typename GetWarnings> MeshFileError OutOfMemory(const GetWarnings& warnings) {
+    try {
+        return MeshFileError(0, OutOfMemoryMessage(), warnings());
+    } catch (const std::bad_alloc&) {
+        return MeshFileError(0, OutOfMemoryMessage());
+    }
+}
+
 enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
 
 // The formats that can be read, each with the extension of its files' names
@@ -122,8 +138,10 @@ std::optional<MeshFormatName> MeshFormatOfName(const std::filesystem::path& path
 // warnings and its errors are the same whatever these are; only the time
 // and the memory that reading takes change.
 struct ReadingOptions {
-    // The text is read in blocks of about this many bytes, each whole lines;
-    // 0: eight pieces of 256 KB for each thread.
+    // The text is read in blocks of about this many bytes, each whole lines,
+    // and binary data in pieces of this many; 0: eight pieces of 256 KB for
+    // each thread, and a file's binary data in pieces of 1 MB, bytes in
+    // memory where they lie.
     std::size_t blockBytes = 0;
     // Each block is cut into pieces of at least this many bytes, read at
     // once by `threads` threads; a block that small is read in one piece.
@@ -145,8 +163,9 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format,
                       const ReadingOptions& options = {});
 
 // Reads a mesh from the bytes of a file in any format, as its reader does;
-// OBJ and OFF as ReadMeshText does. `folder` is the file's folder, where a
-// glTF file's buffers may lie. Nothing is joined.
+// OBJ and OFF as ReadMeshText does, the others where the bytes lie, or in
+// pieces of `options.blockBytes` when it asks for some. `folder` is the
+// file's folder, where a glTF file's buffers may lie. Nothing is joined.
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
                        const std::filesystem::path& folder, const ReadingOptions& options = {});
 
@@ -155,12 +174,12 @@ MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,
 MeshFormat FormatOfFile(const std::filesystem::path& path);
 
 // Reads a mesh file, its format told by FormatOfFile, and joins its vertices
-// where the format and `options` say so. An OBJ or OFF file is read in
-// blocks, never whole, so a pipe or a device reads too, and endless input
-// stops at its first fault; a file of another format is read whole, as
-// binary data is read where it lies. Throws MeshFileError for a file that
-// cannot be opened or read, one of another format, one whose mesh does not
-// fit in memory, and as ReadMeshBytes does.
+// where the format and `options` say so. The file is read from its start as
+// its reader needs it, in blocks of text or pieces of binary data, never
+// whole but for glTF, whose reader takes it whole: a pipe or a device reads
+// as a file does, and endless input stops at its first fault. Throws
+// MeshFileError for a file that cannot be opened or read, one of another
+// format, one whose mesh does not fit in memory, and as ReadMeshBytes does.
 MeshFile ReadMeshFile(const std::filesystem::path& path, const ReadingOptions& options = {});
 
 } // namespace tessarin_host

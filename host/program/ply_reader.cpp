@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "byte_order.h"
+#include "text_blocks.h"
 #include "text_encoding.h"
+#include "text_mesh_reading.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
@@ -110,13 +113,22 @@ struct Property {
 
 struct Element {
     std::string name;
-    std::size_t count = 0;
+    std::uint64_t count = 0;
     std::size_t line = 0; // of its declaration
     std::vector<Property> properties;
     bool isFaces = false;
 };
 
 enum class Encoding { Ascii, LittleEndian, BigEndian };
+
+// What the header declares.
+struct PlyHeader {
+    Encoding encoding = Encoding::Ascii;
+    std::vector<Element> elements;
+    // Its lines, that of "end_header" included.
+    std::size_t lines = 0;
+    std::size_t vertexCount = 0;
+};
 
 // A number for a message: a whole number as one, any other as printf's %g.
 std::string NumberText(double value) {
@@ -130,140 +142,134 @@ std::string NumberText(double value) {
 
 // `8 "face" elements`: a count of the elements of a name that the header
 // gives.
-std::string Instances(std::size_t count, const std::string& element) {
+std::string Instances(std::uint64_t count, const std::string& element) {
     return std::to_string(count) + " \"" + element + "\" element" + (count == 1 ? "" : "s");
 }
 
-class PlyParser {
+// Reads the header from the stream, line by line, and takes it.
+class HeaderParser {
 public:
-    explicit PlyParser(std::string_view bytes) : m_bytes(bytes) {}
-    MeshFile Parse();
+    PlyHeader Read(ByteStream& bytes);
 
 private:
-    void ReadHeader();
+    // False once the line was "end_header".
+    bool ReadLine(std::string_view line);
     void ReadHeaderLine();
     void ReadProperty();
     void AssignRoles();
-    void ReserveForData();
-    void ReadAscii();
-    void ReadAsciiElement(const Element& element);
-    double AsciiValue(std::size_t at, ScalarType type);
-    void ReadBinary();
-    void ReadBinaryElement(const Element& element);
-    static void TakeValue(const Property& property, double value, std::array<double, 3>& position);
-    void TakeCorners(double count);
-    // Reading a corner is the most frequent step: its failure is apart.
-    void TakeCorner(double index) {
-        if (!(index >= 0 && index < static_cast<double>(m_vertexCount)) ||
-            index != std::floor(index)) {
-            RefuseCorner(index);
-        }
-        m_mesh.polygonVertices.push_back(static_cast<int>(index));
-    }
-    [[noreturn]] void RefuseCorner(double index) const;
-    [[noreturn]] void Fail(const std::string& what) const;
-    [[noreturn]] void Truncated(const Element& element, std::size_t read) const;
+    [[noreturn]] void TooLong(std::string_view start);
 
-    std::string_view m_bytes;
-    Encoding m_encoding = Encoding::Ascii;
-    std::vector<Element> m_elements;
-    std::size_t m_vertexCount = 0;
-    std::size_t m_bodyStart = 0;
-    std::size_t m_headerLines = 0;
-    MeshFile m_mesh;
-
-    // Where reading is: the line, in the header and in "ascii" data; the
-    // byte, and the element and its instance, in binary data.
+    PlyHeader m_header;
+    bool m_formatRead = false;
     std::size_t m_line = 0;
-    std::size_t m_at = 0;
-    const Element* m_element = nullptr;
-    std::size_t m_instance = 0;
     std::vector<std::string_view> m_tokens;
 };
 
-void PlyParser::Fail(const std::string& what) const {
-    if (m_encoding != Encoding::Ascii && m_element) {
-        throw MeshFileError(0,
-                            m_element->name + " " + std::to_string(m_instance + 1) + ": " + what);
-    }
-    throw MeshFileError(m_line, what);
-}
-
-void PlyParser::Truncated(const Element& element, std::size_t read) const {
-    throw MeshFileError(element.line, "truncated: this line announces " +
-                                          Instances(element.count, element.name) +
-                                          ", the data ends after " + std::to_string(read));
-}
-
-void PlyParser::ReadHeader() {
-    bool ended = false;
-    bool formatRead = false;
+PlyHeader HeaderParser::Read(ByteStream& bytes) {
+    // The window holds the whole header, which is taken once it has ended.
     std::size_t at = 0;
-    while (!ended) {
-        if (at == m_bytes.size()) {
+    for (bool more = true; more;) {
+        std::string_view window = bytes.Window();
+        std::size_t end;
+        for (std::size_t searched = at;
+             (end = window.find('\n', searched)) == std::string_view::npos &&
+             window.size() <= kLongestPlyHeader && !bytes.Ended();
+             window = bytes.Window()) {
+            searched = window.size();
+            bytes.Fill(window.size() + 1);
+        }
+        if (end == std::string_view::npos ? window.size() > kLongestPlyHeader
+                                          : end >= kLongestPlyHeader) {
+            TooLong(window.substr(at, kLongestPlyHeader - at));
+        }
+        if (at == window.size()) {
             throw MeshFileError(m_line, m_line == 0
                                             ? "not a PLY file: its first line must be \"ply\""
                                             : "the header ends without an \"end_header\" line");
         }
-        std::size_t end = m_bytes.find('\n', at);
-        std::string_view line = m_bytes.substr(at, end == std::string_view::npos ? end : end - at);
-        at = end == std::string_view::npos ? m_bytes.size() : end + 1;
-        ++m_line;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (auto fault = FindTextFault(line)) {
-            throw MeshFileError(m_line, fault->what + ": the header must be text, up to a line "
-                                                      "\"end_header\"");
-        }
-        SplitTokens(line, m_tokens);
-        if (m_line == 1) {
-            if (m_tokens.size() != 1 || m_tokens[0] != "ply") {
-                throw MeshFileError(1, "not a PLY file: its first line must be \"ply\"");
-            }
-            continue;
-        }
-        if (m_tokens.empty()) {
-            continue;
-        }
-        const std::string_view keyword = m_tokens[0];
-        if (keyword == "format") {
-            if (formatRead || !m_elements.empty()) {
-                throw MeshFileError(m_line, "the format line must come once, before the elements");
-            }
-            if (m_tokens.size() != 3) {
-                throw MeshFileError(m_line, "the format line needs a format and a version");
-            }
-            if (m_tokens[1] == "ascii") {
-                m_encoding = Encoding::Ascii;
-            } else if (m_tokens[1] == "binary_little_endian") {
-                m_encoding = Encoding::LittleEndian;
-            } else if (m_tokens[1] == "binary_big_endian") {
-                m_encoding = Encoding::BigEndian;
-            } else {
-                throw MeshFileError(m_line, Quoted(m_tokens[1]) +
-                                                " is not a format: ascii, binary_little_endian or "
-                                                "binary_big_endian");
-            }
-            if (m_tokens[2] != "1.0") {
-                throw MeshFileError(m_line, "version " + Quoted(m_tokens[2]) +
-                                                " cannot be read, only version 1.0");
-            }
-            formatRead = true;
-        } else if (keyword == "end_header") {
-            if (!formatRead) {
-                throw MeshFileError(m_line, "the header has no format line");
-            }
-            ended = true;
-        } else {
-            ReadHeaderLine();
-        }
+        std::string_view line = window.substr(at, end == std::string_view::npos ? end : end - at);
+        at = end == std::string_view::npos ? window.size() : end + 1;
+        more = ReadLine(line);
     }
-    m_headerLines = m_line;
-    m_bodyStart = at;
+    bytes.Take(at);
+    m_header.lines = m_line;
+    AssignRoles();
+    return std::move(m_header);
 }
 
-void PlyParser::ReadHeaderLine() {
+// The line that the header's bound cuts, whose start is `start`.
+void HeaderParser::TooLong(std::string_view start) {
+    ++m_line;
+    // A character of several bytes may stand cut at the bound.
+    if (auto fault =
+            FindTextFault(start.substr(0, start.size() - std::min<std::size_t>(start.size(), 3)))) {
+        throw MeshFileError(m_line, fault->what + ": the header must be text, up to a line "
+                                                  "\"end_header\"");
+    }
+    if (m_line == 1) {
+        throw MeshFileError(1, "not a PLY file: its first line must be \"ply\"");
+    }
+    throw MeshFileError(m_line, "the header goes on past its first " +
+                                    std::to_string(kLongestPlyHeader >> 20) +
+                                    " MB without an \"end_header\" line");
+}
+
+bool HeaderParser::ReadLine(std::string_view line) {
+    ++m_line;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (auto fault = FindTextFault(line)) {
+        throw MeshFileError(m_line, fault->what + ": the header must be text, up to a line "
+                                                  "\"end_header\"");
+    }
+    SplitTokens(line, m_tokens);
+    if (m_line == 1) {
+        if (m_tokens.size() != 1 || m_tokens[0] != "ply") {
+            throw MeshFileError(1, "not a PLY file: its first line must be \"ply\"");
+        }
+        return true;
+    }
+    if (m_tokens.empty()) {
+        return true;
+    }
+    const std::string_view keyword = m_tokens[0];
+    if (keyword == "format") {
+        if (m_formatRead || !m_header.elements.empty()) {
+            throw MeshFileError(m_line, "the format line must come once, before the elements");
+        }
+        if (m_tokens.size() != 3) {
+            throw MeshFileError(m_line, "the format line needs a format and a version");
+        }
+        if (m_tokens[1] == "ascii") {
+            m_header.encoding = Encoding::Ascii;
+        } else if (m_tokens[1] == "binary_little_endian") {
+            m_header.encoding = Encoding::LittleEndian;
+        } else if (m_tokens[1] == "binary_big_endian") {
+            m_header.encoding = Encoding::BigEndian;
+        } else {
+            throw MeshFileError(m_line, Quoted(m_tokens[1]) +
+                                            " is not a format: ascii, binary_little_endian or "
+                                            "binary_big_endian");
+        }
+        if (m_tokens[2] != "1.0") {
+            throw MeshFileError(m_line, "version " + Quoted(m_tokens[2]) +
+                                            " cannot be read, only version 1.0");
+        }
+        m_formatRead = true;
+        return true;
+    }
+    if (keyword == "end_header") {
+        if (!m_formatRead) {
+            throw MeshFileError(m_line, "the header has no format line");
+        }
+        return false;
+    }
+    ReadHeaderLine();
+    return true;
+}
+
+void HeaderParser::ReadHeaderLine() {
     const std::string_view keyword = m_tokens[0];
     if (keyword == "comment" || keyword == "obj_info") {
         return;
@@ -280,9 +286,9 @@ void PlyParser::ReadHeaderLine() {
         }
         Element element;
         element.name = std::string(m_tokens[1]);
-        element.count = static_cast<std::size_t>(count);
+        element.count = static_cast<std::uint64_t>(count);
         element.line = m_line;
-        m_elements.push_back(std::move(element));
+        m_header.elements.push_back(std::move(element));
         return;
     }
     if (keyword == "property") {
@@ -293,8 +299,8 @@ void PlyParser::ReadHeaderLine() {
                                                   "comment, obj_info or end_header");
 }
 
-void PlyParser::ReadProperty() {
-    if (m_elements.empty()) {
+void HeaderParser::ReadProperty() {
+    if (m_header.elements.empty()) {
         throw MeshFileError(m_line, "a property before any element");
     }
     auto typeNamed = [&](std::string_view name) {
@@ -323,13 +329,13 @@ void PlyParser::ReadProperty() {
         property.type = typeNamed(m_tokens[1]);
         property.name = std::string(m_tokens[2]);
     }
-    m_elements.back().properties.push_back(std::move(property));
+    m_header.elements.back().properties.push_back(std::move(property));
 }
 
-void PlyParser::AssignRoles() {
+void HeaderParser::AssignRoles() {
     Element* vertices = nullptr;
     Element* faces = nullptr;
-    for (Element& element : m_elements) {
+    for (Element& element : m_header.elements) {
         for (auto [name, found] : {std::pair{"vertex", &vertices}, std::pair{"face", &faces}}) {
             if (element.name != name) {
                 continue;
@@ -346,10 +352,10 @@ void PlyParser::AssignRoles() {
     if (!vertices) {
         throw MeshFileError(0, "the file has faces but no \"vertex\" element");
     }
-    if (vertices->count > static_cast<std::size_t>(INT_MAX)) {
+    if (vertices->count > static_cast<std::uint64_t>(INT_MAX)) {
         throw MeshFileError(vertices->line, "more than " + std::to_string(INT_MAX) + " vertices");
     }
-    m_vertexCount = vertices->count;
+    m_header.vertexCount = static_cast<std::size_t>(vertices->count);
     const std::pair<const char*, Role> axes[] = {{"x", Role::X}, {"y", Role::Y}, {"z", Role::Z}};
     for (const auto& axis : axes) {
         const char* name = axis.first;
@@ -382,7 +388,79 @@ void PlyParser::AssignRoles() {
     throw MeshFileError(faces->line, "the \"face\" element has no list \"vertex_indices\"");
 }
 
-void PlyParser::TakeValue(const Property& property, double value, std::array<double, 3>& position) {
+// The mesh that the data makes, and what its readers share: where reading
+// is, for messages, and the taking of values and corners.
+class PlyData {
+public:
+    // With the number of the data's bytes, where it is known.
+    PlyData(const PlyHeader& header, std::optional<std::uint64_t> dataSize);
+
+    static void TakeValue(const Property& property, double value, std::array<double, 3>& position);
+    void TakeCorners(double count);
+    // Reading a corner is the most frequent step: its failure is apart.
+    void TakeCorner(double index) {
+        if (!(index >= 0 && index < static_cast<double>(m_header.vertexCount)) ||
+            index != std::floor(index)) {
+            RefuseCorner(index);
+        }
+        mesh.polygonVertices.push_back(static_cast<int>(index));
+    }
+    [[noreturn]] void Fail(const std::string& what) const;
+    [[noreturn]] void Truncated(const Element& element, std::uint64_t read) const;
+
+    MeshFile mesh;
+    // Where reading is: the line, in "ascii" data; the element and its
+    // instance, in binary data.
+    std::size_t line = 0;
+    const Element* element = nullptr;
+    std::uint64_t instance = 0;
+
+private:
+    [[noreturn]] void RefuseCorner(double index) const;
+
+    const PlyHeader& m_header;
+};
+
+// Sizes the mesh for the data, when its size is known: every value takes at
+// least a byte of binary data, or two bytes of text ("0 "), so reserving no
+// more than the data can hold bounds memory by its size, whatever the counts
+// say.
+PlyData::PlyData(const PlyHeader& header, std::optional<std::uint64_t> dataSize)
+    : m_header(header) {
+    if (!dataSize) {
+        return;
+    }
+    for (const Element& declared : m_header.elements) {
+        std::uint64_t least = 0;
+        for (const Property& property : declared.properties) {
+            least += m_header.encoding == Encoding::Ascii
+                         ? 2
+                         : SizeOf(property.isList ? property.countType : property.type);
+        }
+        const auto most =
+            static_cast<std::size_t>(least == 0 ? 0 : std::min(declared.count, *dataSize / least));
+        if (declared.isFaces) {
+            mesh.polygonSizes.reserve(most);
+        } else if (declared.name == "vertex") {
+            mesh.positions.reserve(most);
+        }
+    }
+}
+
+void PlyData::Fail(const std::string& what) const {
+    if (element) {
+        throw MeshFileError(0, element->name + " " + std::to_string(instance + 1) + ": " + what);
+    }
+    throw MeshFileError(line, what);
+}
+
+void PlyData::Truncated(const Element& truncated, std::uint64_t read) const {
+    throw MeshFileError(truncated.line, "truncated: this line announces " +
+                                            Instances(truncated.count, truncated.name) +
+                                            ", the data ends after " + std::to_string(read));
+}
+
+void PlyData::TakeValue(const Property& property, double value, std::array<double, 3>& position) {
     switch (property.role) {
     case Role::X:
         position[0] = value;
@@ -398,256 +476,338 @@ void PlyParser::TakeValue(const Property& property, double value, std::array<dou
     }
 }
 
-void PlyParser::TakeCorners(double count) {
+void PlyData::TakeCorners(double count) {
     if (count < 1) {
         Fail("a face needs at least one corner, this one has 0");
     }
     if (count > INT_MAX) {
         Fail("a face of more than " + std::to_string(INT_MAX) + " corners");
     }
-    m_mesh.polygonSizes.push_back(static_cast<int>(count));
+    mesh.polygonSizes.push_back(static_cast<int>(count));
 }
 
-void PlyParser::RefuseCorner(double index) const {
-    if (!(index >= 0 && index < static_cast<double>(m_vertexCount))) {
+void PlyData::RefuseCorner(double index) const {
+    const std::size_t vertices = m_header.vertexCount;
+    if (!(index >= 0 && index < static_cast<double>(vertices))) {
         Fail("vertex index " + NumberText(index) + " is out of range: the file has " +
-             std::to_string(m_vertexCount) + (m_vertexCount == 1 ? " vertex" : " vertices") +
+             std::to_string(vertices) + (vertices == 1 ? " vertex" : " vertices") +
              ", counted from 0");
     }
     Fail("vertex index " + NumberText(index) + " is not a whole number");
 }
 
-double PlyParser::AsciiValue(std::size_t at, ScalarType type) {
+bool EveryLineMayEnd(std::string_view) {
+    return true;
+}
+
+// "ascii" data, one element a line, read block by block.
+class AsciiData final : public TextMeshReader {
+public:
+    AsciiData(const PlyHeader& header, std::optional<std::uint64_t> dataSize)
+        : m_header(header), m_data(header, dataSize) {
+        SkipElementsWithoutLines();
+    }
+
+    void Read(const TextBlock& block) override;
+    MeshFile Finish() override;
+    std::vector<std::string> Warnings() const override { return m_data.mesh.warnings; }
+    bool Done() const override { return m_done; }
+
+private:
+    void ReadElement(const Element& element);
+    double Value(std::size_t at, ScalarType type);
+    // Moves on to the next element with lines, if the current one has none.
+    void SkipElementsWithoutLines();
+
+    const PlyHeader& m_header;
+    PlyData m_data;
+    // The element read, and its instance.
+    std::size_t m_element = 0;
+    std::uint64_t m_instance = 0;
+    bool m_done = false;
+    std::vector<std::string_view> m_tokens;
+};
+
+void AsciiData::SkipElementsWithoutLines() {
+    const std::vector<Element>& elements = m_header.elements;
+    while (m_element < elements.size() &&
+           (elements[m_element].properties.empty() || m_instance == elements[m_element].count)) {
+        ++m_element;
+        m_instance = 0;
+    }
+}
+
+void AsciiData::Read(const TextBlock& block) {
+    LineWalker lines(block.text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        SplitTokens(line, m_tokens);
+        if (m_tokens.empty()) {
+            continue;
+        }
+        m_data.line = block.firstLine + lines.LineNumber() - 1;
+        if (m_element == m_header.elements.size()) {
+            m_data.mesh.warnings.push_back("line " + std::to_string(m_data.line) +
+                                           ": text after the last element skipped");
+            m_done = true;
+            return;
+        }
+        ReadElement(m_header.elements[m_element]);
+        ++m_instance;
+        SkipElementsWithoutLines();
+    }
+}
+
+MeshFile AsciiData::Finish() {
+    if (m_element < m_header.elements.size()) {
+        m_data.Truncated(m_header.elements[m_element], m_instance);
+    }
+    m_data.mesh.objects.push_back({"", 0, m_data.mesh.polygonSizes.size()});
+    return std::move(m_data.mesh);
+}
+
+double AsciiData::Value(std::size_t at, ScalarType type) {
     if (IsInteger(type)) {
         long long value;
         if (!ParseInteger(m_tokens[at], value)) {
-            Fail(Quoted(m_tokens[at]) + " is not an integer");
+            m_data.Fail(Quoted(m_tokens[at]) + " is not an integer");
         }
         auto [low, high] = RangeOf(type);
         if (value < low || value > high) {
-            Fail(std::to_string(value) + " is out of the range of its type, " +
-                 std::to_string(low) + " to " + std::to_string(high));
+            m_data.Fail(std::to_string(value) + " is out of the range of its type, " +
+                        std::to_string(low) + " to " + std::to_string(high));
         }
         return static_cast<double>(value);
     }
     double value;
     if (!ParseNumber(m_tokens[at], value)) {
-        Fail(Quoted(m_tokens[at]) + " is not a number");
+        m_data.Fail(Quoted(m_tokens[at]) + " is not a number");
     }
     return value;
 }
 
-void PlyParser::ReadAsciiElement(const Element& element) {
+void AsciiData::ReadElement(const Element& element) {
     std::array<double, 3> position{};
     std::size_t at = 0;
     auto missing = [&](const Property& property) {
-        Fail("the line ends before the property \"" + property.name + "\" of element \"" +
-             element.name + "\"");
+        m_data.Fail("the line ends before the property \"" + property.name + "\" of element \"" +
+                    element.name + "\"");
     };
     for (const Property& property : element.properties) {
         if (at == m_tokens.size()) {
             missing(property);
         }
         if (!property.isList) {
-            TakeValue(property, AsciiValue(at++, property.type), position);
+            PlyData::TakeValue(property, Value(at++, property.type), position);
             continue;
         }
-        const double count = AsciiValue(at++, property.countType);
+        const double count = Value(at++, property.countType);
         if (count < 0 || count != std::floor(count)) {
-            Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) + " values");
+            m_data.Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) +
+                        " values");
         }
         if (count > static_cast<double>(m_tokens.size() - at)) {
-            Fail("the list \"" + property.name + "\" announces " +
-                 std::to_string(static_cast<long long>(count)) + " values, the line has " +
-                 std::to_string(m_tokens.size() - at));
+            m_data.Fail("the list \"" + property.name + "\" announces " +
+                        std::to_string(static_cast<long long>(count)) + " values, the line has " +
+                        std::to_string(m_tokens.size() - at));
         }
         if (property.role == Role::Corners) {
-            TakeCorners(count);
+            m_data.TakeCorners(count);
         }
         const auto values = static_cast<std::size_t>(count);
         for (std::size_t k = 0; k < values; ++k) {
-            const double value = AsciiValue(at++, property.type);
+            const double value = Value(at++, property.type);
             if (property.role == Role::Corners) {
-                TakeCorner(value);
+                m_data.TakeCorner(value);
             }
         }
     }
     if (at < m_tokens.size()) {
         const std::size_t extra = m_tokens.size() - at;
-        Fail(std::to_string(extra) + (extra == 1 ? " value" : " values") + " more than element \"" +
-             element.name + "\" declares");
+        m_data.Fail(std::to_string(extra) + (extra == 1 ? " value" : " values") +
+                    " more than element \"" + element.name + "\" declares");
     }
     if (element.isFaces) {
-        AddPolygonLine(m_mesh, m_line);
+        AddPolygonLine(m_data.mesh, m_data.line);
     } else if (element.name == "vertex") {
-        m_mesh.positions.push_back(position);
+        m_data.mesh.positions.push_back(position);
     }
 }
 
-void PlyParser::ReadAscii() {
-    const std::string_view body = m_bytes.substr(m_bodyStart);
-    if (auto fault = FindTextFault(body)) {
-        const std::size_t line =
-            m_headerLines + 1 +
-            static_cast<std::size_t>(std::count(body.begin(), body.begin() + fault->offset, '\n'));
-        throw MeshFileError(line, fault->what + ": an ascii PLY file must be text");
+// Binary data, element by element, taken from the stream as each value
+// needs it.
+class BinaryData {
+public:
+    BinaryData(const PlyHeader& header, ByteStream& bytes, std::optional<std::uint64_t> dataSize)
+        : m_header(header), m_data(header, dataSize), m_bytes(bytes),
+          m_order(header.encoding == Encoding::LittleEndian ? ByteOrder::Little : ByteOrder::Big) {}
+    MeshFile Read();
+    std::vector<std::string> Warnings() const { return m_data.mesh.warnings; }
+
+private:
+    void ReadFixedSize(const Element& element, std::size_t recordSize);
+    void ReadRecords(const Element& element);
+    // The next value of the type, taken; the element is truncated after
+    // `read` instances when the bytes end first.
+    double Take(ScalarType type, std::uint64_t read) {
+        const std::size_t size = SizeOf(type);
+        if (!m_bytes.Fill(size)) {
+            m_data.Truncated(*m_data.element, read);
+        }
+        const double value = LoadScalar(m_bytes.At(), type, m_order);
+        m_bytes.Take(size);
+        return value;
     }
-    LineWalker lines(body);
-    auto nextTokens = [&] {
-        std::string_view line;
-        while (lines.Next(line)) {
-            SplitTokens(line, m_tokens);
-            if (!m_tokens.empty()) {
-                m_line = m_headerLines + lines.LineNumber();
-                return true;
+
+    const PlyHeader& m_header;
+    PlyData m_data;
+    ByteStream& m_bytes;
+    ByteOrder m_order;
+};
+
+// Elements without lists: their records, all of one size, read a window's
+// worth at a time; other elements than the vertices passed over.
+void BinaryData::ReadFixedSize(const Element& element, std::size_t recordSize) {
+    if (element.name != "vertex") {
+        const std::uint64_t start = m_bytes.Taken();
+        const std::uint64_t bytes =
+            element.count > UINT64_MAX / recordSize ? UINT64_MAX : element.count * recordSize;
+        if (!m_bytes.Skip(bytes)) {
+            m_data.Truncated(element, (m_bytes.Taken() - start) / recordSize);
+        }
+        return;
+    }
+    for (std::uint64_t k = 0; k < element.count;) {
+        if (!m_bytes.Fill(recordSize)) {
+            m_data.Truncated(element, k);
+        }
+        const auto records = static_cast<std::size_t>(
+            std::min<std::uint64_t>(element.count - k, m_bytes.Held() / recordSize));
+        const unsigned char* at = m_bytes.At();
+        for (std::size_t n = 0; n < records; ++n) {
+            std::array<double, 3> position{};
+            for (const Property& property : element.properties) {
+                PlyData::TakeValue(property, LoadScalar(at, property.type, m_order), position);
+                at += SizeOf(property.type);
+            }
+            m_data.mesh.positions.push_back(position);
+        }
+        m_bytes.Take(records * recordSize);
+        k += records;
+    }
+}
+
+void BinaryData::ReadRecords(const Element& element) {
+    for (std::uint64_t k = 0; k < element.count; ++k) {
+        m_data.instance = k;
+        std::array<double, 3> position{};
+        for (const Property& property : element.properties) {
+            if (!property.isList) {
+                PlyData::TakeValue(property, Take(property.type, k), position);
+                continue;
+            }
+            const double count = Take(property.countType, k);
+            if (count < 0 || count != std::floor(count)) {
+                m_data.Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) +
+                            " values");
+            }
+            const std::size_t valueSize = SizeOf(property.type);
+            if (property.role != Role::Corners) {
+                // Past 2^64 bytes, no data holds the list.
+                const bool endless = count >= 0x1p64 / static_cast<double>(valueSize);
+                if (!m_bytes.Skip(endless ? UINT64_MAX
+                                          : static_cast<std::uint64_t>(count) * valueSize)) {
+                    m_data.Truncated(element, k);
+                }
+                continue;
+            }
+            m_data.TakeCorners(count);
+            for (auto left = static_cast<std::size_t>(count); left > 0;) {
+                if (!m_bytes.Fill(valueSize)) {
+                    m_data.Truncated(element, k);
+                }
+                const std::size_t run = std::min(left, m_bytes.Held() / valueSize);
+                const unsigned char* at = m_bytes.At();
+                for (std::size_t n = 0; n < run; ++n, at += valueSize) {
+                    m_data.TakeCorner(LoadScalar(at, property.type, m_order));
+                }
+                m_bytes.Take(run * valueSize);
+                left -= run;
             }
         }
-        return false;
-    };
-    for (const Element& element : m_elements) {
-        if (element.properties.empty()) {
+        if (element.isFaces) {
+            AddPolygonLine(m_data.mesh, k + 1);
+        } else if (element.name == "vertex") {
+            m_data.mesh.positions.push_back(position);
+        }
+    }
+}
+
+MeshFile BinaryData::Read() {
+    for (const Element& element : m_header.elements) {
+        m_data.element = &element;
+        m_data.instance = 0;
+        const bool fixedSize = std::none_of(element.properties.begin(), element.properties.end(),
+                                            [](const Property& p) { return p.isList; });
+        if (!fixedSize) {
+            ReadRecords(element);
             continue;
         }
-        for (std::size_t k = 0; k < element.count; ++k) {
-            if (!nextTokens()) {
-                Truncated(element, k);
-            }
-            ReadAsciiElement(element);
-        }
-    }
-    if (nextTokens()) {
-        m_mesh.warnings.push_back("line " + std::to_string(m_line) +
-                                  ": text after the last element skipped");
-    }
-}
-
-void PlyParser::ReadBinaryElement(const Element& element) {
-    const ByteOrder order =
-        m_encoding == Encoding::LittleEndian ? ByteOrder::Little : ByteOrder::Big;
-    const auto* data = reinterpret_cast<const unsigned char*>(m_bytes.data());
-    const std::size_t size = m_bytes.size();
-    m_element = &element;
-    const bool fixedSize = std::none_of(element.properties.begin(), element.properties.end(),
-                                        [](const Property& p) { return p.isList; });
-    if (fixedSize) {
         std::size_t recordSize = 0;
         for (const Property& property : element.properties) {
             recordSize += SizeOf(property.type);
         }
-        if (recordSize == 0) {
-            return;
-        }
-        const std::size_t whole = (size - m_at) / recordSize;
-        if (whole < element.count) {
-            Truncated(element, whole);
-        }
-        if (element.name != "vertex") {
-            m_at += element.count * recordSize;
-            return;
-        }
-        for (std::size_t k = 0; k < element.count; ++k) {
-            std::array<double, 3> position{};
-            for (const Property& property : element.properties) {
-                TakeValue(property, LoadScalar(data + m_at, property.type, order), position);
-                m_at += SizeOf(property.type);
-            }
-            m_mesh.positions.push_back(position);
-        }
-        return;
-    }
-    for (std::size_t k = 0; k < element.count; ++k) {
-        m_instance = k;
-        std::array<double, 3> position{};
-        for (const Property& property : element.properties) {
-            const std::size_t countSize = property.isList ? SizeOf(property.countType) : 0;
-            if (size - m_at < countSize) {
-                Truncated(element, k);
-            }
-            double count = 1;
-            if (property.isList) {
-                count = LoadScalar(data + m_at, property.countType, order);
-                m_at += countSize;
-                if (count < 0 || count != std::floor(count)) {
-                    Fail("the list \"" + property.name + "\" cannot have " + NumberText(count) +
-                         " values");
-                }
-            }
-            const std::size_t valueSize = SizeOf(property.type);
-            if (count > static_cast<double>((size - m_at) / valueSize)) {
-                Truncated(element, k);
-            }
-            if (property.role == Role::Corners) {
-                TakeCorners(count);
-                for (auto n = static_cast<std::size_t>(count); n > 0; --n) {
-                    TakeCorner(LoadScalar(data + m_at, property.type, order));
-                    m_at += valueSize;
-                }
-            } else if (!property.isList) {
-                TakeValue(property, LoadScalar(data + m_at, property.type, order), position);
-                m_at += valueSize;
-            } else {
-                m_at += static_cast<std::size_t>(count) * valueSize;
-            }
-        }
-        if (element.isFaces) {
-            AddPolygonLine(m_mesh, k + 1);
-        } else if (element.name == "vertex") {
-            m_mesh.positions.push_back(position);
+        if (recordSize > 0) {
+            ReadFixedSize(element, recordSize);
         }
     }
-}
-
-void PlyParser::ReadBinary() {
-    m_at = m_bodyStart;
-    for (const Element& element : m_elements) {
-        ReadBinaryElement(element);
+    m_data.element = nullptr;
+    // The bytes after the last element are counted where their number is
+    // known, and otherwise only seen to be there.
+    const std::optional<std::uint64_t> size = m_bytes.Size();
+    if (size && *size > m_bytes.Taken()) {
+        m_data.mesh.warnings.push_back(std::to_string(*size - m_bytes.Taken()) +
+                                       " bytes after the last element skipped");
+    } else if (!size && m_bytes.Fill(1)) {
+        m_data.mesh.warnings.push_back("bytes after the last element skipped, unread");
     }
-    m_element = nullptr;
-    if (m_at < m_bytes.size()) {
-        m_mesh.warnings.push_back(std::to_string(m_bytes.size() - m_at) +
-                                  " bytes after the last element skipped");
-    }
-    m_mesh.numbersFaces = true;
-}
-
-void PlyParser::ReserveForData() {
-    // Every value takes at least a byte of binary data, or two bytes of text
-    // ("0 "), so reserving no more than the data can hold bounds memory by
-    // the file's size, whatever the counts say.
-    const std::size_t dataSize = m_bytes.size() - m_bodyStart;
-    for (const Element& element : m_elements) {
-        std::size_t least = 0;
-        for (const Property& property : element.properties) {
-            least += m_encoding == Encoding::Ascii
-                         ? 2
-                         : SizeOf(property.isList ? property.countType : property.type);
-        }
-        const std::size_t most = least == 0 ? 0 : std::min(element.count, dataSize / least);
-        if (element.isFaces) {
-            m_mesh.polygonSizes.reserve(most);
-        } else if (element.name == "vertex") {
-            m_mesh.positions.reserve(most);
-        }
-    }
-}
-
-MeshFile PlyParser::Parse() {
-    ReadHeader();
-    AssignRoles();
-    ReserveForData();
-    if (m_encoding == Encoding::Ascii) {
-        ReadAscii();
-    } else {
-        ReadBinary();
-    }
-    m_mesh.objects.push_back({"", 0, m_mesh.polygonSizes.size()});
-    return std::move(m_mesh);
+    m_data.mesh.numbersFaces = true;
+    m_data.mesh.objects.push_back({"", 0, m_data.mesh.polygonSizes.size()});
+    return std::move(m_data.mesh);
 }
 
 } // namespace
 
-MeshFile ReadPly(std::string_view bytes) {
-    return PlyParser(bytes).Parse();
+MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options) {
+    try {
+        const PlyHeader header = HeaderParser().Read(bytes);
+        std::optional<std::uint64_t> dataSize = bytes.Size();
+        if (dataSize) {
+            dataSize = *dataSize - std::min(*dataSize, bytes.Taken());
+        }
+        if (header.encoding == Encoding::Ascii) {
+            AsciiData reader(header, dataSize);
+            TextBlocks blocks(bytes, header.lines, "an ascii PLY file must be text", options,
+                              EveryLineMayEnd);
+            return ReadTextMesh(blocks, reader);
+        }
+        BinaryData data(header, bytes, dataSize);
+        try {
+            return data.Read();
+        } catch (const MeshFileError& error) {
+            throw MeshFileError(error.Line(), error.what(), data.Warnings());
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory([&] { return data.Warnings(); });
+        }
+    } catch (const std::bad_alloc&) {
+        // Before any data: no warnings yet.
+        throw OutOfMemory([] { return std::vector<std::string>(); });
+    }
+}
+
+MeshFile ReadPly(std::string_view bytes, const ReadingOptions& options) {
+    ByteStream stream(bytes, options.blockBytes);
+    return ReadPly(stream, options);
 }
 
 } // namespace tessarin_host

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "byte_stream.h"
 #include "mesh_file.h"
 
 namespace tessarin_host {
@@ -11,6 +12,13 @@ namespace tessarin_host {
 // elements with their properties, up to "end_header"), then the elements'
 // data in the order the header declares them, as text ("ascii", one element
 // a line) or binary ("binary_little_endian", "binary_big_endian").
+//
+// The bytes are taken as the reading needs them: the header line by line,
+// at most kLongestPlyHeader of it; "ascii" data in blocks of whole lines as
+// `options` asks (see ReadingOptions); binary data element by element, in
+// the stream's pieces. Nothing after the last element is read but what
+// shows that there is something: the first line with values after it, or
+// its first byte, is skipped with a warning, and the reading ends there.
 //
 // The "vertex" element's "x", "y" and "z" properties, of any scalar type,
 // give the positions; the "face" element's list "vertex_indices" (or
@@ -31,7 +39,14 @@ namespace tessarin_host {
 // a number outside its type, a line with more or fewer values than its
 // element declares, data that ends before the counts that the header
 // announces, a face without corners, an index that names no vertex, a text
-// header (or "ascii" data) that is not text, and a file without any face.
-MeshFile ReadPly(std::string_view bytes);
+// header (or "ascii" data) that is not text, a header longer than
+// kLongestPlyHeader, and a file without any face; the error carries the
+// warnings given before it.
+MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options);
+MeshFile ReadPly(std::string_view bytes, const ReadingOptions& options = {});
+
+// The most that a header may hold, its end included: headers hold a few
+// lines, and an endless first line ends here.
+inline constexpr std::size_t kLongestPlyHeader = std::size_t{1} << 20;
 
 } // namespace tessarin_host

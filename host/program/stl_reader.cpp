@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "byte_order.h"
-#include "text_encoding.h"
+#include "text_blocks.h"
+#include "text_mesh_reading.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
@@ -15,6 +17,11 @@ namespace {
 constexpr std::size_t kHeaderSize = 80;
 constexpr std::size_t kRecordSize = 50; // a normal, three corners, two attribute bytes
 constexpr std::size_t kFirstRecord = kHeaderSize + 4;
+
+// What is looked at to tell ASCII from binary where the size does not tell:
+// binary data holds NUL bytes (a zero coordinate, the attribute bytes) in
+// its first few triangles, text none.
+constexpr std::size_t kLookAhead = std::size_t{64} << 10;
 
 // The bytes begin with the keyword "solid", after blanks if any.
 bool BeginsWithSolid(std::string_view bytes) {
@@ -33,39 +40,67 @@ MeshFile FinishedMesh(MeshFile mesh) {
     return mesh;
 }
 
-MeshFile ReadBinaryStl(std::string_view bytes, std::size_t count) {
-    MeshFile mesh;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + kFirstRecord;
-    if (count * 3 > static_cast<std::size_t>(INT_MAX)) {
+std::string BinarySizeOf(std::uint32_t count) {
+    return "a binary STL file of " + std::to_string(count) + " triangles takes " +
+           std::to_string(kFirstRecord + kRecordSize * std::uint64_t{count}) + " bytes";
+}
+
+// The triangles of a binary file, whose first record the stream holds in its
+// window; then, where the size was not known, a byte more to see that the
+// file ends there.
+MeshFile ReadBinaryStl(ByteStream& bytes, std::uint32_t count) {
+    if (std::uint64_t{count} * 3 > static_cast<std::uint64_t>(INT_MAX)) {
         throw MeshFileError(0, "more than " + std::to_string(INT_MAX) + " vertices");
     }
-    mesh.positions.resize(count * 3);
-    mesh.polygonSizes.assign(count, 3);
-    mesh.polygonVertices.resize(count * 3);
-    for (std::size_t k = 0; k < count; ++k) {
-        const unsigned char* record = data + k * kRecordSize;
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            std::array<double, 3>& position = mesh.positions[3 * k + corner];
-            for (std::size_t axis = 0; axis < 3; ++axis) {
-                position[axis] =
-                    LoadNumber<float>(record + 12 + 12 * corner + 4 * axis, ByteOrder::Little);
-            }
-            mesh.polygonVertices[3 * k + corner] = static_cast<int>(3 * k + corner);
+    const std::optional<std::uint64_t> size = bytes.Size();
+    bytes.Take(kFirstRecord);
+    MeshFile mesh;
+    if (size) {
+        mesh.positions.reserve(std::size_t{count} * 3);
+        mesh.polygonVertices.reserve(std::size_t{count} * 3);
+        mesh.polygonSizes.reserve(count);
+        mesh.polygonLines.reserve(count);
+    }
+    for (std::size_t k = 0; k < count;) {
+        if (!bytes.Fill(kRecordSize)) {
+            throw MeshFileError(0, BinarySizeOf(count) + ", this one has " +
+                                       std::to_string(bytes.Taken() + bytes.Held()));
         }
+        const std::size_t records = std::min<std::size_t>(count - k, bytes.Held() / kRecordSize);
+        const unsigned char* record = bytes.At();
+        for (std::size_t n = 0; n < records; ++n, ++k, record += kRecordSize) {
+            for (std::size_t corner = 0; corner < 3; ++corner) {
+                std::array<double, 3> position;
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    position[axis] =
+                        LoadNumber<float>(record + 12 + 12 * corner + 4 * axis, ByteOrder::Little);
+                }
+                mesh.polygonVertices.push_back(static_cast<int>(mesh.positions.size()));
+                mesh.positions.push_back(position);
+            }
+            mesh.polygonSizes.push_back(3);
+            mesh.polygonLines.push_back(static_cast<std::uint32_t>(k + 1));
+        }
+        bytes.Take(records * kRecordSize);
+    }
+    if (!size && bytes.Fill(1)) {
+        throw MeshFileError(0, BinarySizeOf(count) + ", this one has more");
     }
     mesh.numbersFaces = true;
-    mesh.polygonLines.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        mesh.polygonLines[k] = static_cast<std::uint32_t>(k + 1);
-    }
     mesh.objects.push_back({"", 0, count});
     return FinishedMesh(std::move(mesh));
 }
 
-class AsciiStlParser {
+bool EveryLineMayEnd(std::string_view) {
+    return true;
+}
+
+// ASCII text, read block by block.
+class AsciiStlReader final : public TextMeshReader {
 public:
-    explicit AsciiStlParser(std::string_view text) : m_lines(text) {}
-    MeshFile Parse();
+    void Read(const TextBlock& block) override;
+    MeshFile Finish() override;
+    std::vector<std::string> Warnings() const override { return {}; }
 
 private:
     enum class State { Outside, InSolid, InFacet, InLoop, AfterLoop };
@@ -76,7 +111,6 @@ private:
     double Number(std::size_t at) const;
     [[noreturn]] void Unexpected(const char* expected) const;
 
-    LineWalker m_lines;
     std::vector<std::string_view> m_tokens;
     MeshFile m_mesh;
     State m_state = State::Outside;
@@ -85,12 +119,12 @@ private:
     int m_loopVertices = 0;
 };
 
-void AsciiStlParser::Unexpected(const char* expected) const {
+void AsciiStlReader::Unexpected(const char* expected) const {
     throw MeshFileError(m_line,
                         std::string("expected ") + expected + ", found " + Quoted(m_tokens[0]));
 }
 
-double AsciiStlParser::Number(std::size_t at) const {
+double AsciiStlReader::Number(std::size_t at) const {
     double value;
     if (!ParseNumber(m_tokens[at], value)) {
         throw MeshFileError(m_line, Quoted(m_tokens[at]) + " is not a number");
@@ -99,7 +133,7 @@ double AsciiStlParser::Number(std::size_t at) const {
 }
 
 // The line is `keyword` and `tokens` tokens in all.
-void AsciiStlParser::Expect(const char* keyword, std::size_t tokens) {
+void AsciiStlReader::Expect(const char* keyword, std::size_t tokens) {
     if (m_tokens[0] != keyword) {
         Unexpected((std::string("\"") + keyword + "\"").c_str());
     }
@@ -110,7 +144,7 @@ void AsciiStlParser::Expect(const char* keyword, std::size_t tokens) {
     }
 }
 
-void AsciiStlParser::ReadVertex() {
+void AsciiStlReader::ReadVertex() {
     if (m_tokens[0] == "endloop") {
         if (m_loopVertices != 3) {
             throw MeshFileError(m_line, "a facet needs three vertices, this one has " +
@@ -132,7 +166,7 @@ void AsciiStlParser::ReadVertex() {
     ++m_loopVertices;
 }
 
-void AsciiStlParser::ReadLine(std::string_view line) {
+void AsciiStlReader::ReadLine(std::string_view line) {
     switch (m_state) {
     case State::Outside:
         if (m_tokens[0] != "solid") {
@@ -150,6 +184,10 @@ void AsciiStlParser::ReadLine(std::string_view line) {
         return;
     case State::InSolid:
         if (m_tokens[0] == "endsolid") {
+            // An empty solid makes no object.
+            if (m_mesh.objects.back().polygonCount == 0) {
+                m_mesh.objects.pop_back();
+            }
             m_state = State::Outside;
             return;
         }
@@ -184,61 +222,84 @@ void AsciiStlParser::ReadLine(std::string_view line) {
     }
 }
 
-MeshFile AsciiStlParser::Parse() {
+void AsciiStlReader::Read(const TextBlock& block) {
+    LineWalker lines(block.text);
     std::string_view line;
-    while (m_lines.Next(line)) {
+    while (lines.Next(line)) {
         SplitTokens(line, m_tokens);
         if (m_tokens.empty()) {
             continue;
         }
-        m_line = m_lines.LineNumber();
+        m_line = block.firstLine + lines.LineNumber() - 1;
         ReadLine(line);
     }
+}
+
+MeshFile AsciiStlReader::Finish() {
     if (m_state != State::Outside) {
         throw MeshFileError(m_solidLine, "truncated: the file ends inside the solid that begins "
                                          "on this line, before its \"endsolid\"");
     }
-    std::vector<FileObject> solids = std::move(m_mesh.objects);
-    for (FileObject& solid : solids) {
-        if (solid.polygonCount > 0) {
-            m_mesh.namesObjects = m_mesh.namesObjects || !solid.name.empty();
-            m_mesh.objects.push_back(std::move(solid));
-        }
+    for (const FileObject& solid : m_mesh.objects) {
+        m_mesh.namesObjects = m_mesh.namesObjects || !solid.name.empty();
     }
     return FinishedMesh(std::move(m_mesh));
 }
 
 } // namespace
 
-MeshFile ReadStl(std::string_view bytes) {
-    std::size_t count = 0;
-    if (bytes.size() >= kFirstRecord) {
-        count = LoadNumber<std::uint32_t>(
-            reinterpret_cast<const unsigned char*>(bytes.data()) + kHeaderSize, ByteOrder::Little);
-        // Text cannot pass for a binary file: its count would be made of
-        // text bytes, 0x09 or more each, which announces at least 151
-        // million triangles, some 7.5 GB.
-        if (bytes.size() == kFirstRecord + kRecordSize * static_cast<std::uint64_t>(count)) {
+MeshFile ReadStl(ByteStream& bytes, const ReadingOptions& options) {
+    bytes.Fill(kLookAhead);
+    const std::string_view start = bytes.Window().substr(0, kLookAhead);
+    const std::uint32_t count =
+        start.size() >= kFirstRecord
+            ? LoadNumber<std::uint32_t>(bytes.At() + kHeaderSize, ByteOrder::Little)
+            : 0;
+    const bool holdsNul = start.find('\0') != std::string_view::npos;
+    const auto readAscii = [&] {
+        AsciiStlReader reader;
+        TextBlocks blocks(bytes, 0, "an ASCII STL file must be text", options, EveryLineMayEnd);
+        return ReadTextMesh(blocks, reader);
+    };
+    try {
+        const std::optional<std::uint64_t> size = bytes.Size();
+        if (!size) {
+            // A pipe or a device, longer than the look-ahead.
+            if (BeginsWithSolid(start) && !holdsNul) {
+                return readAscii();
+            }
+            if (!holdsNul) {
+                throw MeshFileError(0, "not an STL file: it does not begin with \"solid\", as an "
+                                       "ASCII one does, and its first " +
+                                           std::to_string(kLookAhead >> 10) +
+                                           " KB hold no NUL byte, as a binary one's do");
+            }
             return ReadBinaryStl(bytes, count);
         }
-    }
-    if (BeginsWithSolid(bytes) && bytes.find('\0') == std::string_view::npos) {
-        if (auto fault = FindTextFault(bytes)) {
-            const std::size_t line = 1 + static_cast<std::size_t>(std::count(
-                                             bytes.begin(), bytes.begin() + fault->offset, '\n'));
-            throw MeshFileError(line, fault->what + ": an ASCII STL file must be text");
+        // Text cannot pass for a binary file: its count would be made of text
+        // bytes, 0x09 or more each, which announces at least 151 million
+        // triangles, some 7.5 GB.
+        if (*size >= kFirstRecord && *size == kFirstRecord + kRecordSize * std::uint64_t{count}) {
+            return ReadBinaryStl(bytes, count);
         }
-        return AsciiStlParser(bytes).Parse();
+        if (BeginsWithSolid(start) && !holdsNul) {
+            return readAscii();
+        }
+        if (*size < kFirstRecord) {
+            throw MeshFileError(0, "not an STL file: too short for a binary one (" +
+                                       std::to_string(*size) +
+                                       " bytes, 84 at least), and not text that begins with "
+                                       "\"solid\"");
+        }
+        throw MeshFileError(0, BinarySizeOf(count) + ", this one has " + std::to_string(*size));
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory([] { return std::vector<std::string>(); });
     }
-    if (bytes.size() < kFirstRecord) {
-        throw MeshFileError(0, "not an STL file: too short for a binary one (" +
-                                   std::to_string(bytes.size()) +
-                                   " bytes, 84 at least), and not text that begins with "
-                                   "\"solid\"");
-    }
-    throw MeshFileError(0, "a binary STL file of " + std::to_string(count) + " triangles takes " +
-                               std::to_string(kFirstRecord + kRecordSize * std::uint64_t{count}) +
-                               " bytes, this one has " + std::to_string(bytes.size()));
+}
+
+MeshFile ReadStl(std::string_view bytes, const ReadingOptions& options) {
+    ByteStream stream(bytes, options.blockBytes);
+    return ReadStl(stream, options);
 }
 
 } // namespace tessarin_host

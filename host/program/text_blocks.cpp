@@ -69,6 +69,25 @@ TextBlocks::TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAft
     m_readAhead = std::min(m_buffer.Size(), kFirstRead);
 }
 
+TextBlocks::TextBlocks(ByteStream& rest, std::size_t linesBefore, std::string_view notText,
+                       const ReadingOptions& options, MayCutAfter mayCutAfter)
+    : m_mayCutAfter(mayCutAfter), m_notText(notText),
+      m_blockBytes(std::max<std::size_t>(BlockBytes(options), 1)),
+      m_workers(ReadingThreads(options)), m_started(true), m_nextLine(linesBefore + 1) {
+    if (std::optional<std::string_view> memory = rest.RestInMemory()) {
+        m_text = *memory;
+        m_ended = true;
+        return;
+    }
+    const std::string_view held = rest.Window();
+    m_file = rest.File();
+    m_buffer = ByteBuffer(std::max({m_blockBytes, kSmallestBuffer, held.size()}));
+    std::memcpy(m_buffer.Data(), held.data(), held.size());
+    m_text = std::string_view(m_buffer.Data(), held.size());
+    m_ended = rest.Ended();
+    m_readAhead = std::min(m_buffer.Size(), kFirstRead);
+}
+
 // Moves the text not given yet to the front of the buffer and reads behind
 // it until the buffer is full or the file ends.
 void TextBlocks::Fill() {
@@ -187,7 +206,7 @@ bool TextBlocks::Next(TextBlock& block) {
     std::size_t lineEnds = check.lineEnds;
     if (check.fault) {
         m_fault =
-            MeshFileError(m_nextLine + lineEnds, check.fault->what + ": this is not a text file");
+            MeshFileError(m_nextLine + lineEnds, check.fault->what + ": " + std::string(m_notText));
         end = StatementStart(m_at + check.fault->offset);
         lineEnds = CountLineEnds(m_text.substr(m_at, end - m_at));
     } else if (m_fault) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_stream.h"
 #include "file_bytes.h"
 #include "mesh_file.h"
 #include "worker_threads.h"
@@ -38,13 +39,23 @@ public:
     // A file, read block by block into a buffer of a block's bytes, which
     // grows for a longer statement, up to kLongestStatement.
     TextBlocks(FileBytes& file, const ReadingOptions& options, MayCutAfter mayCutAfter);
+    // The rest of a text whose first `linesBefore` lines a reader took from
+    // the stream itself (a header), or whose start told its format: the
+    // bytes in its window first, then the rest of its memory or of its file,
+    // which the blocks read on; the stream is theirs from here on. The
+    // reader looked at the start itself, so no byte order mark is taken off
+    // and no lone carriage return is looked for. Bytes that are not text
+    // fail as "<what they are>: <notText>".
+    TextBlocks(ByteStream& rest, std::size_t linesBefore, std::string_view notText,
+               const ReadingOptions& options, MayCutAfter mayCutAfter);
 
     // The next block, without a byte order mark at the start of the text;
     // false at its end. Every block is text (UTF-8 without NUL bytes). When
     // the text has a fault, the blocks end with the statement before the one
     // that holds it, and the next call throws MeshFileError for it: bytes
-    // that are not text, or (for a file) a statement longer than
-    // kLongestStatement. A block stays valid until the next call.
+    // that are not text ("...: this is not a text file"), or (for a file) a
+    // statement longer than kLongestStatement. A block stays valid until
+    // the next call.
     bool Next(TextBlock& block);
 
     // True when the first line holds a carriage return that does not end it:
@@ -61,6 +72,8 @@ private:
     void LookAtFirstLine();
 
     MayCutAfter m_mayCutAfter;
+    // What follows the description of bytes that are not text.
+    std::string_view m_notText = "this is not a text file";
     std::size_t m_blockBytes;
     // Large blocks are checked in parts on them, and read on them.
     WorkerThreads m_workers;

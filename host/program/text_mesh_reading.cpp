@@ -7,7 +7,7 @@ namespace tessarin_host {
 MeshFile ReadTextMesh(TextBlocks& blocks, TextMeshReader& reader) {
     try {
         TextBlock block;
-        while (blocks.Next(block)) {
+        while (!reader.Done() && blocks.Next(block)) {
             reader.Read(block);
         }
         return reader.Finish();
@@ -19,15 +19,7 @@ MeshFile ReadTextMesh(TextBlocks& blocks, TextMeshReader& reader) {
         }
         throw MeshFileError(error.Line(), what, reader.Warnings());
     } catch (const std::bad_alloc&) {
-        const char* what =
-            sizeof(void*) < 8 ? "too large to read in a 32-bit process" : "out of memory";
-        std::vector<std::string> warnings;
-        try {
-            warnings = reader.Warnings();
-        } catch (const std::bad_alloc&) {
-            // The error without them, then.
-        }
-        throw MeshFileError(0, what, std::move(warnings));
+        throw OutOfMemory([&] { return reader.Warnings(); });
     }
 }
 

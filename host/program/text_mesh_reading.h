@@ -21,14 +21,16 @@ public:
     virtual MeshFile Finish() = 0;
     // The warnings given so far, for an error that ends the reading.
     virtual std::vector<std::string> Warnings() const = 0;
+    // True once the reader needs no more of the text: the blocks after are
+    // not read.
+    virtual bool Done() const { return false; }
 };
 
-// Reads the blocks, in order, with the reader: its mesh. Throws the first
-// fault (MeshFileError) with the warnings given before it; for a text whose
-// first line holds a lone carriage return, the message says that such line
-// ends are not read. Running out of memory is a MeshFileError too, "out of
-// memory", or in a 32-bit process, whose address space a mesh fills long
-// before memory runs out, "too large to read in a 32-bit process".
+// Reads the blocks, in order, with the reader, until they end or it is
+// done: its mesh. Throws the first fault (MeshFileError) with the warnings
+// given before it; for a text whose first line holds a lone carriage
+// return, the message says that such line ends are not read. Running out of
+// memory is a MeshFileError too, as OutOfMemory makes it.
 MeshFile ReadTextMesh(TextBlocks& blocks, TextMeshReader& reader);
 
 } // namespace tessarin_host

@@ -230,6 +230,21 @@ TEST(GltfReaderTest, PointsAndLinesAreSkippedWithAWarning) {
     EXPECT_EQ(PolygonPlace(mesh, 0), "/meshes/0/primitives/2");
 }
 
+TEST(GltfReaderTest, AFailureKeepsTheWarningsBeforeIt) {
+    GltfAsset asset;
+    asset.Mesh({{{"attributes", {{"POSITION", asset.Positions(kSquare)}}}, {"mode", 0}}});
+    try {
+        ReadGltf(asset.Text(), Folder());
+        ADD_FAILURE() << "read without complaint";
+    } catch (const MeshFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the file has no triangle, so there is nothing to examine");
+        EXPECT_EQ(error.Warnings(),
+                  std::vector<std::string>{"/meshes/0/primitives/0: a primitive of points "
+                                           "skipped: only triangles are examined"});
+    }
+}
+
 TEST(GltfReaderTest, PositionsOfEveryComponentTypeNormalizedAndSparseOnes) {
     struct PositionCase {
         const char* name;

@@ -3,8 +3,11 @@
 // error with the same line, whether the text is in memory or in a file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "mesh_file.h"
@@ -189,6 +192,122 @@ TEST(ReadingPiecesTest, RandomObjTextsReadTheSameInPieces) {
         ExpectSameInEveryCutting(text, MeshFormat::Obj);
         if (HasFailure()) {
             return;
+        }
+    }
+}
+
+std::string ReadExample(const char* name) {
+    std::ifstream in(std::filesystem::path(TESSARIN_EXAMPLES_DIR) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Little-endian binary data.
+template <typename T> void Put(std::string& bytes, T value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.append(raw, sizeof(T));
+}
+
+// Binary PLY data with a list that is skipped, an element of fixed size
+// that is skipped, and data after the last element.
+std::string BinaryPly() {
+    std::string bytes = "ply\nformat binary_little_endian 1.0\ncomment made by hand\n"
+                        "element vertex 4\nproperty float x\nproperty float y\n"
+                        "property float z\nproperty uchar red\n"
+                        "element face 2\nproperty list uchar int vertex_indices\n"
+                        "property list ushort float texcoord\n"
+                        "element edge 3\nproperty int a\nproperty int b\nend_header\n";
+    const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& corner : corners) {
+        for (float value : corner) {
+            Put(bytes, value);
+        }
+        Put<std::uint8_t>(bytes, 200);
+    }
+    for (int face = 0; face < 2; ++face) {
+        Put<std::uint8_t>(bytes, 3);
+        for (int index : {0, face + 1, face + 2}) {
+            Put<std::int32_t>(bytes, index);
+        }
+        Put<std::uint16_t>(bytes, 2);
+        Put(bytes, 0.5f);
+        Put(bytes, 0.25f);
+    }
+    for (int k = 0; k < 6; ++k) {
+        Put<std::int32_t>(bytes, k);
+    }
+    return bytes + "tail";
+}
+
+// A binary STL file of `triangles` triangles whose header begins with
+// "solid".
+std::string BinaryStl(std::uint32_t triangles) {
+    std::string bytes = "solid but binary";
+    bytes.resize(80, ' ');
+    Put(bytes, triangles);
+    for (std::uint32_t k = 0; k < triangles; ++k) {
+        for (int value = 0; value < 12; ++value) {
+            Put(bytes, static_cast<float>(k + value % 3));
+        }
+        Put<std::uint16_t>(bytes, 0);
+    }
+    return bytes;
+}
+
+// The formats whose readers take their bytes from a stream, read in pieces
+// of every size, in memory and from a file, give what reading them in one
+// piece gives; so does every prefix of them, cut anywhere (a header, a
+// record, a multi-byte character, a binary container), and the same with
+// bytes added at the end.
+TEST(ReadingPiecesTest, PlyStlAndGltfFilesReadTheSameInPieces) {
+    struct FormatCase {
+        const char* name;
+        std::string bytes;
+        MeshFormat format;
+        const char* extension;
+    };
+    const FormatCase cases[] = {
+        {"ascii PLY", ReadExample("seam_strip.ply"), MeshFormat::Ply, ".ply"},
+        {"binary PLY", BinaryPly(), MeshFormat::Ply, ".ply"},
+        {"ASCII STL", ReadExample("nearly_closed.stl"), MeshFormat::Stl, ".stl"},
+        {"binary STL", BinaryStl(5), MeshFormat::Stl, ".stl"},
+        {"glTF", ReadExample("hinge.gltf"), MeshFormat::Gltf, ".gltf"},
+        {"binary glTF", ReadExample("crate.glb"), MeshFormat::Gltf, ".glb"},
+    };
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const FormatCase& c : cases) {
+        ASSERT_GT(c.bytes.size(), 100u) << c.name;
+        std::vector<std::string> variants = {c.bytes, c.bytes + "\n0 0 0\n", c.bytes + '\0'};
+        const std::size_t step = std::max<std::size_t>(1, c.bytes.size() / 120);
+        for (std::size_t length = 0; length < c.bytes.size(); length += step) {
+            variants.push_back(c.bytes.substr(0, length));
+        }
+        for (std::size_t cut = 1; cut < 12; ++cut) {
+            variants.push_back(c.bytes.substr(0, c.bytes.size() - cut));
+        }
+        const std::filesystem::path path = WriteFile(name + c.extension, "");
+        const std::filesystem::path folder = path.parent_path();
+        for (const std::string& bytes : variants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bytes.size()) + " bytes");
+            const std::string whole = ReadingOutcome(
+                [&] { return tessarin_host::ReadMeshBytes(bytes, c.format, folder, kWhole); });
+            WriteFile(name + c.extension, bytes);
+            for (const Cutting& cutting : kCuttings) {
+                SCOPED_TRACE(cutting.name);
+                ReadingOptions unjoined = cutting.options;
+                unjoined.joinVertices = false;
+                EXPECT_EQ(ReadingOutcome([&] {
+                              return tessarin_host::ReadMeshBytes(bytes, c.format, folder,
+                                                                  cutting.options);
+                          }),
+                          whole);
+                EXPECT_EQ(
+                    ReadingOutcome([&] { return tessarin_host::ReadMeshFile(path, unjoined); }),
+                    whole);
+            }
+            if (HasFailure()) {
+                return;
+            }
         }
     }
 }
