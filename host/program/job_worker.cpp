@@ -8,6 +8,7 @@
 
 #include "file_check.h"
 #include "job_runner.h"
+#include "live_display.h"
 #include "run_settings.h"
 #include "standin.h"
 
@@ -45,19 +46,23 @@ public:
     }
     void LogLineAdded(const standin::LogLine& line) override { m_shown->LogLineAdded(line); }
     void ProgressBarChanged(standin::ProgressBarProperty changed) override {
-        const standin::ProgressBarView bar = standin::ProgressBar();
         if (changed == standin::ProgressBarProperty::Visible) {
-            if (bar.visible && g_jobCancelled.load()) {
+            if (standin::ProgressBar().visible && g_jobCancelled.load()) {
                 standin::PressCancel();
             }
-        } else if (std::chrono::steady_clock::now() - m_lastSent < std::chrono::milliseconds(100)) {
+        } else if (!m_progress || BarClock() - m_lastSent < std::chrono::milliseconds(100)) {
+            // The bar changes twice per edge: without progress frames
+            // nothing is looked at, and with them only the coarse clock,
+            // until a frame is due.
             return;
         }
         if (m_progress && m_send) {
+            // Only now: the view copies the bar's texts.
+            const standin::ProgressBarView bar = standin::ProgressBar();
             (*m_send)(kProgressFrame,
                       bar.visible ? std::to_string(bar.value) + "/" + std::to_string(bar.maximum)
                                   : "");
-            m_lastSent = std::chrono::steady_clock::now();
+            m_lastSent = BarClock();
         }
     }
 
