@@ -115,6 +115,11 @@ template <typename GetWarnings> MeshFileError OutOfMemory(const GetWarnings& war
     }
 }
 
+// The same, before any warning was given.
+inline MeshFileError OutOfMemory() {
+    return MeshFileError(0, OutOfMemoryMessage());
+}
+
 enum class MeshFormat { Obj, Off, Ply, Stl, Gltf };
 
 // The formats that can be read, each with the extension of its files' names

@@ -146,6 +146,10 @@ std::string Instances(std::uint64_t count, const std::string& element) {
     return std::to_string(count) + " \"" + element + "\" element" + (count == 1 ? "" : "s");
 }
 
+constexpr const char* kNotPly = "not a PLY file: its first line must be \"ply\"";
+// What follows the description of header bytes that are not text.
+constexpr const char* kHeaderNotText = ": the header must be text, up to a line \"end_header\"";
+
 // Reads the header from the stream, line by line, and takes it.
 class HeaderParser {
 public:
@@ -183,9 +187,8 @@ PlyHeader HeaderParser::Read(ByteStream& bytes) {
             TooLong(window.substr(at, kLongestPlyHeader - at));
         }
         if (at == window.size()) {
-            throw MeshFileError(m_line, m_line == 0
-                                            ? "not a PLY file: its first line must be \"ply\""
-                                            : "the header ends without an \"end_header\" line");
+            throw MeshFileError(
+                m_line, m_line == 0 ? kNotPly : "the header ends without an \"end_header\" line");
         }
         std::string_view line = window.substr(at, end == std::string_view::npos ? end : end - at);
         at = end == std::string_view::npos ? window.size() : end + 1;
@@ -203,11 +206,10 @@ void HeaderParser::TooLong(std::string_view start) {
     // A character of several bytes may stand cut at the bound.
     if (auto fault =
             FindTextFault(start.substr(0, start.size() - std::min<std::size_t>(start.size(), 3)))) {
-        throw MeshFileError(m_line, fault->what + ": the header must be text, up to a line "
-                                                  "\"end_header\"");
+        throw MeshFileError(m_line, fault->what + kHeaderNotText);
     }
     if (m_line == 1) {
-        throw MeshFileError(1, "not a PLY file: its first line must be \"ply\"");
+        throw MeshFileError(1, kNotPly);
     }
     throw MeshFileError(m_line, "the header goes on past its first " +
                                     std::to_string(kLongestPlyHeader >> 20) +
@@ -220,13 +222,12 @@ bool HeaderParser::ReadLine(std::string_view line) {
         line.remove_suffix(1);
     }
     if (auto fault = FindTextFault(line)) {
-        throw MeshFileError(m_line, fault->what + ": the header must be text, up to a line "
-                                                  "\"end_header\"");
+        throw MeshFileError(m_line, fault->what + kHeaderNotText);
     }
     SplitTokens(line, m_tokens);
     if (m_line == 1) {
         if (m_tokens.size() != 1 || m_tokens[0] != "ply") {
-            throw MeshFileError(1, "not a PLY file: its first line must be \"ply\"");
+            throw MeshFileError(1, kNotPly);
         }
         return true;
     }
@@ -801,7 +802,7 @@ MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options) {
         }
     } catch (const std::bad_alloc&) {
         // Before any data: no warnings yet.
-        throw OutOfMemory([] { return std::vector<std::string>(); });
+        throw OutOfMemory();
     }
 }
 

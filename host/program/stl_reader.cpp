@@ -293,7 +293,7 @@ MeshFile ReadStl(ByteStream& bytes, const ReadingOptions& options) {
         }
         throw MeshFileError(0, BinarySizeOf(count) + ", this one has " + std::to_string(*size));
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory([] { return std::vector<std::string>(); });
+        throw OutOfMemory();
     }
 }
 
