@@ -31,6 +31,7 @@
 #include "standin.h"
 #include "terminal.h"
 #include "text_output.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -52,8 +53,8 @@ public:
         }
         m_output.Write(text);
         if (m_output.Failed()) {
-            std::fputs(("error: cannot write the report of " + file + " to " + m_output.Name() +
-                        ": " + m_output.Failure() + "\n")
+            std::fputs(("error: cannot write the report of " + ShownName(file) + " to " +
+                        m_output.Name() + ": " + m_output.Failure() + "\n")
                            .c_str(),
                        stderr);
         }
@@ -82,7 +83,7 @@ bool ListedFiles(const Options& options, FileList& list) {
             std::ifstream in(ArgumentPath(*options.filesFrom), std::ios::binary);
             if (!in) {
                 std::fprintf(stderr, "error: cannot read the file list %s: %s\n",
-                             options.filesFrom->c_str(), std::strerror(errno));
+                             ShownName(*options.filesFrom).c_str(), std::strerror(errno));
                 return false;
             }
             std::ostringstream content;
@@ -105,7 +106,7 @@ bool OutputIsAnInput(const char* option, const std::string& output, const FileLi
     for (const ListedFile& file : list.files) {
         if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
             std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
-                         output.c_str());
+                         ShownName(output).c_str());
             return true;
         }
     }
@@ -131,7 +132,8 @@ bool OutputPathsArePlanned(const Options& options, const FileList& list) {
     bool planned = true;
     for (std::size_t k = 0; k < plans.size(); ++k) {
         for (const std::string& problem : plans[k].problems) {
-            std::fprintf(stderr, "error: %s: %s\n", list.files[k].path.c_str(), problem.c_str());
+            std::fprintf(stderr, "error: %s: %s\n", ShownName(list.files[k].path).c_str(),
+                         problem.c_str());
             planned = false;
         }
     }
