@@ -411,6 +411,25 @@ TEST_F(EndToEndTest, FileNamesNeitherDriveTheTerminalNorForgeALine) {
         << run.errors;
 }
 
+// A name that is not UTF-8 became U+FFFD in JSON, which names no file.
+TEST_F(EndToEndTest, ANameThatIsNotUtf8KeepsItsBytesInJson) {
+    const std::string seam = ReadFile("examples/split_seam.obj");
+    WriteFile(scratch / "caf\xE9.obj", seam);
+    WriteFile(scratch / "caf\xC3\xA9.obj", seam);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        fs::current_path(scratch);
+        Finished run = Run({"--json", "-j", jobs, "caf\xE9.obj", "caf\xC3\xA9.obj"});
+        fs::current_path(TESSARIN_SOURCE_DIR);
+        std::vector<json> lines = JsonLines(run.output);
+        ASSERT_EQ(lines.size(), 2u) << run.output;
+        EXPECT_EQ(lines[0]["file"], "caf\xEF\xBF\xBD.obj");
+        EXPECT_EQ(lines[0]["fileBytes"], "caf%E9.obj");
+        EXPECT_EQ(lines[1]["file"], "caf\xC3\xA9.obj");
+        EXPECT_FALSE(lines[1].contains("fileBytes"));
+    }
+}
+
 TEST_F(EndToEndTest, APluginNamedWithoutAFolderIsInTheCurrentFolder) {
     const fs::path examples = fs::current_path() / "examples";
     fs::current_path(fs::path(TESSARIN_HOST_PATH).parent_path());

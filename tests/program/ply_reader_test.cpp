@@ -9,6 +9,7 @@
 
 #include "mesh_file.h"
 #include "ply_reader.h"
+#include "text_scan.h"
 
 namespace {
 
