@@ -100,6 +100,31 @@ bool ListedFiles(const Options& options, FileList& list) {
     return true;
 }
 
+// The files of the list, one a line, for --files-from: shards of a tree
+// then check what one run over it checks. On a terminal the names are
+// escaped; a name that holds a line end cannot be listed.
+int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
+    const bool terminal = IsTerminal(stdout);
+    int status = 0;
+    std::string text;
+    for (const ListedFile& file : list.files) {
+        if (file.path.find_first_of("\r\n") != std::string::npos) {
+            std::fprintf(stderr, "error: %s: a name with a line end cannot stand in a file list\n",
+                         ShownName(file.path).c_str());
+            status = kFailure;
+            continue;
+        }
+        text += (terminal ? ShownName(file.path) : file.path) + "\n";
+    }
+    standardOutput.Write(text);
+    if (standardOutput.Failed()) {
+        std::fprintf(stderr, "error: cannot write the file list to %s: %s\n",
+                     standardOutput.Name().c_str(), standardOutput.Failure().c_str());
+        return kFailure;
+    }
+    return status;
+}
+
 // No report is ever written over a file that the run reads.
 bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
     std::error_code error;
@@ -391,6 +416,9 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     FileList list;
     if (!ListedFiles(options, list)) {
         return kFailure;
+    }
+    if (options.listFiles) {
+        return PrintFileList(list, standardOutput);
     }
     for (const auto& [option, written] :
          {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},

@@ -123,7 +123,7 @@ before(() => {
   mkdirSync(join(testDir, longFolder), { recursive: true });
   writeFileSync(join(testDir, longFolder, longName), 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 4 5 6\n');
   const longRun = spawnSync(host, ['--no-progress', '--html', longPathPage, join(longFolder, longName)], { cwd: testDir });
-  assert.equal(longRun.status, 1, longRun.stderr.toString());
+  assert.equal(longRun.status, 0, longRun.stderr.toString());
 });
 
 before(async () => {

@@ -430,6 +430,41 @@ TEST_F(EndToEndTest, ANameThatIsNotUtf8KeepsItsBytesInJson) {
     }
 }
 
+// The docs' shard recipe listed the tree with find -L, which lists the
+// files behind a folder link twice where the walk checks them once.
+TEST_F(EndToEndTest, TheFileListIsWhatTheWalkChecks) {
+    fs::create_directories(scratch / "tree/real");
+    WriteFile(scratch / "tree/real/a.obj", ReadFile("examples/split_seam.obj"));
+    WriteFile(scratch / "tree/real/notes.txt", "not a mesh");
+    fs::create_directory_symlink("real", scratch / "tree/link");
+    fs::create_symlink("gone.obj", scratch / "tree/dangling.obj");
+    const std::string tree = (scratch / "tree").string();
+    Finished list = Run({"--list-files", tree, tree});
+    EXPECT_EQ(list.status, 0) << list.errors;
+    // a.obj once, through whichever way the walk entered its folder first.
+    EXPECT_TRUE(list.output == tree + "/dangling.obj\n" + tree + "/link/a.obj\n" ||
+                list.output == tree + "/dangling.obj\n" + tree + "/real/a.obj\n")
+        << list.output;
+    WriteFile(scratch / "files.txt", list.output);
+    Finished fromList = Run({"--json", "--files-from", (scratch / "files.txt").string()});
+    Finished walked = Run({"--json", tree});
+    EXPECT_EQ(fromList.status, walked.status);
+    EXPECT_EQ(JsonLines(fromList.output), JsonLines(walked.output));
+
+    // Listed as it is for --files-from; but a line end cannot be listed.
+    const fs::path escape = scratch / "tree/real/e\x1b[2J.obj";
+    WriteFile(escape, "");
+    WriteFile(scratch / "tree/real/two\nlines.obj", "");
+    Finished odd = Run({"--list-files", (scratch / "tree/real").string()});
+    EXPECT_EQ(odd.status, 2);
+    EXPECT_NE(odd.output.find(escape.string() + "\n"), std::string::npos) << odd.output;
+    EXPECT_EQ(odd.output.find("lines.obj"), std::string::npos) << odd.output;
+    EXPECT_NE(odd.errors.find("two\\nlines.obj: a name with a line end cannot stand in a file "
+                              "list\n"),
+              std::string::npos)
+        << odd.errors;
+}
+
 TEST_F(EndToEndTest, APluginNamedWithoutAFolderIsInTheCurrentFolder) {
     const fs::path examples = fs::current_path() / "examples";
     fs::current_path(fs::path(TESSARIN_HOST_PATH).parent_path());
