@@ -5,8 +5,8 @@
 #
 #   examples/check_in_shards.sh TREE SHARDS OUT
 #
-# Leaves in OUT: files.txt (the tree's mesh files in byte order of their
-# paths, as tessarin-host walks a folder), shard.NN (each shard's list),
+# Leaves in OUT: files.txt (the files that one run over the tree checks, in
+# its order, from tessarin-host --list-files), shard.NN (each shard's list),
 # all.jsonl and all.sarif (the merged outputs). Exits with the worst status
 # of the shards' runs. TESSARIN_HOST names the program (default:
 # tessarin-host on the PATH), SARIF_MULTITOOL the multitool (default: npx
@@ -20,9 +20,9 @@ host=${TESSARIN_HOST:-tessarin-host}
 multitool=${SARIF_MULTITOOL:-npx @microsoft/sarif-multitool}
 mkdir -p "$out"
 
-# The extensions of the formats that tessarin-host reads, in any case.
-find -L "$tree" -type f \( -iname '*.obj' -o -iname '*.off' -o -iname '*.ply' -o -iname '*.stl' \
-    -o -iname '*.gltf' -o -iname '*.glb' \) | LC_ALL=C sort > "$out/files.txt"
+# The folder walk's own list: each folder once, however many links lead
+# to it, where find -L lists the files behind a folder link twice.
+"$host" --list-files "$tree" > "$out/files.txt"
 # Consecutive parts, so that the shards' outputs in shard order are the
 # output of one run over the whole list.
 split -d -n "l/$shards" "$out/files.txt" "$out/shard."

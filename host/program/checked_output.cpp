@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "program_arguments.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -23,7 +24,7 @@ CheckedOutput::CheckedOutput(std::FILE* stream, std::string name)
     : m_stream(stream), m_ownsStream(false), m_name(std::move(name)) {}
 
 CheckedOutput::CheckedOutput(const std::filesystem::path& path)
-    : m_stream(nullptr), m_ownsStream(true), m_name(PathText(path)) {
+    : m_stream(nullptr), m_ownsStream(true), m_name(ShownName(PathText(path))) {
     errno = 0;
     m_stream = OpenForWriting(path);
     if (!m_stream) {

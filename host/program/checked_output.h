@@ -18,8 +18,8 @@ public:
     // names it in messages: "standard output".
     CheckedOutput(std::FILE* stream, std::string name);
     // Creates the file at `path`, or empties the one there, and writes to
-    // it; named by its path. A file that cannot be created is a failure
-    // from the start.
+    // it; named by its path, escaped for the terminal as ShownName does. A file that cannot be
+    // created is a failure from the start.
     explicit CheckedOutput(const std::filesystem::path& path);
     // Closes a file that the output created, if Close has not.
     ~CheckedOutput();

@@ -6,6 +6,7 @@
 #include "file_bytes.h"
 #include "object_duplicates.h"
 #include "program_arguments.h"
+#include "text_scan.h"
 #include "welded_copy.h"
 
 namespace tessarin_host {
@@ -46,10 +47,6 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
         fs::remove(path, error);
     }
     return output.Failure();
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string PathJson(const std::optional<fs::path>& path) {
@@ -116,10 +113,10 @@ FileDuplicateReport FileDuplicates::FileDone() {
     auto write = [&](const fs::path& path, std::string_view bytes, const char* what,
                      const char* label) {
         if (std::optional<std::string> failure = WriteOutput(path, bytes, m_choices.force)) {
-            done.failures.push_back(std::string("cannot write the ") + what + " " + PathText(path) +
-                                    ": " + *failure);
+            done.failures.push_back(std::string("cannot write the ") + what + " " +
+                                    ShownName(PathText(path)) + ": " + *failure);
         } else {
-            done.written += std::string(label) + ": " + PathText(path) + "\n";
+            done.written += std::string(label) + ": " + ShownName(PathText(path)) + "\n";
         }
     };
     if (!m_overlay.empty()) {
@@ -134,18 +131,18 @@ FileDuplicateReport FileDuplicates::FileDone() {
                   "welded copy", "Welded copy");
         } catch (const std::exception& error) {
             done.failures.push_back("cannot write the welded copy " +
-                                    PathText(*m_paths.weldedCopy) + ": " + error.what());
+                                    ShownName(PathText(*m_paths.weldedCopy)) + ": " + error.what());
         }
     }
     for (const auto& [object, check] : m_unfinished) {
-        done.warnings += "warning: " + m_file + ": " +
+        done.warnings += "warning: " + ShownName(m_file) + ": " +
                          (m_welded ? "the welded copy leaves " + object + " as it is"
                                    : std::string("no welded copy is written")) +
                          ": the check of " + object + " " + check + "\n";
     }
     if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
         done.warnings +=
-            "warning: " + m_file + ": no welded copy is written: " +
+            "warning: " + ShownName(m_file) + ": no welded copy is written: " +
             (m_format->format == MeshFormat::Stl
                  ? "an STL file keeps each triangle's corners apart, and the check joins them"
                  : "a glTF file keeps its vertices in binary buffers, and the check joins them") +

@@ -14,6 +14,7 @@
 #include "scene_building.h"
 #include "text_encoding.h"
 #include "text_output.h"
+#include "text_scan.h"
 #include "xsi_decl.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
@@ -39,7 +40,7 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
         const double diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
         std::optional<double> threshold = ScaledThreshold(*settings.thresholdRel, diagonal);
         if (!threshold) {
-            sink.Errors("warning: " + file + ": " +
+            sink.Errors("warning: " + ShownName(file) + ": " +
                         WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
                         ": its bounding box diagonal is " + ShortestText(diagonal) +
                         ", so it is checked at " + ShortestText(*settings.thresholdRel) +
@@ -90,7 +91,7 @@ double HostNumber(const std::string& text) {
 
 // One line for an object that --quiet shows.
 std::string QuietLine(const std::string& file, const ObjectOutcome& object, const RunRecord& run) {
-    std::string line = file + ": " + object.fullName + ": ";
+    std::string line = ShownName(file) + ": " + object.fullName + ": ";
     line += object.duplicatePairs == 1 ? "1 duplicate pair"
                                        : std::to_string(object.duplicatePairs) + " duplicate pairs";
     if (object.cancelled) {
@@ -145,7 +146,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
-            sink.Errors("warning: " + file + ": " + warning + "\n");
+            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
         }
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, ArgumentPath(file).stem().string());
@@ -202,8 +203,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             }
             if (settings.noReports) {
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
-                                "\n");
+                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
+                                found.error + "\n");
                 }
             } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
@@ -216,8 +217,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                     sink.Output(QuietLine(file, found, report.run));
                 }
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
-                                "\n");
+                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
+                                found.error + "\n");
                 }
             }
             outcome.objects.push_back(std::move(found));
@@ -231,13 +232,13 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 sink.Errors(done.warnings);
             }
             for (const std::string& failure : done.failures) {
-                sink.Errors("error: " + file + ": " + failure + "\n");
+                sink.Errors("error: " + ShownName(file) + ": " + failure + "\n");
             }
             outcome.unwritten = std::move(done.failures);
         }
     } catch (const MeshFileError& error) {
         for (const std::string& warning : error.Warnings()) {
-            sink.Errors("warning: " + file + ": " + warning + "\n");
+            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
         }
         outcome.problem = error.what();
         outcome.problemLine = error.Line();

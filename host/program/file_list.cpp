@@ -8,6 +8,7 @@
 
 #include "mesh_file.h"
 #include "program_arguments.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -127,7 +128,7 @@ FileList ListFiles(const std::vector<std::string>& names) {
         }
         std::vector<ListedFile> found = walk.Walk(path, name);
         if (found.empty() && !walk.WalkedBefore()) {
-            list.warnings.push_back(name + ": no mesh file in this folder");
+            list.warnings.push_back(ShownName(name) + ": no mesh file in this folder");
         }
         list.files.insert(list.files.end(), std::make_move_iterator(found.begin()),
                           std::make_move_iterator(found.end()));

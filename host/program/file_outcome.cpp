@@ -29,7 +29,9 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
                            {"cancelled", object.cancelled},
                            {"error", object.error}});
     }
-    Json line = {{"file", outcome.file},
+    // As bytes: a name that is not UTF-8 reaches the program that runs the
+    // jobs as it is, for the URIs of its SARIF log.
+    Json line = {{"file", std::vector<unsigned char>(outcome.file.begin(), outcome.file.end())},
                  {"problem", outcome.problem ? Json(*outcome.problem) : Json(nullptr)},
                  {"problemLine", outcome.problemLine},
                  {"objects", objects},
@@ -41,7 +43,8 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
     try {
         Json line = Json::parse(text);
         FileOutcome outcome;
-        outcome.file = line.at("file").get<std::string>();
+        const auto file = line.at("file").get<std::vector<unsigned char>>();
+        outcome.file.assign(file.begin(), file.end());
         if (!line.at("problem").is_null()) {
             outcome.problem = line.at("problem").get<std::string>();
         }

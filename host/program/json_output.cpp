@@ -59,6 +59,11 @@ std::string JsonLine(const ObjectReport& report) {
         {"returnValue", ValueJson(run.returnValue)},
         {"cancelled", run.cancelled},
     };
+    // JSON holds only Unicode: "file" has U+FFFD for each byte that is not
+    // UTF-8, and these the bytes themselves.
+    if (FindTextFault(report.file)) {
+        line["fileBytes"] = PercentEncoded(report.file);
+    }
     if (report.duplicates) {
         line.update(DuplicateReportJson(*report.duplicates));
     }

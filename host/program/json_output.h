@@ -41,7 +41,10 @@ struct ObjectReport {
 //    the fields of DuplicateReportJson when the report has duplicates,
 //    "seconds": {"read", "command"}}
 //
-// Bytes of the file's name that are not UTF-8 become U+FFFD.
+// Bytes of the file's name that are not UTF-8 become U+FFFD in "file"; then
+// "fileBytes", after "cancelled", holds the name's bytes percent-encoded
+// (PercentEncoded), so that the name is never lost. A name that is UTF-8
+// has no "fileBytes".
 std::string JsonLine(const ObjectReport& report);
 
 } // namespace tessarin_host

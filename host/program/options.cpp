@@ -206,6 +206,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     // users, so not in the help.
     app.add_flag("--job-worker", options.jobWorker)->group("");
     app.add_flag("--no-progress", options.noProgress, "Do not draw the progress bar");
+    app.add_flag("--list-files", options.listFiles,
+                 "Print the files that the run would check, folders walked, one a line, as "
+                 "--files-from reads them, and check nothing");
     app.add_flag("--no-join", options.noJoin,
                  "Check the vertices of STL and glTF files as the file stores them, instead of "
                  "joining those of the very same position");

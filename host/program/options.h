@@ -48,6 +48,8 @@ struct Options {
     // With --check: the duplicate pairs of one object that fail it.
     long long failOn = 1;
     bool noProgress = false;
+    // Print the files the run would check, one a line, and check nothing.
+    bool listFiles = false;
     // Check the vertices of STL and glTF files as the file stores them.
     bool noJoin = false;
     // Empty: the plug-in beside the program.

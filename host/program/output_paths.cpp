@@ -4,15 +4,18 @@
 #include <set>
 #include <system_error>
 
+#include "text_scan.h"
+
 namespace tessarin_host {
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A path for a message.
 std::string PathText(const fs::path& path) {
     const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return ShownName(std::string(text.begin(), text.end()));
 }
 
 // The path as the system finds it, links and "." and ".." resolved as far

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text_encoding.h"
+
 namespace tessarin_host {
 
 namespace {
@@ -14,24 +16,6 @@ constexpr const char* kSourceRoot = "%SRCROOT%";
 std::string Utf8(const fs::path& path) {
     std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
-}
-
-// Every byte but the unreserved characters and '/' as %XX.
-std::string PercentEncoded(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 15];
-        }
-    }
-    return encoded;
 }
 
 std::string AbsoluteFileUri(const fs::path& path) {
@@ -129,9 +113,30 @@ Json ProblemResult(const char* rule, int ruleIndex, const std::string& text,
 
 } // namespace
 
-std::pair<std::string, bool> FileUri(const std::string& path, const fs::path& sourceRoot) {
-    fs::path file = fs::path(std::u8string(path.begin(), path.end())).lexically_normal();
-    if (file.is_relative()) {
+namespace {
+
+// The drive letter in upper case: Windows takes "c:" for "C:", and so must
+// the comparison with the source root.
+fs::path WithUpperCaseDrive(fs::path path) {
+#ifdef _WIN32
+    std::wstring text = path.native();
+    if (text.size() >= 2 && text[1] == L':' && text[0] >= L'a' && text[0] <= L'z') {
+        text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
+        path = fs::path(text);
+    }
+#endif
+    return path;
+}
+
+} // namespace
+
+std::pair<std::string, bool> FileUri(const std::string& path, const fs::path& rootGiven) {
+    fs::path file =
+        WithUpperCaseDrive(fs::path(std::u8string(path.begin(), path.end())).lexically_normal());
+    const fs::path sourceRoot = WithUpperCaseDrive(rootGiven);
+    // A path with a root but no drive ("\\assets\\x.obj") or a drive but no
+    // root ("C:x.obj") is no path below the source root as it stands.
+    if (!file.has_root_path()) {
         std::string text = Utf8(file);
         if (text != ".." && text.rfind("../", 0) != 0) {
             return {PercentEncoded(text), true};
@@ -182,7 +187,7 @@ std::string SarifLog(const std::vector<FileOutcome>& outcomes, const SarifTool& 
             }
         }
     }
-    std::string root = AbsoluteFileUri(sourceRoot.lexically_normal());
+    std::string root = AbsoluteFileUri(WithUpperCaseDrive(sourceRoot.lexically_normal()));
     if (root.back() != '/') {
         root += '/';
     }

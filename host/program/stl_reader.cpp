@@ -124,9 +124,18 @@ void AsciiStlReader::Unexpected(const char* expected) const {
                         std::string("expected ") + expected + ", found " + Quoted(m_tokens[0]));
 }
 
+// A float32, as the binary form holds each number, so that the two forms
+// of one mesh give the same positions.
 double AsciiStlReader::Number(std::size_t at) const {
-    double value;
-    if (!ParseNumber(m_tokens[at], value)) {
+    float value = 0;
+    switch (ReadFloat32(m_tokens[at], value)) {
+    case Float32Token::Number:
+        break;
+    case Float32Token::OutOfRange:
+        throw MeshFileError(m_line, Quoted(m_tokens[at]) +
+                                        " is out of the range of a float32 (magnitudes up to "
+                                        "about 3.4e38)");
+    case Float32Token::NotNumber:
         throw MeshFileError(m_line, Quoted(m_tokens[at]) + " is not a number");
     }
     return value;

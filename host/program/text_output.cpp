@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include "text_encoding.h"
+#include "text_scan.h"
 #include "xsi_decl.h"
 
 namespace tessarin_host {
@@ -55,7 +56,7 @@ std::string ObjectHeading(const std::string& file, const std::wstring& fullName,
         joined = ", " + std::to_string(*joinedVertices) +
                  (*joinedVertices == 1 ? " vertex joined" : " vertices joined");
     }
-    return file + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
+    return ShownName(file) + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
            (edges == 1 ? " edge" : " edges") + joined + ")\n";
 }
 
@@ -86,8 +87,8 @@ std::string RunResultText(const RunRecord& run) {
 }
 
 std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what) {
-    return file + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) + what +
-           '\n';
+    return ShownName(file) + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) +
+           what + '\n';
 }
 
 } // namespace tessarin_host

@@ -350,12 +350,39 @@ bool ParseInteger(std::string_view token, long long& value) {
     return ReadInteger(token, value) == IntegerToken::Integer;
 }
 
-std::string Shown(std::string_view text) {
-    constexpr std::size_t kShownCharacters = 40;
+Float32Token ReadFloat32(std::string_view token, float& value) {
+    if (!WithoutPlus(token) || token.empty()) {
+        return Float32Token::NotNumber;
+    }
+    float parsed = 0;
+    const char* end = token.data() + token.size();
+    // From the digits, not through a double: rounding twice can land one
+    // float32 off the correctly rounded value.
+    auto [stop, error] = std::from_chars(token.data(), end, parsed);
+    if (stop != end) {
+        return Float32Token::NotNumber;
+    }
+    if (error == std::errc::result_out_of_range) {
+        if (LeadingPowerOfTen(token) > 0) {
+            return Float32Token::OutOfRange;
+        }
+        parsed = token[0] == '-' ? -0.0F : 0.0F;
+    } else if (error != std::errc()) {
+        return Float32Token::NotNumber;
+    }
+    value = parsed;
+    return Float32Token::Number;
+}
+
+namespace {
+
+// Shown's escapes, over at most `limit` characters of `text`; the
+// backslash and the double quote too when `escapeQuoting`.
+std::string Escaped(std::string_view text, std::size_t limit, bool escapeQuoting) {
     std::string shown;
     std::size_t characters = 0;
     std::size_t at = 0;
-    for (; at < text.size() && characters < kShownCharacters; ++characters) {
+    for (; at < text.size() && characters < limit; ++characters) {
         const auto byte = static_cast<unsigned char>(text[at]);
         const std::size_t length = SequenceLength(text.substr(at));
         if (length == 0) {
@@ -363,7 +390,7 @@ std::string Shown(std::string_view text) {
             ++at;
             continue;
         }
-        if (byte == '\\' || byte == '"') {
+        if ((byte == '\\' || byte == '"') && escapeQuoting) {
             shown += '\\';
             shown += static_cast<char>(byte);
         } else if (byte == '\r') {
@@ -386,6 +413,17 @@ std::string Shown(std::string_view text) {
         shown += "...";
     }
     return shown;
+}
+
+} // namespace
+
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kShownCharacters = 40;
+    return Escaped(text, kShownCharacters, true);
+}
+
+std::string ShownName(std::string_view name) {
+    return Escaped(name, name.size(), false);
 }
 
 std::string Quoted(std::string_view token) {

@@ -31,6 +31,7 @@
 #include "standin.h"
 #include "terminal.h"
 #include "text_output.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -52,8 +53,8 @@ public:
         }
         m_output.Write(text);
         if (m_output.Failed()) {
-            std::fputs(("error: cannot write the report of " + file + " to " + m_output.Name() +
-                        ": " + m_output.Failure() + "\n")
+            std::fputs(("error: cannot write the report of " + ShownName(file) + " to " +
+                        m_output.Name() + ": " + m_output.Failure() + "\n")
                            .c_str(),
                        stderr);
         }
@@ -82,7 +83,7 @@ bool ListedFiles(const Options& options, FileList& list) {
             std::ifstream in(ArgumentPath(*options.filesFrom), std::ios::binary);
             if (!in) {
                 std::fprintf(stderr, "error: cannot read the file list %s: %s\n",
-                             options.filesFrom->c_str(), std::strerror(errno));
+                             ShownName(*options.filesFrom).c_str(), std::strerror(errno));
                 return false;
             }
             std::ostringstream content;
@@ -99,13 +100,38 @@ bool ListedFiles(const Options& options, FileList& list) {
     return true;
 }
 
+// The files of the list, one a line, for --files-from: shards of a tree
+// then check what one run over it checks. On a terminal the names are
+// escaped; a name that holds a line end cannot be listed.
+int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
+    const bool terminal = IsTerminal(stdout);
+    int status = 0;
+    std::string text;
+    for (const ListedFile& file : list.files) {
+        if (file.path.find_first_of("\r\n") != std::string::npos) {
+            std::fprintf(stderr, "error: %s: a name with a line end cannot stand in a file list\n",
+                         ShownName(file.path).c_str());
+            status = kFailure;
+            continue;
+        }
+        text += (terminal ? ShownName(file.path) : file.path) + "\n";
+    }
+    standardOutput.Write(text);
+    if (standardOutput.Failed()) {
+        std::fprintf(stderr, "error: cannot write the file list to %s: %s\n",
+                     standardOutput.Name().c_str(), standardOutput.Failure().c_str());
+        return kFailure;
+    }
+    return status;
+}
+
 // No report is ever written over a file that the run reads.
 bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
     std::error_code error;
     for (const ListedFile& file : list.files) {
         if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
             std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
-                         output.c_str());
+                         ShownName(output).c_str());
             return true;
         }
     }
@@ -131,7 +157,8 @@ bool OutputPathsArePlanned(const Options& options, const FileList& list) {
     bool planned = true;
     for (std::size_t k = 0; k < plans.size(); ++k) {
         for (const std::string& problem : plans[k].problems) {
-            std::fprintf(stderr, "error: %s: %s\n", list.files[k].path.c_str(), problem.c_str());
+            std::fprintf(stderr, "error: %s: %s\n", ShownName(list.files[k].path).c_str(),
+                         problem.c_str());
             planned = false;
         }
     }
@@ -389,6 +416,9 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     FileList list;
     if (!ListedFiles(options, list)) {
         return kFailure;
+    }
+    if (options.listFiles) {
+        return PrintFileList(list, standardOutput);
     }
     for (const auto& [option, written] :
          {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},

@@ -98,6 +98,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
         "messageBox": {"caption": "Tessarin", "text": "a\n\nb"},
         "scripts": ["SelectGeometryComponents \"name.top.edge[1,7]\""],
         "selectedEdges": [1, 7], "activeTool": "EdgeSelTool", "returnValue": true,
+        "fileBytes": "dir/%FFname.obj",
         "cancelled": false, "seconds": {"read": 0.25, "command": 0.5}})");
     EXPECT_EQ(nlohmann::json::parse(line), expected);
 

@@ -75,7 +75,9 @@ TEST(FileOutcomeTest, AnOutcomeComesBackAsItWasSent) {
     outcome.objects[0].edges = 14;
     outcome.objects[0].locations = {{1, {2, 3}, 7}, {4, {5, 6}, 8}};
     FileOutcome failed{"bad.off", "line 3: \"x\" is not a number", 3, {}};
-    for (const FileOutcome& sent : {outcome, failed}) {
+    // Sent as text, a name that is not UTF-8 came back with U+FFFD.
+    FileOutcome latin1{"caf\xE9.obj", std::nullopt, 0, {}};
+    for (const FileOutcome& sent : {outcome, failed, latin1}) {
         FileOutcome back = FileOutcomeOfJson(FileOutcomeJson(sent));
         EXPECT_EQ(FileOutcomeJson(back), FileOutcomeJson(sent));
         EXPECT_EQ(back.file, sent.file);

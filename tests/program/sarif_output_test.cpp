@@ -35,7 +35,22 @@ TEST(SarifOutputTest, PathsAreRelativeToTheSourceRootWhereTheyCanBe) {
         {"dir with space/ä#1.obj", "dir%20with%20space/%C3%A4%231.obj", true},
         {(kRoot / "sub/x.obj").generic_string(), "sub/x.obj", true},
         {kOutside, kOutsideUri, false},
-        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "studio/up.obj", false},
+        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "studio/up.obj",
+         false},
+#ifdef _WIN32
+        // A root without a drive is on the source root's drive: it gave
+        // "/elsewhere/..." under %SRCROOT%.
+        {"\\elsewhere\\a b.obj", kOutsideUri, false},
+        {"\\studio\\assets\\sub\\x.obj", "sub/x.obj", true},
+        // A lower-case drive gave an absolute URI below the source root.
+        {"c:/studio/assets/sub/x.obj", "sub/x.obj", true},
+        {"c:\\elsewhere\\a b.obj", kOutsideUri, false},
+        {"C:sub/x.obj", "sub/x.obj", true},
+#else
+        // A name that is not UTF-8 gave U+FFFD's bytes, which name no file.
+        {"caf\xE9.obj", "caf%E9.obj", true},
+        {"/elsewhere/caf\xE9.obj", "file:///elsewhere/caf%E9.obj", false},
+#endif
     };
     for (const UriCase& c : cases) {
         SCOPED_TRACE(c.path);
