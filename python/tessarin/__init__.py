@@ -191,9 +191,13 @@ def _file_result(found):
     return FileResult(found["file"], objects, error, list(found["warnings"]), found["outcome"])
 
 
-def _check_serial(paths, threshold, threshold_rel, join):
+def _check_serial(paths, threshold, threshold_rel, join, catch_interrupt=True):
     found, interrupted = _tessarin.check_files(
-        [os.fspath(p) for p in paths], threshold, threshold_rel, bool(join), _in_main_thread()
+        [os.fspath(p) for p in paths],
+        threshold,
+        threshold_rel,
+        bool(join),
+        catch_interrupt and _in_main_thread(),
     )
     if interrupted:
         raise KeyboardInterrupt
@@ -230,8 +234,17 @@ def check_file(path, threshold=None, threshold_rel=None, join=True):
     return result.objects
 
 
-def _check_in_worker(paths, threshold, threshold_rel, join):
-    return _check_serial(paths, threshold, threshold_rel, join)
+def _ignore_interrupts():
+    # Ctrl-C at a terminal reaches the workers too: the caller's process
+    # takes it, and ends them.
+    import signal
+
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def _check_in_worker(arguments):
+    paths, threshold, threshold_rel, join = arguments
+    return _check_serial(paths, threshold, threshold_rel, join, catch_interrupt=False)
 
 
 def check_files(paths, jobs=1, threshold=None, threshold_rel=None, join=True):
@@ -262,31 +275,27 @@ def check_files(paths, jobs=1, threshold=None, threshold_rel=None, join=True):
 
 
 def _check_in_processes(paths, jobs, threshold, threshold_rel, join):
-    import concurrent.futures
     import multiprocessing
 
     # Small batches, handed out as workers come free: a large file does not
     # hold up the files after it.
     batch = max(1, min(16, len(paths) // (jobs * 8)))
-    batches = [paths[k : k + batch] for k in range(0, len(paths), batch)]
+    batches = [(paths[k : k + batch], threshold, threshold_rel, join) for k in range(0, len(paths), batch)]
+    # A fresh process for each worker: the host and its plug-in are the
+    # process's own, and a fork of a process with threads is unsafe.
     context = multiprocessing.get_context("forkserver")
-    pool = concurrent.futures.ProcessPoolExecutor(max_workers=jobs, mp_context=context)
+    pool = context.Pool(jobs, initializer=_ignore_interrupts)
     try:
-        futures = [
-            pool.submit(_check_in_worker, b, threshold, threshold_rel, join) for b in batches
-        ]
         results = []
-        for future in futures:
-            results.extend(future.result())
-        pool.shutdown()
+        for checked in pool.imap(_check_in_worker, batches):
+            results.extend(checked)
+        pool.close()
         return results
     except BaseException:
-        pool.shutdown(wait=False, cancel_futures=True)
-        for process in list(getattr(pool, "_processes", {}).values()):
-            process.terminate()
-        for process in list(getattr(pool, "_processes", {}).values()):
-            process.join()
+        pool.terminate()
         raise
+    finally:
+        pool.join()
 
 
 def find_duplicate_edges(
