@@ -77,17 +77,14 @@ def select_edges(obj, edges):
     """Selects exactly `edges` (Blender's indices) in Edit Mode, in edge
     select mode."""
     bpy.context.tool_settings.mesh_select_mode = (False, True, False)
+    # Blender's own deselection: a loop over a million edges in Python took
+    # 1.5 s of the 4 s a seam file of 1M edges took.
+    bpy.ops.mesh.select_all(action="DESELECT")
     mesh = obj.data
     bm = bmesh.from_edit_mesh(mesh)
-    for face in bm.faces:
-        face.select = False
-    for edge in bm.edges:
-        edge.select = False
-    for vertex in bm.verts:
-        vertex.select = False
     bm.edges.ensure_lookup_table()
-    for index in edges:
-        bm.edges[int(index)].select_set(True)
+    for index in edges.tolist():
+        bm.edges[index].select_set(True)
     bm.select_flush_mode()
     bmesh.update_edit_mesh(mesh, loop_triangles=False, destructive=False)
 
