@@ -7,11 +7,15 @@ set(TESSARIN_PYTEST_ENV
     TESSARIN_EXAMPLES=${PROJECT_SOURCE_DIR}/examples
     PYTHONDONTWRITEBYTECODE=1)
 # A sanitized module runs in an unsanitized python only with the sanitizer's
-# runtime loaded first; the leaks python leaves at its exit are its own.
+# runtime loaded first, and the C++ runtime whose exceptions it intercepts;
+# the leaks python leaves at its exit are its own.
 if(CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
         OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND TESSARIN_PYTEST_ENV LD_PRELOAD=${asan_runtime} ASAN_OPTIONS=detect_leaks=0)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+        OUTPUT_VARIABLE cxx_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND TESSARIN_PYTEST_ENV "LD_PRELOAD=${asan_runtime} ${cxx_runtime}"
+        ASAN_OPTIONS=detect_leaks=0)
 endif()
 
 function(tessarin_pytest name file)
