@@ -119,9 +119,10 @@ FileFindings CheckMeshFile(const std::string& file, const Thresholds& thresholds
 
 std::vector<FileFindings> CheckMeshFiles(const std::vector<std::string>& files,
                                          const Thresholds& thresholds, bool join,
-                                         const std::atomic<bool>& stop) {
+                                         unsigned readingThreads, const std::atomic<bool>& stop) {
     std::lock_guard<std::mutex> lock(HostMutex());
-    const CheckSettings settings = SettingsOf(thresholds, join);
+    CheckSettings settings = SettingsOf(thresholds, join);
+    settings.readingThreads = readingThreads;
     std::vector<FileFindings> checked;
     for (const std::string& file : files) {
         if (stop.load()) {

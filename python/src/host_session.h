@@ -51,10 +51,12 @@ double DefaultThreshold();
 FileFindings CheckMeshFile(const std::string& file, const Thresholds& thresholds, bool join);
 
 // Checks each file in turn, until `stop` is set: the findings of the files
-// checked, in order.
+// checked, in order. `readingThreads` read each file (0: one for each
+// processor); a worker among others reads with one, as tessarin-host's jobs
+// do.
 std::vector<FileFindings> CheckMeshFiles(const std::vector<std::string>& files,
                                          const Thresholds& thresholds, bool join,
-                                         const std::atomic<bool>& stop);
+                                         unsigned readingThreads, const std::atomic<bool>& stop);
 
 // Checks a mesh given as its vertices and polygons (`mesh` with its one
 // object), as one object named `name`, the way CheckMeshFile checks an

@@ -96,14 +96,15 @@ Thresholds ThresholdsOf(std::optional<double> absolute, std::optional<double> re
 }
 
 py::tuple CheckFiles(const std::vector<std::string>& files, std::optional<double> threshold,
-                     std::optional<double> thresholdRel, bool join, bool catchInterrupt) {
+                     std::optional<double> thresholdRel, bool join, unsigned readingThreads,
+                     bool catchInterrupt) {
     std::vector<FileFindings> checked;
     bool interrupted = false;
     {
         py::gil_scoped_release unlocked;
         InterruptScope scope(catchInterrupt);
         checked = CheckMeshFiles(files, ThresholdsOf(threshold, thresholdRel), join,
-                                 InterruptScope::Interrupted());
+                                 readingThreads, InterruptScope::Interrupted());
         interrupted = InterruptScope::Interrupted().load();
     }
     py::list results;
@@ -187,7 +188,8 @@ PYBIND11_MODULE(_tessarin, module) {
                py::call_guard<py::gil_scoped_release>());
     module.def("default_threshold", []() { return DefaultThreshold(); });
     module.def("check_files", &CheckFiles, py::arg("files"), py::arg("threshold"),
-               py::arg("threshold_rel"), py::arg("join"), py::arg("catch_interrupt"));
+               py::arg("threshold_rel"), py::arg("join"), py::arg("reading_threads"),
+               py::arg("catch_interrupt"));
     module.def("check_arrays", &CheckArrays, py::arg("vertices"), py::arg("sizes"),
                py::arg("corners"), py::arg("name"), py::arg("threshold"),
                py::arg("threshold_rel"), py::arg("catch_interrupt"));

@@ -191,13 +191,16 @@ def _file_result(found):
     return FileResult(found["file"], objects, error, list(found["warnings"]), found["outcome"])
 
 
-def _check_serial(paths, threshold, threshold_rel, join, catch_interrupt=True):
+def _check_serial(paths, threshold, threshold_rel, join, in_worker=False):
+    # A worker among others reads each file with one thread, as
+    # tessarin-host's jobs do; alone, with one for each processor.
     found, interrupted = _tessarin.check_files(
         [os.fspath(p) for p in paths],
         threshold,
         threshold_rel,
         bool(join),
-        catch_interrupt and _in_main_thread(),
+        1 if in_worker else 0,
+        not in_worker and _in_main_thread(),
     )
     if interrupted:
         raise KeyboardInterrupt
@@ -244,7 +247,7 @@ def _ignore_interrupts():
 
 def _check_in_worker(arguments):
     paths, threshold, threshold_rel, join = arguments
-    return _check_serial(paths, threshold, threshold_rel, join, catch_interrupt=False)
+    return _check_serial(paths, threshold, threshold_rel, join, in_worker=True)
 
 
 def check_files(paths, jobs=1, threshold=None, threshold_rel=None, join=True):
