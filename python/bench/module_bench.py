@@ -3,6 +3,7 @@
 alternately, ROUNDS times each: check_file on the 1M-edge seam file of
 make_bench_meshes, and check_files(jobs=15) against tessarin-host -j 15 on a
 tree of 1,000 files of 20,000 edges (the tree of bench/asset_tree_bench).
+The module lists every pair with its places, as --json --locations does.
 Prints each run's seconds and the medians.
 
     PYTHONPATH=build/python python/bench/module_bench.py [BUILD] [ROUNDS]
@@ -84,6 +85,9 @@ with tempfile.TemporaryDirectory() as scratch:
     write_tree(tree)
     compare(f"1,000 files of 20,000 edges, {rounds} rounds, alternating", {
         "tessarin-host -j 15 --quiet tree": [host, "-j", "15", "--quiet", tree],
+        # What the module gives: every pair, placed.
+        "tessarin-host -j 15 --json --locations tree": [host, "-j", "15", "--json", "--locations",
+                                                        "--max-locations", "100000000", tree],
         "python3: check_files(files, jobs=15)": [
             python, "-c",
             "import sys, tessarin; tessarin.check_files(tessarin.list_files([sys.argv[1]])[0], jobs=15)",

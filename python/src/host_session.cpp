@@ -98,8 +98,8 @@ void LoadPluginOnce(const std::string& path) {
     std::lock_guard<std::mutex> lock(HostMutex());
     if (g_plugin) {
         if (path != g_pluginPath) {
-            throw std::runtime_error("the plug-in " + g_pluginPath +
-                                     " is loaded already, so " + path + " cannot be");
+            throw std::runtime_error("the plug-in " + g_pluginPath + " is loaded already, so " +
+                                     path + " cannot be");
         }
         return;
     }
@@ -147,16 +147,16 @@ ObjectFindings CheckMesh(MeshFile mesh, const std::string& name, const Threshold
     // which the host reads back as the same double.
     std::optional<double> threshold = thresholds.absolute;
     if (thresholds.relative) {
-        threshold = ScaledThreshold(*thresholds.relative,
-                                    BoundingBoxDiagonal(mesh, mesh.objects[0]))
-                        .value_or(*thresholds.relative);
+        threshold =
+            ScaledThreshold(*thresholds.relative, BoundingBoxDiagonal(mesh, mesh.objects[0]))
+                .value_or(*thresholds.relative);
     }
     report.threshold = threshold.value_or(settings.defaultThreshold);
-    report.run = RunCommandOn(object, threshold ? std::optional(Utf8ToWide(ShortestText(*threshold)))
-                                                : std::nullopt);
+    report.run = RunCommandOn(
+        object, threshold ? std::optional(Utf8ToWide(ShortestText(*threshold))) : std::nullopt);
     FileDuplicates duplicates(settings.duplicates, "", mesh);
-    report.duplicates = duplicates.ObjectDone(0, WideToUtf8(report.fullName), report.threshold,
-                                              report.run);
+    report.duplicates =
+        duplicates.ObjectDone(0, WideToUtf8(report.fullName), report.threshold, report.run);
     return FindingsOf(report, mesh, 0);
 }
 

@@ -28,8 +28,8 @@ using tessarin_host::FacePlace;
 
 py::array_t<std::int64_t> Rows(const std::vector<int>& flat, py::ssize_t columns) {
     const py::ssize_t rows = static_cast<py::ssize_t>(flat.size()) / columns;
-    py::array_t<std::int64_t> array(
-        columns == 1 ? std::vector<py::ssize_t>{rows} : std::vector<py::ssize_t>{rows, columns});
+    py::array_t<std::int64_t> array(columns == 1 ? std::vector<py::ssize_t>{rows}
+                                                 : std::vector<py::ssize_t>{rows, columns});
     std::int64_t* data = array.mutable_data();
     for (std::size_t k = 0; k < flat.size(); ++k) {
         data[k] = flat[k];
@@ -65,13 +65,15 @@ py::dict ObjectDict(const ObjectFindings& found) {
     object["largest_differences"] = differences;
     py::list places;
     for (std::size_t k = 0; k + 1 < found.places.size(); k += 2) {
-        places.append(py::make_tuple(PlaceObject(found.places[k]), PlaceObject(found.places[k + 1])));
+        places.append(
+            py::make_tuple(PlaceObject(found.places[k]), PlaceObject(found.places[k + 1])));
     }
     object["places"] = places;
     object["selected_edges"] = Rows(found.selectedEdges, 1);
     object["message"] = found.message ? py::object(py::str(*found.message)) : py::none();
     object["cancelled"] = found.cancelled;
-    object["error"] = found.error.empty() ? py::object(py::none()) : py::object(py::str(found.error));
+    object["error"] =
+        found.error.empty() ? py::object(py::none()) : py::object(py::str(found.error));
     return object;
 }
 
@@ -103,8 +105,8 @@ py::tuple CheckFiles(const std::vector<std::string>& files, std::optional<double
     {
         py::gil_scoped_release unlocked;
         InterruptScope scope(catchInterrupt);
-        checked = CheckMeshFiles(files, ThresholdsOf(threshold, thresholdRel), join,
-                                 readingThreads, InterruptScope::Interrupted());
+        checked = CheckMeshFiles(files, ThresholdsOf(threshold, thresholdRel), join, readingThreads,
+                                 InterruptScope::Interrupted());
         interrupted = InterruptScope::Interrupted().load();
     }
     py::list results;
@@ -191,8 +193,8 @@ PYBIND11_MODULE(_tessarin, module) {
                py::arg("threshold_rel"), py::arg("join"), py::arg("reading_threads"),
                py::arg("catch_interrupt"));
     module.def("check_arrays", &CheckArrays, py::arg("vertices"), py::arg("sizes"),
-               py::arg("corners"), py::arg("name"), py::arg("threshold"),
-               py::arg("threshold_rel"), py::arg("catch_interrupt"));
+               py::arg("corners"), py::arg("name"), py::arg("threshold"), py::arg("threshold_rel"),
+               py::arg("catch_interrupt"));
     module.def("list_files", &ListFiles, py::arg("names"));
     module.def("problem_outcome", &ProblemOutcome, py::arg("file"), py::arg("problem"));
     module.def("summary_json", &SummaryJson, py::arg("outcomes"), py::arg("files_skipped"),
