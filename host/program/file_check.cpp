@@ -201,6 +201,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.duplicates =
                     duplicates->ObjectDone(k, found.fullName, report.threshold, report.run);
             }
+            sink.ObjectChecked(report, mesh, k);
             if (settings.noReports) {
                 if (!found.error.empty()) {
                     sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +

@@ -12,6 +12,8 @@
 
 namespace tessarin_host {
 
+struct ObjectReport;
+
 struct CheckSettings {
     // The command's argument, as text; none: the command's own default.
     std::optional<std::string> threshold;
@@ -50,6 +52,11 @@ public:
     // An object's text report begins; the reports of a run are set apart
     // by an empty line.
     virtual void ObjectBegins() = 0;
+    // An object's check is done: `report` is what its record shows, and
+    // `mesh` the file as read, the object being mesh.objects[object]; the
+    // mesh is kept only when the settings place or list duplicates.
+    virtual void ObjectChecked(const ObjectReport& /*report*/, const MeshFile& /*mesh*/,
+                               std::size_t /*object*/) {}
 };
 
 // Checks one file: reads it, makes its objects in a scene of their own,
