@@ -98,6 +98,22 @@ void AddJoins(EdgeKey a, EdgeKey b, std::vector<std::array<std::size_t, 2>>& joi
     joins.push_back({End1(a), End1(b)});
 }
 
+// Looking around one edge costs about this many edges of a search of all.
+constexpr std::size_t kEdgesAroundAsOneSearched = 16;
+
+// The record of an edge between group members, their positions those of
+// the members.
+EdgeRecord RecordOfEdge(const std::vector<std::array<double, 3>>& positions,
+                        const std::vector<int>& vertices, EdgeKey key, std::int32_t index) {
+    EdgeRecord record;
+    record.index = index;
+    const auto& from = positions[static_cast<std::size_t>(vertices[End0(key)])];
+    const auto& to = positions[static_cast<std::size_t>(vertices[End1(key)])];
+    std::copy(from.begin(), from.end(), record.pos0);
+    std::copy(to.begin(), to.end(), record.pos1);
+    return record;
+}
+
 // The object's current edges, with the search for those near the edges a
 // round made. A round's new pairs each hold an edge that the round made (two
 // edges that both stood before and matched were welded into one), so each
@@ -155,7 +171,7 @@ public:
         if (!Finite(key)) {
             return;
         }
-        const EdgeRecord record = RecordOf(key, 0);
+        const EdgeRecord record = RecordOfEdge(m_positions, m_vertices, key, 0);
         const std::array<double, 6> coordinates = CoordinatesOf(key);
         std::int64_t cells[6];
         std::int64_t sides[6];
@@ -175,32 +191,13 @@ public:
                 continue;
             }
             for (EdgeKey other : cell->second) {
-                if (other != key && EdgeRecordsMatch(record, RecordOf(other, 1), m_threshold)) {
+                if (other != key &&
+                    EdgeRecordsMatch(record, RecordOfEdge(m_positions, m_vertices, other, 1),
+                                     m_threshold)) {
                     AddJoins(key, other, joins);
                 }
             }
         }
-    }
-
-    // Every edge, for a search of them all.
-    std::vector<EdgeKey> Keys() const {
-        std::vector<EdgeKey> keys;
-        keys.reserve(m_uses.size());
-        for (const auto& [key, uses] : m_uses) {
-            keys.push_back(key);
-        }
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
-
-    EdgeRecord RecordOf(EdgeKey key, std::int32_t index) const {
-        EdgeRecord record;
-        record.index = index;
-        const auto& from = m_positions[static_cast<std::size_t>(m_vertices[End0(key)])];
-        const auto& to = m_positions[static_cast<std::size_t>(m_vertices[End1(key)])];
-        std::copy(from.begin(), from.end(), record.pos0);
-        std::copy(to.begin(), to.end(), record.pos1);
-        return record;
     }
 
 private:
@@ -316,14 +313,27 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                                       keyOf[static_cast<std::size_t>(pair.edges[1])], joins);
                          });
 
+    // Each vertex's original edges, by rank.
+    std::vector<std::size_t> edgesStart(vertices.size() + 1, 0);
+    for (EdgeKey key : keyOf) {
+        ++edgesStart[End0(key) + 1];
+        ++edgesStart[End1(key) + 1];
+    }
+    std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
+    std::vector<std::size_t> edgesOfVertex(2 * keyOf.size());
+    {
+        std::vector<std::size_t> filled(edgesStart.begin(), edgesStart.end() - 1);
+        for (std::size_t e = 0; e < keyOf.size(); ++e) {
+            edgesOfVertex[filled[End0(keyOf[e])]++] = e;
+            edgesOfVertex[filled[End1(keyOf[e])]++] = e;
+        }
+    }
+
     VertexGroups groups(vertices.size());
     WeldOutcome outcome;
-    // Built once a second round is due.
+    // Built at the first round that made few edges, and kept up since.
     std::optional<EdgeGrid> grid;
-    bool searchAround = false;
-    // Each vertex's original edges.
-    std::vector<std::size_t> edgesStart;
-    std::vector<std::size_t> edgesOfVertex;
+    bool gridUsable = true;
     std::vector<std::size_t> moved;
     std::vector<int> seenInRound(located.size(), 0);
     std::vector<EdgeKey> madeEdges;
@@ -343,25 +353,6 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             return outcome;
         }
         joins.clear();
-        if (!grid) {
-            grid.emplace(file.positions, vertices, threshold);
-            searchAround = grid->Usable();
-            for (EdgeKey key : keyOf) {
-                grid->Add(key);
-            }
-            edgesStart.assign(vertices.size() + 1, 0);
-            for (EdgeKey key : keyOf) {
-                ++edgesStart[End0(key) + 1];
-                ++edgesStart[End1(key) + 1];
-            }
-            std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
-            edgesOfVertex.resize(2 * keyOf.size());
-            std::vector<std::size_t> filled(edgesStart.begin(), edgesStart.end() - 1);
-            for (std::size_t e = 0; e < keyOf.size(); ++e) {
-                edgesOfVertex[filled[End0(keyOf[e])]++] = e;
-                edgesOfVertex[filled[End1(keyOf[e])]++] = e;
-            }
-        }
         // The original edges at the vertices that moved take their new ends.
         madeEdges.clear();
         for (std::size_t vertex : moved) {
@@ -374,27 +365,54 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                 const EdgeLocation& at = located[e];
                 const EdgeKey key = KeyOf(groups.Lowest(rankOfVertex(at.vertices[0])),
                                           groups.Lowest(rankOfVertex(at.vertices[1])));
-                if (key != keyOf[e]) {
+                if (key == keyOf[e]) {
+                    continue;
+                }
+                if (grid) {
                     grid->Remove(keyOf[e]);
                     if (grid->Add(key)) {
                         madeEdges.push_back(key);
                     }
-                    keyOf[e] = key;
+                } else if (key != kNoEdge) {
+                    madeEdges.push_back(key);
                 }
+                keyOf[e] = key;
             }
         }
-        if (searchAround) {
+        // Looking around an edge takes 64 cells, some 16 times what one
+        // edge costs in a search of them all; the grid of a million edges
+        // took 2.5 s to build, more than the second round of a seam mesh
+        // whose first round moved a tenth of its edges.
+        const bool fewMade = madeEdges.size() * kEdgesAroundAsOneSearched <= keyOf.size();
+        if (fewMade && !grid && gridUsable) {
+            grid.emplace(file.positions, vertices, threshold);
+            gridUsable = grid->Usable();
+            if (gridUsable) {
+                for (EdgeKey key : keyOf) {
+                    grid->Add(key);
+                }
+            } else {
+                grid.reset();
+            }
+        }
+        if (fewMade && grid) {
             for (EdgeKey key : madeEdges) {
                 if (grid->Holds(key)) {
                     grid->JoinsAround(key, joins);
                 }
             }
         } else {
-            const std::vector<EdgeKey> keys = grid->Keys();
+            std::vector<EdgeKey> keys(keyOf);
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            if (!keys.empty() && keys.back() == kNoEdge) {
+                keys.pop_back();
+            }
             std::vector<EdgeRecord> records;
             records.reserve(keys.size());
             for (std::size_t k = 0; k < keys.size(); ++k) {
-                records.push_back(grid->RecordOf(keys[k], static_cast<std::int32_t>(k)));
+                records.push_back(
+                    RecordOfEdge(file.positions, vertices, keys[k], static_cast<std::int32_t>(k)));
             }
             ForEachDuplicatePair(records, threshold, [&](const DuplicatePair& pair) {
                 AddJoins(keys[static_cast<std::size_t>(pair.edges[0])],
