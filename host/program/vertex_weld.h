@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "mesh_file.h"
 
@@ -17,6 +18,8 @@ struct WeldOutcome {
     int rounds = 0;
     // Faces in which two corners became the same vertex, which had none.
     std::size_t collapsedFaces = 0;
+    // `stopped` said so after a round: the faces are left as they were.
+    bool stopped = false;
 };
 
 // Welds the object's duplicate edges under `threshold`: for each duplicate
@@ -26,10 +29,15 @@ struct WeldOutcome {
 // moves edges, and so can bring two edges within the threshold that were
 // not (their ends joined through other pairs): it goes on in rounds until
 // the object has no duplicate pair, each round joining vertices, so that it
-// ends. Faces that collapse are kept.
+// ends. Faces that collapse are kept. The first round searches every edge;
+// each later one only around the edges that the round before made, so a
+// round costs about what it changes.
 //
 // Changes the corners of the object's polygons in file.polygonVertices and
 // nothing else: the positions, and every other object's polygons, stay.
-WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold);
+// `stopped`, when given, is asked after each round; once it says true the
+// weld ends with the corners as they were.
+WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
+                       const std::function<bool()>& stopped = {});
 
 } // namespace tessarin_host
