@@ -129,7 +129,7 @@ FileDuplicateReport FileDuplicates::FileDone() {
               "Overlay");
     }
     if (m_weldStopped) {
-        done.failures.push_back("the welded copy " + PathText(*m_paths.weldedCopy) +
+        done.failures.push_back("the welded copy " + ShownName(PathText(*m_paths.weldedCopy)) +
                                 " is not written: the weld of " + *m_weldStopped +
                                 " was cancelled");
     } else if (m_welded) {
