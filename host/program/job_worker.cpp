@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -84,6 +87,14 @@ int RunAsJob(const Options& options, const char* argv0) {
     CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
     // The run has as many jobs as processors.
     settings.readingThreads = 1;
+    if (options.baseline) {
+        try {
+            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            return kFailure;
+        }
+    }
     JobObserver observer(settings, !options.noProgress);
     standin::SetObserver(&observer);
     int status = ServeJobs(
