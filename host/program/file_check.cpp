@@ -4,7 +4,9 @@
 #include <exception>
 #include <new>
 
+#include "duplicate_pairs.h"
 #include "edge_locations.h"
+#include "edge_record.h"
 #include "json_output.h"
 #include "mesh_file.h"
 #include "object_run.h"
@@ -51,16 +53,30 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
     return thresholds;
 }
 
-// The places of the object's first duplicate edges, at most `limit`.
+// The places of the object's first duplicate edges, at most `limit`, each
+// with the first other duplicate edge it matches at `threshold`.
 std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, const MeshFile& mesh,
                                                       const FileObject& object,
                                                       const std::vector<int>& duplicates,
-                                                      std::size_t limit) {
+                                                      double threshold, std::size_t limit) {
     std::vector<DuplicateEdgeLocation> locations;
     if (duplicates.empty()) {
         return locations;
     }
     const std::vector<EdgeLocation> edges = LocateEdges(mesh, object);
+    const std::vector<EdgeRecord> records = EdgeRecordsOf(mesh.positions, edges);
+    // The edge's pair is among the duplicates: at most `limit` passes over
+    // them, 5 million comparisons for 100 edges of a 50,000-edge soup.
+    auto partnerOf = [&](int edge) {
+        const EdgeRecord& record = records[static_cast<std::size_t>(edge)];
+        for (int other : duplicates) {
+            if (other != edge && other >= 0 && static_cast<std::size_t>(other) < records.size() &&
+                EdgeRecordsMatch(record, records[static_cast<std::size_t>(other)], threshold)) {
+                return other;
+            }
+        }
+        return -1;
+    };
     std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
     const long long first = format ? format->firstVertexNumber : 0;
     for (int edge : duplicates) {
@@ -77,7 +93,8 @@ std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, c
         locations.push_back(
             {edge,
              {place.vertices[0] + first, place.vertices[1] + first},
-             onALine ? static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon)) : 0});
+             onALine ? static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon)) : 0,
+             partnerOf(edge)});
     }
     return locations;
 }
@@ -98,10 +115,7 @@ std::string QuietLine(const std::string& file, const ObjectOutcome& object, cons
         line += " before the run was cancelled";
     }
     if (!run.selectedEdges.empty()) {
-        line += ", edges";
-        for (int edge : run.selectedEdges) {
-            line += ' ' + std::to_string(edge);
-        }
+        line += ", edges" + EdgeNumbersText(run.selectedEdges);
     }
     return line + "\n";
 }
@@ -192,8 +206,14 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
                 report.run);
             if (settings.maxLocations > 0) {
-                found.locations = DuplicateLocations(
-                    file, mesh, mesh.objects[k], report.run.selectedEdges, settings.maxLocations);
+                found.locations =
+                    DuplicateLocations(file, mesh, mesh.objects[k], report.run.selectedEdges,
+                                       report.threshold, settings.maxLocations);
+            }
+            if (settings.baseline) {
+                found.baseline =
+                    BaselineState(*settings.baseline, file, found.fullName, found.duplicatePairs);
+                report.baseline = found.baseline;
             }
             // After the places above: with --fix it welds the object's
             // faces in `mesh`.

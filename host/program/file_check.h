@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "baseline.h"
 #include "duplicate_outputs.h"
 #include "file_outcome.h"
 #include "standin.h"
@@ -39,6 +41,8 @@ struct CheckSettings {
     bool joinVertices = true;
     // The pairs listed, the overlays and the welded copies.
     DuplicateChoices duplicates;
+    // Each object is compared with it; none: no baseline.
+    std::shared_ptr<const Baseline> baseline;
 };
 
 // Where a check puts what it shows, in order.

@@ -17,8 +17,8 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
     for (const ObjectOutcome& object : outcome.objects) {
         Json locations = Json::array();
         for (const DuplicateEdgeLocation& location : object.locations) {
-            locations.push_back(
-                {location.edge, location.vertices[0], location.vertices[1], location.line});
+            locations.push_back({location.edge, location.vertices[0], location.vertices[1],
+                                 location.line, location.partner});
         }
         objects.push_back({{"fullName", object.fullName},
                            {"edges", object.edges},
@@ -27,7 +27,8 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
                            {"duplicateEdges", object.duplicateEdges},
                            {"locations", locations},
                            {"cancelled", object.cancelled},
-                           {"error", object.error}});
+                           {"error", object.error},
+                           {"baseline", object.baseline}});
     }
     // As bytes: a name that is not UTF-8 reaches the program that runs the
     // jobs as it is, for the URIs of its SARIF log.
@@ -60,10 +61,12 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
                 found.locations.push_back(
                     {location.at(0).get<int>(),
                      {location.at(1).get<long long>(), location.at(2).get<long long>()},
-                     location.at(3).get<std::size_t>()});
+                     location.at(3).get<std::size_t>(),
+                     location.at(4).get<int>()});
             }
             found.cancelled = object.at("cancelled").get<bool>();
             found.error = object.at("error").get<std::string>();
+            found.baseline = object.at("baseline").get<std::string>();
             outcome.objects.push_back(std::move(found));
         }
         outcome.unwritten = line.at("unwritten").get<std::vector<std::string>>();

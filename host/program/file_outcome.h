@@ -16,6 +16,8 @@ struct DuplicateEdgeLocation {
     std::array<long long, 2> vertices{};
     // The line of the first face that uses it; 0 when not known.
     std::size_t line = 0;
+    // The first other duplicate edge that it matches; -1 when not known.
+    int partner = -1;
 };
 
 struct ObjectOutcome {
@@ -33,6 +35,9 @@ struct ObjectOutcome {
     bool cancelled = false;
     // The error that the run logged, when it ended with one.
     std::string error;
+    // Against a baseline: "new", "worse", "unchanged" or "better"; empty
+    // without one.
+    std::string baseline = {};
 };
 
 struct FileOutcome {

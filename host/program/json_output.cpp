@@ -67,6 +67,9 @@ std::string JsonLine(const ObjectReport& report) {
     if (report.duplicates) {
         line.update(DuplicateReportJson(*report.duplicates));
     }
+    if (!report.baseline.empty()) {
+        line["baseline"] = report.baseline;
+    }
     line["seconds"] = {{"read", report.readSeconds}, {"command", run.seconds}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

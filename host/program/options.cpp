@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "sarif_output.h"
 #include "text_encoding.h"
 #include "xsi_value.h"
 
@@ -93,6 +94,28 @@ std::optional<std::string> FindEmptyValue(const CLI::App& app, int argc, const c
     return std::nullopt;
 }
 
+// "I/N": two whole numbers with 1 <= I <= N.
+std::optional<Options::Shard> ShardOf(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    Options::Shard shard;
+    const char* end = text.data() + text.size();
+    auto [indexEnd, indexError] = std::from_chars(text.data(), text.data() + slash, shard.index);
+    auto [countEnd, countError] = std::from_chars(text.data() + slash + 1, end, shard.count);
+    if (indexError != std::errc() || countError != std::errc() || indexEnd != text.data() + slash ||
+        countEnd != end || shard.index < 1 || shard.index > shard.count) {
+        return std::nullopt;
+    }
+    return shard;
+}
+
+std::string CheckShard(const std::string& text) {
+    return ShardOf(text) ? ""
+                         : "\"" + text + "\" is not a shard I/N of whole numbers with 1 <= I <= N";
+}
+
 int UsageError(const std::string& message) {
     std::cerr << "tessarin-host: " << message << "\n"
               << "Run tessarin-host --help for the options.\n";
@@ -153,8 +176,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("FILE")
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("--max-locations", options.maxLocations,
-                   "At most this many duplicate pairs listed for each object with --locations, "
-                   "and duplicate edges located in each result of a SARIF log; default 1000")
+                   "At most this many duplicate pairs listed for each object with --locations "
+                   "(default 1000), and duplicate edges located in each result of a SARIF log "
+                   "(default 100, what code scanning shows; at most 1000)")
         ->type_name("N");
     app.add_flag("--locations", options.locations,
                  "List each object's duplicate pairs: both edges, their vertices as the file "
@@ -202,6 +226,20 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "pairs; default 1")
         ->type_name("N")
         ->check(CLI::PositiveNumber);
+    std::string shard;
+    app.add_option("--shard", shard,
+                   "Check only shard I of N (I from 1) of the whole file list, balanced by file "
+                   "size; --summary-json then writes the shard's manifest for "
+                   "tessarin-host merge")
+        ->type_name("I/N")
+        ->check(CLI::Validator(CheckShard, ""));
+    std::string baseline;
+    app.add_option("--baseline", baseline,
+                   "A previous run's JSON Lines: each record says how its object compares "
+                   "(new, worse, unchanged, better), and with --check only new or worse objects "
+                   "fail it")
+        ->type_name("OLD.jsonl")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     // The program starts itself with it to run a job (job_runner.h); not for
     // users, so not in the help.
     app.add_flag("--job-worker", options.jobWorker)->group("");
@@ -252,6 +290,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (app.count("--html")) {
         options.html = html;
     }
+    if (app.count("--shard")) {
+        options.shard = ShardOf(shard);
+    }
+    if (app.count("--baseline")) {
+        options.baseline = baseline;
+    }
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");
     }
@@ -267,6 +311,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                      : format == "sarif"              ? ReportFormat::Sarif
                                                       : ReportFormat::Text;
     options.json = options.format == ReportFormat::Json;
+    if (options.format == ReportFormat::Sarif) {
+        if (!app.count("--max-locations")) {
+            options.maxLocations = kDefaultSarifLocations;
+        } else if (options.maxLocations > kMaxSarifLocations) {
+            return UsageError("--max-locations: " + std::to_string(options.maxLocations) +
+                              " is more than a SARIF result may hold: at most " +
+                              std::to_string(kMaxSarifLocations));
+        }
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "text_output.h"
 
+#include <algorithm>
+
 #include "text_encoding.h"
 #include "text_scan.h"
 #include "xsi_decl.h"
@@ -65,16 +67,22 @@ std::string MessageBoxText(const standin::MessageBoxRecord& box) {
            Indented(box.text, "    ", "    ");
 }
 
-std::string SelectionText(const std::vector<int>& edges) {
-    std::string text = "Selected edges:";
-    if (edges.empty()) {
-        text += " none";
-    }
-    for (int edge : edges) {
+std::string EdgeNumbersText(const std::vector<int>& edges) {
+    std::string text;
+    const std::size_t shown = std::min(edges.size(), kEdgesShown);
+    for (std::size_t k = 0; k < shown; ++k) {
         text += ' ';
-        text += std::to_string(edge);
+        text += std::to_string(edges[k]);
     }
-    return text + '\n';
+    if (shown < edges.size()) {
+        text += " ... and " + std::to_string(edges.size() - shown) + " more";
+    }
+    return text;
+}
+
+std::string SelectionText(const std::vector<int>& edges) {
+    return "Selected edges:" + (edges.empty() ? std::string(" none") : EdgeNumbersText(edges)) +
+           '\n';
 }
 
 std::string RunResultText(const RunRecord& run) {

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "baseline.h"
 #include "checked_output.h"
 #include "file_check.h"
 #include "file_list.h"
@@ -28,6 +31,7 @@
 #include "run_settings.h"
 #include "run_summary.h"
 #include "sarif_output.h"
+#include "shards.h"
 #include "standin.h"
 #include "terminal.h"
 #include "text_output.h"
@@ -169,10 +173,11 @@ SarifTool ToolOf(const std::wstring& plugin) {
     for (const standin::PluginView& view : standin::Plugins()) {
         if (view.name == plugin) {
             return {"Tessarin",
-                    std::to_string(view.versionMajor) + "." + std::to_string(view.versionMinor)};
+                    std::to_string(view.versionMajor) + "." + std::to_string(view.versionMinor),
+                    TESSARIN_DOCS_URL};
         }
     }
-    return {"Tessarin", ""};
+    return {"Tessarin", "", TESSARIN_DOCS_URL};
 }
 
 // The verdict of the files told so far.
@@ -183,14 +188,31 @@ struct Verdict {
     bool failed = false;
     bool foundDuplicates = false;
 
+    // With a baseline: the objects of the files read, and those of them
+    // without duplicates.
+    std::set<std::pair<std::string, std::string>> seen;
+    std::set<std::pair<std::string, std::string>> clean;
+    std::set<std::string> checked;
+
     void Add(FileOutcome outcome) {
         summary.Add(outcome);
         failed = failed || outcome.problem.has_value() || !outcome.unwritten.empty();
         for (const ObjectOutcome& object : outcome.objects) {
             failed = failed || object.cancelled || !object.error.empty();
+            // Against a baseline, only what is new or got worse fails.
             foundDuplicates =
                 foundDuplicates || (object.duplicateEdges > 0 &&
-                                    object.duplicatePairs >= std::max(1LL, options.failOn));
+                                    object.duplicatePairs >= std::max(1LL, options.failOn) &&
+                                    FailsAgainstBaseline(object.baseline));
+            if (options.baseline && !outcome.problem) {
+                seen.insert({outcome.file, object.fullName});
+                if (object.duplicateEdges == 0 && !object.cancelled && object.error.empty()) {
+                    clean.insert({outcome.file, object.fullName});
+                }
+            }
+        }
+        if (options.baseline && !outcome.problem) {
+            checked.insert(outcome.file);
         }
         if (options.format == ReportFormat::Sarif || options.html) {
             outcomes.push_back(std::move(outcome));
@@ -274,6 +296,9 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     }
     if (options.noJoin) {
         arguments.push_back("--no-join");
+    }
+    if (options.baseline) {
+        arguments.insert(arguments.end(), {"--baseline", *options.baseline});
     }
     const fs::path plugin = options.plugin.empty() ? DefaultPluginPath(argv0)
                                                    : fs::absolute(ArgumentPath(options.plugin));
@@ -376,6 +401,32 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
     display.Erase();
 }
 
+// Keeps in `list` only the files of the options' shard, and says in the
+// manifest which they are.
+ShardManifest ShardOfList(const Options& options, FileList& list) {
+    const std::vector<std::uintmax_t> sizes = FileSizes(list);
+    ShardManifest manifest;
+    manifest.index = options.shard->index;
+    manifest.count = options.shard->count;
+    manifest.fingerprint = FileListFingerprint(list, sizes);
+    manifest.format = options.format == ReportFormat::Json    ? "json"
+                      : options.format == ReportFormat::Sarif ? "sarif"
+                                                              : "text";
+    if (options.output) {
+        manifest.output = options.summaryJson
+                              ? PathFromSummary(*options.output, *options.summaryJson)
+                              : *options.output;
+    }
+    manifest.positions = ShardFiles(list, sizes, manifest.index, manifest.count);
+    std::vector<ListedFile> mine;
+    for (std::size_t position : manifest.positions) {
+        manifest.files.push_back(list.files[position].path);
+        mine.push_back(std::move(list.files[position]));
+    }
+    list.files = std::move(mine);
+    return manifest;
+}
+
 // Writes the HTML report of the run's files; false when it cannot.
 bool WriteHtml(const Options& options, const std::vector<FileOutcome>& outcomes,
                double defaultThreshold) {
@@ -420,6 +471,24 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (options.listFiles) {
         return PrintFileList(list, standardOutput);
     }
+    std::shared_ptr<const Baseline> baseline;
+    if (options.baseline) {
+        try {
+            baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            return kFailure;
+        }
+    }
+    // Every file of the whole list, for a baseline's objects that are gone.
+    std::set<std::string> listed;
+    for (const ListedFile& file : list.files) {
+        listed.insert(file.path);
+    }
+    std::optional<ShardManifest> manifest;
+    if (options.shard) {
+        manifest = ShardOfList(options, list);
+    }
     for (const auto& [option, written] :
          {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
           std::pair{"--html", options.html}}) {
@@ -454,9 +523,13 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         standin::SetObserver(nullptr);
         return kFailure;
     }
-    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
-    Verdict verdict{options, {}, {}, false, false};
-    verdict.summary.filesSkipped = list.skipped;
+    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    settings.baseline = baseline;
+    Verdict verdict{options, {}, {}, false, false, {}, {}, {}};
+    // The files skipped in the folders are the whole list's: the first
+    // shard counts them.
+    verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;
+    verdict.summary.withBaseline = baseline != nullptr;
 
     std::size_t checkable = 0;
     for (const ListedFile& file : list.files) {
@@ -478,9 +551,17 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     standin::UnloadPlugin(*plugin);
     standin::SetObserver(nullptr);
 
+    std::vector<AbsentObject> absent;
+    if (baseline) {
+        absent = AbsentObjects(*baseline, verdict.seen, verdict.clean, verdict.checked, listed,
+                               !options.shard || options.shard->index == 1);
+        verdict.summary.baselineAbsent = absent.size();
+    }
     if (options.format == ReportFormat::Sarif && !reports.Failed()) {
         std::error_code error;
-        reports.Output().Write(SarifLog(verdict.outcomes, tool, fs::current_path(error)));
+        SarifLogText log = SarifLog(verdict.outcomes, tool, fs::current_path(error), absent);
+        verdict.summary.sarifResultsOmitted = log.resultsOmitted;
+        reports.Output().Write(log.text);
     }
     reports.Output().Close();
     // Only the log is written in SARIF mode, at the end.
@@ -496,9 +577,17 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (options.html && !WriteHtml(options, verdict.outcomes, settings.defaultThreshold)) {
         written = false;
     }
+    const int status = verdict.failed || !written                 ? kFailure
+                       : options.check && verdict.foundDuplicates ? kDuplicatesFound
+                                                                  : 0;
     if (options.summaryJson) {
         CheckedOutput summary(ArgumentPath(*options.summaryJson));
-        summary.Write(SummaryJson(verdict.summary) + "\n");
+        if (manifest) {
+            manifest->exitStatus = status;
+            summary.Write(ManifestJson(verdict.summary, *manifest) + "\n");
+        } else {
+            summary.Write(SummaryJson(verdict.summary) + "\n");
+        }
         summary.Close();
         if (summary.Failed()) {
             std::fprintf(stderr, "error: cannot write the summary to %s: %s\n",
@@ -506,10 +595,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
             written = false;
         }
     }
-    if (verdict.failed || !written) {
-        return kFailure;
-    }
-    return options.check && verdict.foundDuplicates ? kDuplicatesFound : 0;
+    return written ? status : kFailure;
 }
 
 } // namespace tessarin_host

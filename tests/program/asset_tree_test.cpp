@@ -153,7 +153,7 @@ TEST_F(AssetTreeTest, AFolderIsCheckedInByteOrderAndTheSummaryCountsIt) {
     counts.erase("seconds");
     EXPECT_EQ(counts, json::parse(R"({"filesChecked":6,"objects":7,"objectsWithDuplicates":4,
         "duplicatePairs":5,"filesFailed":1,"filesSkipped":1,"runsCancelled":0,"runsStopped":0,
-        "filesNotChecked":0})"));
+        "filesNotChecked":0,"sarifResultsOmitted":0})"));
 
     Finished text = Run(tree);
     const std::string last =
@@ -524,10 +524,12 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
             std::to_string(physical.value("region", json::object()).value("startLine", 0)));
     }
     // The faces of examples/split_seam.obj stand on lines 22 to 25.
-    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 22",
-                                                "edge 4 (vertices 3 and 6) line 23",
-                                                "edge 10 (vertices 7 and 10) line 24",
-                                                "edge 13 (vertices 10 and 12) line 25"}));
+    // Each names the other edge of its pair.
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          "edge 1 (vertices 2 and 3), duplicate of edge 10 line 22",
+                          "edge 4 (vertices 3 and 6), duplicate of edge 13 line 23",
+                          "edge 10 (vertices 7 and 10), duplicate of edge 1 line 24",
+                          "edge 13 (vertices 10 and 12), duplicate of edge 4 line 25"}));
     int unreadable = 0;
     for (const json& result : results) {
         unreadable += result["ruleId"] == "unreadable-mesh-file" ? 1 : 0;
@@ -539,9 +541,13 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
     EXPECT_EQ(run.status, 0);
     json capped = json::parse(run.output);
     EXPECT_EQ(capped["runs"][0]["results"][0]["locations"].size(), 1u);
-    EXPECT_NE(capped["runs"][0]["results"][0]["message"]["text"].get<std::string>().find(
-                  "and 3 more duplicate edges"),
-              std::string::npos);
+    EXPECT_EQ(capped["runs"][0]["results"][0]["message"]["text"],
+              "split_seam: 2 duplicate edge pairs at threshold 0.001; 1 of 4 edges located");
+    // 100 by default, what code scanning shows, and never past its 1,000.
+    EXPECT_EQ(Run("--format sarif --max-locations 1000 examples/split_seam.obj").status, 0);
+    run = Run("--format sarif --max-locations 1001 examples/split_seam.obj");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("at most 1000"), std::string::npos) << run.errors;
 }
 
 TEST_F(AssetTreeTest, OnATerminalTheBarShowsTheFilesDoneInJobs) {

@@ -37,7 +37,15 @@ TEST(RunSummaryTest, ItCountsFilesObjectsAndFindings) {
     EXPECT_EQ(nlohmann::json::parse(SummaryJson(summary)),
               nlohmann::json::parse(R"({"filesChecked":3,"objects":5,"objectsWithDuplicates":2,
                   "duplicatePairs":3,"filesFailed":1,"filesSkipped":3,"runsCancelled":1,
-                  "runsStopped":1,"filesNotChecked":2,"seconds":0.8449})"));
+                  "runsStopped":1,"filesNotChecked":2,"sarifResultsOmitted":0,"seconds":0.8449})"));
+    // What a shard's summary says comes back, to be added up.
+    EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(summary))), SummaryJson(summary));
+    summary.withBaseline = true;
+    summary.baselineWorse = 2;
+    summary.baselineAbsent = 1;
+    EXPECT_EQ(nlohmann::json::parse(SummaryJson(summary))["baseline"],
+              nlohmann::json::parse(R"({"new":0,"worse":2,"unchanged":0,"better":0,"absent":1})"));
+    EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(summary))), SummaryJson(summary));
 }
 
 TEST(RunSummaryTest, OnesAreSingularAndNothingIsZero) {
