@@ -82,12 +82,12 @@ Json DuplicatesResult(const FileOutcome& file, const ObjectOutcome& object,
     std::string text =
         object.fullName + ": " + std::to_string(object.duplicatePairs) +
         (object.duplicatePairs == 1 ? " duplicate edge pair" : " duplicate edge pairs") +
-        " (threshold " + object.threshold + "): ";
+        " (threshold " + object.threshold + ")";
     Json locations = Json::array();
     Json edges = Json::array();
     for (std::size_t k = 0; k < object.locations.size(); ++k) {
         const DuplicateEdgeLocation& edge = object.locations[k];
-        text += (k == 0 ? "" : ", ") + EdgeText(edge);
+        text += (k == 0 ? ": " : ", ") + EdgeText(edge);
         Json location = Location(file.file, edge.line, sourceRoot);
         location["id"] = k;
         location["message"] = {{"text", EdgeText(edge)}};
@@ -100,8 +100,10 @@ Json DuplicatesResult(const FileOutcome& file, const ObjectOutcome& object,
     }
     const long long unlisted =
         object.duplicateEdges - static_cast<long long>(object.locations.size());
+    // None located (--max-locations 0): the count alone.
     if (unlisted > 0) {
-        text += ", and " + std::to_string(unlisted) + " more duplicate edge" +
+        text += (object.locations.empty() ? ", " : ", and ") + std::to_string(unlisted) +
+                (object.locations.empty() ? "" : " more") + " duplicate edge" +
                 (unlisted == 1 ? "" : "s");
     }
     return {{"ruleId", kDuplicateEdgesRule},

@@ -35,7 +35,8 @@ TEST(SarifOutputTest, PathsAreRelativeToTheSourceRootWhereTheyCanBe) {
         {"dir with space/ä#1.obj", "dir%20with%20space/%C3%A4%231.obj", true},
         {(kRoot / "sub/x.obj").generic_string(), "sub/x.obj", true},
         {kOutside, kOutsideUri, false},
-        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "studio/up.obj", false},
+        {"../up.obj", kOutsideUri.substr(0, kOutsideUri.find("elsewhere")) + "studio/up.obj",
+         false},
     };
     for (const UriCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -102,6 +103,17 @@ TEST(SarifOutputTest, EachFindingIsAResultOnTheLinesOfItsFile) {
     EXPECT_EQ(results[2]["ruleId"], kUnreadableFileRule);
     EXPECT_EQ(results[2]["level"], "error");
     EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["region"]["startLine"], 7);
+}
+
+TEST(SarifOutputTest, AResultWithNoLocationListedGivesItsCountAlone) {
+    FileOutcome seams = Seams();
+    seams.objects[1].locations.clear();
+    json log = json::parse(SarifLog({seams}, {"Tessarin", "1.0"}, kRoot));
+    const json& duplicates = log["runs"][0]["results"][0];
+    EXPECT_EQ(duplicates["message"]["text"],
+              "seams.split: 2 duplicate edge pairs (threshold 0.001), 5 duplicate edges.");
+    EXPECT_EQ(duplicates["locations"], json::array());
+    EXPECT_EQ(duplicates["properties"]["unlistedEdges"], 5);
 }
 
 TEST(SarifOutputTest, ACleanRunHasNoResultAndSucceeds) {
