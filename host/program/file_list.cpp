@@ -141,9 +141,17 @@ ReadFileList(const std::function<std::size_t(char* into, std::size_t room)>& rea
     // The line read so far, and its number.
     std::string line;
     std::size_t lineNumber = 1;
+    const auto tooLong = [&] {
+        return MeshFileError(lineNumber, "a line longer than " +
+                                             std::to_string(kLongestListedName) +
+                                             " bytes names no file");
+    };
     const auto lineEnds = [&] {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
+        if (line.size() > kLongestListedName) {
+            throw tooLong();
         }
         if (!line.empty()) {
             if (names.size() == kMostListedNames) {
@@ -164,10 +172,9 @@ ReadFileList(const std::function<std::size_t(char* into, std::size_t room)>& rea
             if (part.find('\0') != std::string_view::npos) {
                 throw MeshFileError(lineNumber, "a NUL byte: this is not a text file");
             }
-            if (line.size() + part.size() > kLongestListedName) {
-                throw MeshFileError(lineNumber, "a line longer than " +
-                                                    std::to_string(kLongestListedName) +
-                                                    " bytes names no file");
+            // Its "\r" may follow.
+            if (line.size() + part.size() > kLongestListedName + 1) {
+                throw tooLong();
             }
             line.append(part);
             if (end == std::string_view::npos) {
