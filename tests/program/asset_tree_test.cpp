@@ -2,6 +2,7 @@
 // lists, jobs that give what one run gives, the summary, relative
 // thresholds, SARIF logs and --fail-on.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,14 +250,16 @@ TEST_F(AssetTreeTest, AFileListIsReadAsMeshFilesAreAndEndsAtItsFirstFault) {
         EXPECT_EQ(run.output, "");
     }
 
-    // Endless names on the standard input end too, in bounded memory: the
-    // address space is capped at 1 GB.
-    const std::string endless = "ulimit -v 1048576; yes examples/clean_cube.obj | " +
-                                std::string(TESSARIN_HOST_PATH) + " --files-from - > " +
-                                (scratch / "stdout").string() + " 2> " +
+    // Endless names on the standard input end too, in bounded memory: less
+    // than 1 GB at the peak of any process this test started.
+    const std::string endless = "yes examples/clean_cube.obj | " + std::string(TESSARIN_HOST_PATH) +
+                                " --files-from - > " + (scratch / "stdout").string() + " 2> " +
                                 (scratch / "stderr").string();
     const int status = std::system(endless.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1L << 20); // kilobytes
     EXPECT_EQ(ReadText(scratch / "stderr"),
               "error: the file list -: line 1000001: more than 1000000 names: split the list\n");
 
