@@ -127,7 +127,7 @@ TEST_F(OutputPathsTest, NamesThatDifferInCaseAreOneFileOnWindowsOnly) {
     EXPECT_FALSE(plans[1].weldedCopy);
     EXPECT_EQ(plans[1].problems,
               std::vector<std::string>{"its welded copy would be " +
-                                       (root / "out/CHAIR.obj").string() + ", which " +
+                                       (root / "out" / "CHAIR.obj").string() + ", which " +
                                        (a / "chair.obj").string() + " writes too"});
 #else
     EXPECT_EQ(plans[1].weldedCopy, root / "out/CHAIR.obj");
@@ -166,7 +166,7 @@ TEST_F(OutputPathsTest, ARunsOutputsAreNoneOfItsInputsNorOneAnother) {
         {"a welded copy on a report",
          {{"--html", "p", root / "out/chair.obj"}},
          root / "out",
-         {"x/chair.obj: its welded copy would be " + (root / "out/chair.obj").string() +
+         {"x/chair.obj: its welded copy would be " + (root / "out" / "chair.obj").string() +
           ", which --html writes too"}},
     };
     for (const RunCase& c : cases) {
