@@ -72,9 +72,9 @@ CheckedOutput::CheckedOutput(std::FILE* stream, std::string name)
 CheckedOutput::CheckedOutput(const fs::path& path, Writing writing)
     : m_stream(nullptr), m_ownsStream(true), m_name(PathText(path)) {
     if (writing == Writing::Whole && WritesWhole(path)) {
-        // Links followed, so that a link keeps leading where it did.
+        // A link followed, so that it keeps leading where it did.
         std::error_code error;
-        m_path = fs::weakly_canonical(path, error);
+        m_path = fs::is_symlink(path, error) ? fs::canonical(path, error) : path;
         if (error) {
             m_path = path;
         }

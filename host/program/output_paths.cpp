@@ -11,24 +11,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files, each to the index of the first path that led to it: a file that is
-// there by what it is, one that is not there yet by its name. A path to a
-// file that is there is never one to a file that is not, so each is looked
-// for among its own kind only, and the name, which costs a look at each
-// folder on the way, is worked out only for a file not there.
+// Files, each found by what it is and by its name, to the index of the first
+// path that led to it. The name is needed for a file that is there too: a
+// path through a folder not made yet ("fx/../b.obj") leads to it once the
+// folder of the welded copies is made.
 class FileSet {
 public:
     void Add(const fs::path& path, std::size_t index) {
         if (const std::optional<FileIdentity> identity = IdentityOf(path)) {
             m_byIdentity.emplace(*identity, index);
-        } else {
-            m_byName.emplace(NameKeyOf(path), index);
         }
+        m_byName.emplace(NameKeyOf(path), index);
     }
     std::optional<std::size_t> Find(const fs::path& path) const {
         if (const std::optional<FileIdentity> identity = IdentityOf(path)) {
-            auto at = m_byIdentity.find(*identity);
-            return at == m_byIdentity.end() ? std::nullopt : std::optional(at->second);
+            if (auto at = m_byIdentity.find(*identity); at != m_byIdentity.end()) {
+                return at->second;
+            }
         }
         auto at = m_byName.find(NameKeyOf(path));
         return at == m_byName.end() ? std::nullopt : std::optional(at->second);
