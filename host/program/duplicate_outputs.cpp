@@ -26,9 +26,8 @@ std::string FileBytesOf(const fs::path& path) {
     return bytes;
 }
 
-// Writes `bytes` to `path`, in a folder made if need be. Returns why it
-// failed; a file written in part is removed, so that no half copy passes
-// for a whole one.
+// Writes `bytes` to `path` whole, in a folder made if need be. Returns why
+// it failed; no half copy is left to pass for a whole one.
 std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force) {
     std::error_code error;
     if (!force && fs::exists(path, error)) {
@@ -36,15 +35,19 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
     }
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), error);
+        if (error && fs::exists(path.parent_path())) {
+            return PathText(path.parent_path()) + " is not a folder";
+        }
+        if (error) {
+            return "cannot make the folder " + PathText(path.parent_path()) + ": " +
+                   error.message();
+        }
     }
-    CheckedOutput output(path);
+    CheckedOutput output(path, CheckedOutput::Writing::Whole);
     output.Write(bytes);
     output.Close();
     if (!output.Failed()) {
         return std::nullopt;
-    }
-    if (fs::is_regular_file(path, error)) {
-        fs::remove(path, error);
     }
     return output.Failure();
 }

@@ -39,12 +39,15 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
         return thresholds;
     }
     for (std::size_t k = 0; k < objects.size(); ++k) {
-        const double diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
-        std::optional<double> threshold = ScaledThreshold(*settings.thresholdRel, diagonal);
+        const std::optional<double> diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
+        std::optional<double> threshold =
+            diagonal ? ScaledThreshold(*settings.thresholdRel, *diagonal) : std::nullopt;
         if (!threshold) {
             sink.Errors("warning: " + ShownName(file) + ": " +
                         WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
-                        ": its bounding box diagonal is " + ShortestText(diagonal) +
+                        (diagonal ? ": its bounding box diagonal is " + ShortestText(*diagonal)
+                                  : std::string(": its bounding box is empty, since none of its "
+                                                "vertices has three finite coordinates")) +
                         ", so it is checked at " + ShortestText(*settings.thresholdRel) +
                         " itself\n");
         }

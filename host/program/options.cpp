@@ -34,7 +34,8 @@ bool IsOutOfRange(std::string_view text) {
 // The number is read by the host's own conversion, which the command uses
 // too. A text that is not a number the command would refuse on every run; a
 // number that is not positive it would take, and match nothing, since edges
-// match only where they differ by strictly less than the threshold.
+// match only where they differ by strictly less than the threshold; an
+// infinite one would match every pair, and could not be written in JSON.
 std::string CheckThreshold(const std::string& text) {
     const std::string quoted = "\"" + text + "\"";
     XSI::CValue value(Utf8ToWide(text).c_str());
@@ -52,22 +53,33 @@ std::string CheckThreshold(const std::string& text) {
         return quoted + " is not a positive number: edges match where they differ by strictly "
                         "less than the threshold, so no edge would match";
     }
+    if (std::isinf(threshold)) {
+        return quoted + " is not a finite number: every edge would match every other";
+    }
     return "";
 }
 
-// A fraction of an object's size follows the rules of a threshold, and is
-// finite, for the program itself to scale by it.
-std::string CheckFraction(const std::string& text) {
-    std::string fault = CheckThreshold(text);
-    if (!fault.empty()) {
-        return fault;
-    }
-    XSI::CValue value(Utf8ToWide(text).c_str());
-    value.ChangeType(XSI::CValue::siDouble);
-    if (!std::isfinite(static_cast<double>(value))) {
-        return "\"" + text + "\" is not a finite number";
-    }
-    return "";
+// The most that a count may be: more than any run holds, and the same on
+// every platform.
+constexpr long long kLargestCount = 1'000'000'000;
+
+// A count, a whole number from `lowest` to kLargestCount written in digits:
+// a negative or huge number is not taken for some other one.
+CLI::Validator WholeNumberFrom(long long lowest) {
+    return CLI::Validator(
+        [lowest](const std::string& text) -> std::string {
+            long long number = 0;
+            const auto [stop, error] =
+                std::from_chars(text.data(), text.data() + text.size(), number);
+            const bool digits = !text.empty() && text[0] != '-';
+            if (error == std::errc() && stop == text.data() + text.size() && digits &&
+                number >= lowest && number <= kLargestCount) {
+                return "";
+            }
+            return "\"" + text + "\" is not a whole number from " + std::to_string(lowest) +
+                   " to " + std::to_string(kLargestCount);
+        },
+        "N");
 }
 
 std::string CheckNotEmpty(const std::string& text) {
@@ -160,7 +172,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Instead, each object's threshold is this fraction of the diagonal of its "
                    "bounding box, e.g. 1e-5")
         ->type_name("F")
-        ->check(CLI::Validator(CheckFraction, "NUMBER"))
+        ->check(CLI::Validator(CheckThreshold, "NUMBER"))
         ->excludes(thresholdOption);
     auto* jsonFlag =
         app.add_flag("--json", options.json, "One JSON object per examined object (JSON Lines)");
@@ -179,7 +191,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "At most this many duplicate pairs listed for each object with --locations "
                    "(default 1000), and duplicate edges located in each result of a SARIF log "
                    "(default 100, what code scanning shows; at most 1000)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(WholeNumberFrom(0));
     app.add_flag("--locations", options.locations,
                  "List each object's duplicate pairs: both edges, their vertices as the file "
                  "numbers them, the place of the first face using each, and how far apart they "
@@ -218,14 +231,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Check this many files at once, each in a job of its own; default: one for "
                    "each processor")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1));
     app.add_flag("--check", options.check,
                  "Exit with status 1 when any object has duplicate edges");
     app.add_option("--fail-on", options.failOn,
                    "With --check: status 1 only when an object has at least this many duplicate "
                    "pairs; default 1")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1));
     std::string shard;
     app.add_option("--shard", shard,
                    "Check only shard I of N (I from 1) of the whole file list, balanced by file "

@@ -12,7 +12,7 @@ std::string ShortestText(double value) {
     return error == std::errc() ? std::string(digits, end) : std::string();
 }
 
-double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
+std::optional<double> BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
     std::size_t corner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         corner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -36,7 +36,7 @@ double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
         }
     }
     if (!any) {
-        return 0;
+        return std::nullopt;
     }
     const double dx = high[0] - low[0];
     const double dy = high[1] - low[1];

@@ -427,7 +427,12 @@ std::string ShownName(std::string_view name) {
 }
 
 std::string Quoted(std::string_view token) {
-    return "\"" + Shown(token) + "\"";
+    // Built in order: "\"" + Shown(token), an insert at the front, made
+    // g++ 12 warn (-Wrestrict) of a copy that overlaps itself.
+    std::string quoted = "\"";
+    quoted += Shown(token);
+    quoted += '"';
+    return quoted;
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -1,11 +1,11 @@
 #include "tree_run.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -14,6 +14,7 @@
 
 #include "baseline.h"
 #include "checked_output.h"
+#include "file_bytes.h"
 #include "file_check.h"
 #include "file_list.h"
 #include "html_run_report.h"
@@ -22,6 +23,7 @@
 #include "job_runner.h"
 #include "jobs_display.h"
 #include "live_display.h"
+#include "mesh_file.h"
 #include "object_run.h"
 #include "output_paths.h"
 #include "plugin_location.h"
@@ -70,32 +72,46 @@ private:
     CheckedOutput& m_output;
 };
 
+// The names in the file list that the options give; none after saying why
+// it cannot be read.
+std::optional<std::vector<std::string>> NamesListed(const std::string& listName) {
+    const std::string shown = "the file list " + listName;
+    try {
+        if (listName == "-") {
+            return ReadFileList([](char* into, std::size_t room) {
+                const std::size_t got = std::fread(into, 1, room, stdin);
+                if (got == 0 && std::ferror(stdin)) {
+                    throw MeshFileError(0, std::string("cannot read the standard input: ") +
+                                               std::strerror(errno));
+                }
+                return got;
+            });
+        }
+        FileBytes list(ArgumentPath(listName));
+        return ReadFileList([&](char* into, std::size_t room) { return list.Read(into, room); });
+    } catch (const MeshFileError& error) {
+        std::fputs(("error: " + FileProblemText(shown, error.Line(), error.what())).c_str(),
+                   stderr);
+    } catch (const std::bad_alloc&) {
+        std::fputs(("error: " + FileProblemText(shown, 0, OutOfMemoryMessage())).c_str(), stderr);
+    }
+    return std::nullopt;
+}
+
 // The files a run checks, or why it cannot start.
 bool ListedFiles(const Options& options, FileList& list) {
     std::vector<std::string> names = options.files;
     if (options.filesFrom) {
-        std::string text;
-        if (*options.filesFrom == "-") {
-            std::ostringstream in;
-            char buffer[1 << 16];
-            std::size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-                in.write(buffer, static_cast<std::streamsize>(got));
-            }
-            text = in.str();
-        } else {
-            std::ifstream in(ArgumentPath(*options.filesFrom), std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "error: cannot read the file list %s: %s\n",
-                             ShownName(*options.filesFrom).c_str(), std::strerror(errno));
-                return false;
-            }
-            std::ostringstream content;
-            content << in.rdbuf();
-            text = content.str();
+        std::optional<std::vector<std::string>> listed = NamesListed(*options.filesFrom);
+        if (!listed) {
+            return false;
         }
-        std::vector<std::string> listed = NamesInFileList(text);
-        names.insert(names.end(), listed.begin(), listed.end());
+        if (listed->empty()) {
+            std::fprintf(stderr, "warning: the file list %s names no file\n",
+                         ShownName(*options.filesFrom).c_str());
+        }
+        names.insert(names.end(), std::make_move_iterator(listed->begin()),
+                     std::make_move_iterator(listed->end()));
     }
     list = ListFiles(names);
     for (const std::string& warning : list.warnings) {
@@ -129,44 +145,37 @@ int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
     return status;
 }
 
-// No report is ever written over a file that the run reads.
-bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
-    std::error_code error;
-    for (const ListedFile& file : list.files) {
-        if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
-            std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
-                         ShownName(output).c_str());
-            return true;
+// Nothing the run writes goes over a file that it reads, nor over another
+// of its outputs; otherwise the run does not start.
+bool OutputsArePlanned(const Options& options, const FileList& list) {
+    std::vector<NamedOutput> named;
+    for (const auto& [option, written] :
+         {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
+          std::pair{"--html", options.html}}) {
+        if (written) {
+            named.push_back({option, *written, ArgumentPath(*written)});
         }
     }
-    return false;
-}
-
-// Each file's overlay and welded copy has a path of its own, none of them a
-// file being checked; otherwise the run does not start, since it would
-// write one file's output over another's.
-bool OutputPathsArePlanned(const Options& options, const FileList& list) {
-    if (!options.overlay && !options.fix) {
+    if (named.empty() && !options.overlay && !options.fix) {
         return true;
     }
     std::vector<fs::path> files;
+    std::vector<std::string> shown;
     for (const ListedFile& file : list.files) {
         files.push_back(ArgumentPath(file.path));
+        shown.push_back(ShownName(file.path));
     }
-    auto folder = [](const std::optional<std::string>& option) {
+    auto path = [](const std::optional<std::string>& option) {
         return option ? std::optional(ArgumentPath(*option)) : std::nullopt;
     };
-    const std::vector<OutputPaths> plans =
-        PlanOutputPaths(files, folder(options.overlay), folder(options.fix));
-    bool planned = true;
-    for (std::size_t k = 0; k < plans.size(); ++k) {
-        for (const std::string& problem : plans[k].problems) {
-            std::fprintf(stderr, "error: %s: %s\n", ShownName(list.files[k].path).c_str(),
-                         problem.c_str());
-            planned = false;
-        }
+    const std::optional<std::string> fileList =
+        options.filesFrom && *options.filesFrom != "-" ? options.filesFrom : std::nullopt;
+    const std::vector<std::string> problems = RunOutputProblems(
+        files, shown, path(fileList), named, path(options.overlay), path(options.fix));
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "error: %s\n", problem.c_str());
     }
-    return planned;
+    return problems.empty();
 }
 
 SarifTool ToolOf(const std::wstring& plugin) {
@@ -448,7 +457,7 @@ bool WriteHtml(const Options& options, const std::vector<FileOutcome>& outcomes,
     for (const std::string& warning : warnings) {
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     }
-    CheckedOutput html(ArgumentPath(*options.html));
+    CheckedOutput html(ArgumentPath(*options.html), CheckedOutput::Writing::Whole);
     html.Write(page.str());
     html.Close();
     if (html.Failed()) {
@@ -489,19 +498,16 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (options.shard) {
         manifest = ShardOfList(options, list);
     }
-    for (const auto& [option, written] :
-         {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
-          std::pair{"--html", options.html}}) {
-        if (written && OutputIsAnInput(option, *written, list)) {
-            return kFailure;
-        }
-    }
-    if (!OutputPathsArePlanned(options, list)) {
+    if (!OutputsArePlanned(options, list)) {
         return kFailure;
     }
     std::optional<CheckedOutput> outputFile;
     if (options.output) {
-        outputFile.emplace(ArgumentPath(*options.output));
+        // The SARIF log is written at the end, whole; the reports as the
+        // files are checked.
+        outputFile.emplace(ArgumentPath(*options.output), options.format == ReportFormat::Sarif
+                                                              ? CheckedOutput::Writing::Whole
+                                                              : CheckedOutput::Writing::AsItGoes);
         if (outputFile->Failed()) {
             std::fprintf(stderr, "error: cannot create %s: %s\n", outputFile->Name().c_str(),
                          outputFile->Failure().c_str());
@@ -581,7 +587,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
                        : options.check && verdict.foundDuplicates ? kDuplicatesFound
                                                                   : 0;
     if (options.summaryJson) {
-        CheckedOutput summary(ArgumentPath(*options.summaryJson));
+        CheckedOutput summary(ArgumentPath(*options.summaryJson), CheckedOutput::Writing::Whole);
         if (manifest) {
             manifest->exitStatus = status;
             summary.Write(ManifestJson(verdict.summary, *manifest) + "\n");

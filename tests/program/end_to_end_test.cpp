@@ -317,6 +317,9 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
         "threshold, so no edge would match";
     const std::string outOfRange =
         " is out of range: a threshold lies between about 5e-324 and 1.8e308";
+    const auto notACount = [](int lowest) {
+        return " is not a whole number from " + std::to_string(lowest) + " to 1000000000";
+    };
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--threshold", "nan"}, "--threshold: \"nan\" is not a number"},
         {{"--threshold", "0"}, "--threshold: \"0\"" + notPositive},
@@ -329,6 +332,22 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
         {{"--threshold=", "0.5"}, "--threshold: the value is empty"},
         {{"--plugin=", "build/Tessarin.so"}, "--plugin: the value is empty"},
         {{"--plugin", ""}, "--plugin: the value is empty"},
+        {{"--threshold", "inf"},
+         "--threshold: \"inf\" is not a finite number: every edge would "
+         "match every other"},
+        {{"--threshold-rel", "inf"},
+         "--threshold-rel: \"inf\" is not a finite number: every "
+         "edge would match every other"},
+        // Counts: said in a few digits, and never a negative or huge number
+        // taken for another.
+        {{"-j", "0"}, "--jobs: \"0\"" + notACount(1)},
+        {{"-j", "-1"}, "--jobs: \"-1\"" + notACount(1)},
+        {{"--jobs", "1.5"}, "--jobs: \"1.5\"" + notACount(1)},
+        {{"--fail-on", "0"}, "--fail-on: \"0\"" + notACount(1)},
+        {{"--max-locations", "-1"}, "--max-locations: \"-1\"" + notACount(0)},
+        {{"--max-locations", "99999999999999999999"},
+         "--max-locations: \"99999999999999999999\"" + notACount(0)},
+        {{"--max-locations", "1000000001"}, "--max-locations: \"1000000001\"" + notACount(0)},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments[0]);
@@ -960,6 +979,79 @@ TEST_F(EndToEndTest, AnOutputIsNeverWrittenOverAFileBeingCheckedNorOverOneThereU
         Run({"--fix", copies.string(), "--force", "--no-progress", "examples/split_seam.obj"});
     EXPECT_EQ(forced.status, 0) << forced.errors;
     EXPECT_NE(ReadFile(copies / "split_seam.obj"), "kept\n");
+}
+
+TEST_F(EndToEndTest, NoOutputGoesOverAFileReadNorOverAnotherOutputWhateverItsPath) {
+    const fs::path a = scratch / "a.obj";
+    const fs::path b = scratch / "b.obj";
+    const fs::path list = scratch / "list.txt";
+    fs::copy_file("examples/split_seam.obj", a);
+    fs::copy_file("examples/two_parts.obj", b);
+    WriteFile(list, a.string() + "\n");
+    // Hard links: other names of b.obj where a.obj's outputs would go.
+    const fs::path fixes = scratch / "fx";
+    const fs::path overlays = scratch / "fo";
+    fs::create_directories(fixes);
+    fs::create_directories(overlays);
+    fs::create_hard_link(b, fixes / "a.obj");
+    fs::create_hard_link(b, overlays / "a.duplicates.obj");
+    fs::create_hard_link(a, scratch / "link.html");
+    const std::string r = (scratch / "r.out").string();
+    const std::string page = (scratch / "fy" / "a.obj").string();
+    struct RefusedCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const RefusedCase cases[] = {
+        {"a welded copy through a hard link onto another file checked",
+         {"--fix", fixes.string(), "--force", "-j", "1", a.string(), b.string()},
+         "error: " + a.string() + ": its welded copy would be written over a file being checked, " +
+             (fixes / "a.obj").string() + ", which is " + b.string() + "\n"},
+        {"the same in jobs",
+         {"--fix", fixes.string(), "--force", "-j", "2", a.string(), b.string()},
+         "error: " + a.string() + ": its welded copy would be written over a file being checked, " +
+             (fixes / "a.obj").string() + ", which is " + b.string() + "\n"},
+        {"an overlay through a hard link",
+         {"--overlay", overlays.string(), "--force", a.string(), b.string()},
+         "error: " + a.string() + ": its overlay would be written over a file being checked, " +
+             (overlays / "a.duplicates.obj").string() + ", which is " + b.string() + "\n"},
+        {"the page through a hard link",
+         {"--html", (scratch / "link.html").string(), a.string()},
+         "error: --html " + (scratch / "link.html").string() + " names a file that is checked\n"},
+        {"the page and the summary on one file",
+         {"--html", r, "--summary-json", r, a.string()},
+         "error: --html " + r + " names the file that --summary-json writes too\n"},
+        {"the SARIF log and the page on one file",
+         {"--format", "sarif", "--output", r, "--html", r, a.string()},
+         "error: --html " + r + " names the file that --output writes too\n"},
+        {"the page on a welded copy",
+         {"--fix", (scratch / "fy").string(), "--html", page, a.string()},
+         "error: " + a.string() + ": its welded copy would be " + page +
+             ", which --html writes too\n"},
+        {"the reports on the file list",
+         {"--files-from", list.string(), "--output", list.string()},
+         "error: --output " + list.string() + " names the file list\n"},
+        {"the file list by another path",
+         {"--files-from", list.string(), "--summary-json",
+          (scratch / "fy" / ".." / "list.txt").string()},
+         "error: --summary-json " + (scratch / "fy" / ".." / "list.txt").string() +
+             " names the file list\n"},
+    };
+    const std::string bytesOfA = ReadFile(a);
+    const std::string bytesOfB = ReadFile(b);
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(ReadFile(a), bytesOfA);
+        EXPECT_EQ(ReadFile(b), bytesOfB);
+        EXPECT_EQ(ReadFile(list), a.string() + "\n");
+        EXPECT_FALSE(fs::exists(r));
+        EXPECT_FALSE(fs::exists(scratch / "fy"));
+    }
 }
 
 TEST_F(EndToEndTest, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoPartOfIt) {

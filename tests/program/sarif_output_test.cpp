@@ -226,6 +226,17 @@ TEST(SarifOutputTest, ResultsCarryTheirBaselineStateAndAbsentObjectsAResult) {
     EXPECT_EQ(results[5]["kind"], "pass");
 }
 
+TEST(SarifOutputTest, AResultWithNoLocationListedGivesItsCountAlone) {
+    FileOutcome seams = Seams();
+    seams.objects[1].locations.clear();
+    json log = json::parse(SarifLog({seams}, {"Tessarin", "1.0"}, kRoot).text);
+    const json& duplicates = log["runs"][0]["results"][0];
+    EXPECT_EQ(duplicates["message"]["text"],
+              "seams.split: 2 duplicate edge pairs at threshold 0.001; 0 of 5 edges located");
+    EXPECT_EQ(duplicates["locations"], json::array());
+    EXPECT_EQ(duplicates["properties"]["unlistedEdges"], 5);
+}
+
 TEST(SarifOutputTest, ACleanRunHasNoResultAndSucceeds) {
     FileOutcome clean{"clean.obj", std::nullopt, 0, {ObjectOutcome()}};
     json log = json::parse(SarifLog({clean}, {"Tessarin", "1.0"}, kRoot).text);
