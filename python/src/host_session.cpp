@@ -147,9 +147,11 @@ ObjectFindings CheckMesh(MeshFile mesh, const std::string& name, const Threshold
     // which the host reads back as the same double.
     std::optional<double> threshold = thresholds.absolute;
     if (thresholds.relative) {
-        threshold =
-            ScaledThreshold(*thresholds.relative, BoundingBoxDiagonal(mesh, mesh.objects[0]))
-                .value_or(*thresholds.relative);
+        // An object without a finite box is checked at the fraction itself,
+        // as tessarin-host does.
+        const std::optional<double> diagonal = BoundingBoxDiagonal(mesh, mesh.objects[0]);
+        threshold = (diagonal ? ScaledThreshold(*thresholds.relative, *diagonal) : std::nullopt)
+                        .value_or(*thresholds.relative);
     }
     report.threshold = threshold.value_or(settings.defaultThreshold);
     report.run = RunCommandOn(

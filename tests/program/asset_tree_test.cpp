@@ -306,7 +306,7 @@ TEST_F(AssetTreeTest, FilesThatWereMisreadAreToldWhatTheyAre) {
              (notAFolder / "copies").string() + ": Not a directory\n"},
         {"a SARIF log that locates no edge",
          "--format sarif --max-locations 0 examples/split_seam.obj", 0,
-         "\"split_seam: 2 duplicate edge pairs (threshold 0.001), 4 duplicate edges.\""},
+         "\"split_seam: 2 duplicate edge pairs at threshold 0.001; 0 of 4 edges located\""},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
