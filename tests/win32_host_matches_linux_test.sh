@@ -75,7 +75,7 @@ printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
 # readers read the same doubles.
 compare "pairs at the threshold, give or take a few ulps" lines --threshold 0.001 \
     tests/data/near_threshold_pairs.obj
-if ! lines <"$scratch/windows.out" | grep -q " 193 duplicate pairs, "; then
+if ! grep -q "^    Found : 193 duplicate edge\[s\]\.$" <(lines <"$scratch/windows.out"); then
     echo "pairs at the threshold: not the 193 pairs that double arithmetic finds"
     exit 1
 fi
