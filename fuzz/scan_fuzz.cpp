@@ -47,18 +47,22 @@ double Scaled(double x, double perUnit) {
 }
 
 // The coordinate next to the `borders`-th cell border from `base`, for the
-// `choice`-th of the scan's widths (0 to 13: six widths, and four times
-// each, as the cells grow, and two below): the last double whose scaled
-// value lies below the border when `below`, else the first at it. The
-// border's own value is a guess that a few steps of one ulp put right,
-// where they can; far out, where an ulp spans cells, the guess is kept.
+// `choice`-th of the scan's widths (0 to 14: six widths, four times each,
+// as the cells grow, and the first three again with borders counted from
+// just past 2^40 cells, the most the cells count, past which a record is
+// compared apart): the last double whose scaled value lies below the border when
+// `below`, else the first at it. The border's own value is a guess that a
+// few steps of one ulp put right, where they can; far out, where an ulp
+// spans cells, the guess is kept.
 double AtCellBorder(double base, int borders, unsigned choice, bool below, double threshold) {
     constexpr std::size_t kWidths = std::size(kScanCellWidthsInThresholds);
     double width = kScanCellWidthsInThresholds[choice % kWidths] * threshold;
-    width *= choice / kWidths == 1 ? 4 : choice / kWidths == 2 ? 0.25 : 1;
+    width *= choice / kWidths == 1 ? 4 : 1;
     width = std::max(width, kScanSmallestCellWidth);
     const double perUnit = 1.0 / width;
-    const double border = std::floor(Scaled(base, perUnit)) + borders;
+    const double border =
+        (choice / kWidths == 2 ? std::nextafter(0x1p40, kInf) : std::floor(Scaled(base, perUnit))) +
+        borders;
     double x = (border - kScanBorderShift) / perUnit;
     if (!std::isfinite(x)) {
         return base;

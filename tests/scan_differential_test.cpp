@@ -9,6 +9,7 @@
 #include <random>
 
 #include "helpers.h"
+#include "scan_candidates.h"
 #include "scan_outcome.h"
 #include "seam_mesh.h"
 
@@ -141,7 +142,10 @@ std::vector<Segment> Crowded(Random& random, double threshold, double origin) {
 
 // Many records near the origin and a few far out (a stray vertex, as
 // broken exports leave them): some at the same far place, some within the
-// threshold of another far one, some reaching far out at one end only.
+// threshold of another far one, some reaching far out at one end only,
+// some at the edge of what cells of one of the scan's widths can count
+// (2^40 cells out), where a record too far out for the cells may match one
+// that is not.
 std::vector<Segment> FewFarAmongMany(Random& random, double threshold) {
     std::vector<Segment> segments = Palette(random, threshold, 1);
     const std::vector<Segment> more = Chain(random, threshold, 0.0);
@@ -152,10 +156,21 @@ std::vector<Segment> FewFarAmongMany(Random& random, double threshold) {
                                      : segments[static_cast<std::size_t>(
                                            Below(random, static_cast<int>(segments.size())))];
         double* end = Below(random, 2) ? s.from : s.to;
-        end[Below(random, 3)] = Pick(random, places) + NearThreshold(random) * threshold;
+        const int axis = Below(random, 3);
+        // The edge of the cells: a coordinate of 2^40 cells less the
+        // border shift, for one width.
+        const double place = Below(random, 2)
+                                 ? Pick(random, places)
+                                 : (0x1p40 - kScanBorderShift) *
+                                       Pick(random, kScanCellWidthsInThresholds) * threshold;
+        end[axis] = place + NearThreshold(random) * threshold;
         segments.push_back(s);
-        if (Below(random, 2)) {
-            segments.push_back(s);
+        // Copies in place, or moved by less than the threshold or by about
+        // it: to either side of the cells' edge.
+        for (int copies = Below(random, 3); copies > 0; --copies) {
+            Segment copy = s;
+            (end == s.from ? copy.from : copy.to)[axis] += NearThreshold(random) * threshold / 2;
+            segments.push_back(copy);
         }
     }
     std::shuffle(segments.begin(), segments.end(), random);
