@@ -65,6 +65,9 @@ struct ScanCells {
 // Takes time and memory linear in the number of records and in the
 // comparisons of small cells, which it bounds to a few per record; the
 // comparisons left to the walk are never more than one per ordered pair.
+// The cells suit the bulk of the records: a few records too far out for
+// them (a stray vertex) are compared apart, with the records near enough
+// to match them, at most some 32 comparisons per record in all.
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates);
 
