@@ -70,6 +70,15 @@ compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${exampl
 sarif_without_root() { lines | jq -c 'del(.runs[].originalUriBaseIds)'; }
 compare "SARIF logs" sarif_without_root --format sarif examples/*.obj examples/*.off
 printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
+# Differences a few ulps either side of the threshold: both builds judge
+# them in double arithmetic (193 of the 400 pairs match), as their decimal
+# readers read the same doubles.
+compare "pairs at the threshold, give or take a few ulps" lines --threshold 0.001 \
+    tests/data/near_threshold_pairs.obj
+if ! grep -q "^    Found : 193 duplicate edge\[s\]\.$" <(lines <"$scratch/windows.out"); then
+    echo "pairs at the threshold: not the 193 pairs that double arithmetic finds"
+    exit 1
+fi
 compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
     "$scratch/broken.obj" examples/opposite_seam.obj
 

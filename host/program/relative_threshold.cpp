@@ -53,11 +53,7 @@ std::optional<double> ScaledThreshold(double fraction, double diagonal) {
     if (!(diagonal > 0) || !std::isfinite(diagonal)) {
         return std::nullopt;
     }
-    // Stored, so that the 32-bit x87 build judges the double that the command
-    // gets and not its 80-bit register, which holds products too small for a
-    // double.
-    volatile double product = fraction * diagonal;
-    const double threshold = product;
+    const double threshold = fraction * diagonal;
     if (!(threshold > 0) || !std::isfinite(threshold)) {
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #include "text_scan.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -246,14 +245,6 @@ bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
         if (exponent < -22 || exponent > 22) {
             return false;
         }
-#if FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 1
-        // Where doubles are computed in a wider format (the x87 unit of
-        // 32-bit x86), the division would round twice, now and then to the
-        // wrong neighbour: only whole numbers are read here there.
-        if (exponent != 0) {
-            return false;
-        }
-#endif
         // Both are exact, so the one rounding is the correct one.
         result = static_cast<double>(digits);
         result = exponent < 0 ? result / kExactPowersOfTen[-exponent]
