@@ -388,6 +388,21 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
+std::string KeptName(std::string_view name) {
+    if (name.size() <= kLongestName) {
+        return std::string(name);
+    }
+    std::size_t end = 0;
+    while (end < kLongestName) {
+        const std::size_t length = std::max<std::size_t>(1, SequenceLength(name.substr(end)));
+        if (end + length > kLongestName) {
+            break;
+        }
+        end += length;
+    }
+    return std::string(name.substr(0, end)) + "...";
+}
+
 std::string Quoted(std::string_view token) {
     return "\"" + Shown(token) + "\"";
 }

@@ -104,6 +104,13 @@ bool ParseInteger(std::string_view token, long long& value);
 // terminal.
 std::string Shown(std::string_view text);
 
+// An object's name as it is kept: a name longer than kLongestName bytes is
+// cut after the last whole character within them, with "..." after it, as
+// Shown cuts the file's text. A name that long means nothing more, and each
+// copy of it would cost its length again in the scene and every output.
+inline constexpr std::size_t kLongestName = 1024;
+std::string KeptName(std::string_view name);
+
 // Shown, in double quotes.
 std::string Quoted(std::string_view token);
 

@@ -166,11 +166,12 @@ TEST(GltfReaderTest, EachMeshIsAnObjectOfItsTrianglesPrimitivesOneAfterTheOther)
         SCOPED_TRACE(binary ? "GLB" : "glTF");
         MeshFile mesh = ReadGltf(binary ? asset.Binary() : asset.Text(), Folder());
         EXPECT_EQ(mesh.polygonSizes, (std::vector<int>{3, 3, 3, 3}));
-        EXPECT_EQ(mesh.polygonVertices, (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 10, 9, 8}));
-        ASSERT_EQ(mesh.positions.size(), 11u);
+        // The square's accessor, which both meshes use, is read once: its
+        // vertices are shared.
+        EXPECT_EQ(mesh.polygonVertices, (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 3, 2, 1}));
+        ASSERT_EQ(mesh.positions.size(), 7u);
         EXPECT_EQ(mesh.positions[2], (std::array<double, 3>{1, 1, 0}));
         EXPECT_EQ(mesh.positions[6], (std::array<double, 3>{6, 6, 5}));
-        EXPECT_EQ(mesh.positions[7], (std::array<double, 3>{0, 0, 0}));
         EXPECT_TRUE(mesh.namesObjects);
         ASSERT_EQ(mesh.objects.size(), 2u);
         EXPECT_EQ(mesh.objects[0].name, "panel");
