@@ -186,8 +186,8 @@ void CheckJsonNesting(std::string_view json, bool binary) {
             const std::string what = "the JSON nests arrays and objects more than " +
                                      std::to_string(kDeepestJsonNesting) + " deep";
             if (binary) {
-                throw MeshFileError(0, what + ", at byte " + std::to_string(k) +
-                                           " of the JSON chunk");
+                throw MeshFileError(0,
+                                    what + ", at byte " + std::to_string(k) + " of the JSON chunk");
             }
             throw MeshFileError(1 + lineEnds, what);
         }
@@ -198,7 +198,7 @@ void CheckJsonNesting(std::string_view json, bool binary) {
 // must name a file in the folder or below it, links followed.
 struct BufferFiles {
     std::filesystem::path folder;
-    std::string refusal; // why the last file asked for was not given
+    std::string refusal;            // why the last file asked for was not given
     std::filesystem::path resolved; // the last file given, links followed
 };
 
@@ -260,10 +260,9 @@ bool BufferFileExists(const std::string& uri, void* context) {
         std::filesystem::canonical(files.folder.empty() ? "." : files.folder, error);
     files.resolved =
         error ? std::filesystem::path() : std::filesystem::canonical(BufferPath(files, uri), error);
-    const bool inside =
-        !error && std::mismatch(folder.begin(), folder.end(), files.resolved.begin(),
-                                files.resolved.end())
-                          .first == folder.end();
+    const bool inside = !error && std::mismatch(folder.begin(), folder.end(),
+                                                files.resolved.begin(), files.resolved.end())
+                                          .first == folder.end();
     if (!inside) {
         files.refusal = "the buffer file " + Quoted(uri) +
                         " is a link that leads out of the glTF file's folder: it is not read";
@@ -627,12 +626,11 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
         triangles = n - 2;
     }
     if (3 * triangles > m_cornersLeft) {
-        throw MeshFileError(0, place + ": the file's primitives make more than " +
-                                   std::to_string(kCornersPerByte) +
-                                   " corners of triangles for each of its " +
-                                   std::to_string(m_bytesRead) +
-                                   " bytes, more than a file can sensibly mean: its accessors "
-                                   "are used over and over");
+        throw MeshFileError(
+            0, place + ": the file's primitives make more than " + std::to_string(kCornersPerByte) +
+                   " corners of triangles for each of its " + std::to_string(m_bytesRead) +
+                   " bytes, more than a file can sensibly mean: its accessors "
+                   "are used over and over");
     }
     m_cornersLeft -= 3 * triangles;
     const std::size_t placeIndex = m_mesh.primitives.size();
@@ -681,9 +679,8 @@ MeshFile GltfConverter::Convert() {
         const std::size_t polygons = m_mesh.polygonSizes.size() - firstPolygon;
         if (polygons > 0) {
             const std::string& name = m_model.meshes[m].name;
-            m_mesh.objects.push_back(
-                {name.empty() ? "mesh" + std::to_string(m) : KeptName(name), firstPolygon,
-                 polygons});
+            m_mesh.objects.push_back({name.empty() ? "mesh" + std::to_string(m) : KeptName(name),
+                                      firstPolygon, polygons});
         }
     }
     if (m_mesh.polygonSizes.empty()) {
