@@ -2,6 +2,9 @@
 // file's name.
 //   "crash ..."   aborts while it holds the file, after some output
 //   "exit ..."    exits with status 3, after some output
+//   "fail ..."    exits with status 1, which a run gives for duplicates
+//   "overflow ..." overflows its stack, after some output
+//   "half ..."    exits with status 0 in the middle of a frame
 //   "garble ..."  sends bytes that are no frame
 //   "wait ..."    reports only once it is cancelled
 //   "sleep N ..." reports after N milliseconds
@@ -15,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "crash_ending.h"
 #include "job_runner.h"
 
 namespace {
@@ -25,10 +29,20 @@ bool Begins(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
 }
 
+// Recurses `depth` times, each call holding a page of the stack: far more
+// than any stack holds.
+int Deeper(std::size_t depth) {
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return depth == 0 ? page[0] : Deeper(depth - 1) + page[0];
+}
+
 } // namespace
 
 int main() {
     using namespace tessarin_host;
+    // As the program does.
+    EndAtOnceOnCrash();
     return ServeJobs(
         [](const std::string& file, const std::function<void(char, std::string_view)>& send) {
             send('O', file + "\n");
@@ -37,6 +51,17 @@ int main() {
             }
             if (Begins(file, "exit")) {
                 std::exit(3);
+            }
+            if (Begins(file, "fail")) {
+                std::exit(1);
+            }
+            if (Begins(file, "overflow")) {
+                std::exit(Deeper(static_cast<std::size_t>(1) << 30));
+            }
+            if (Begins(file, "half")) {
+                std::fputs("R100\nnot all of it", stdout);
+                std::fflush(stdout);
+                std::_Exit(0);
             }
             if (Begins(file, "garble")) {
                 std::fputs("garbage with no frame at all, and more of it\n", stdout);
