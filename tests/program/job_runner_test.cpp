@@ -116,6 +116,7 @@ TEST(JobRunnerTest, AJobThatEndsLosesOnlyTheFileItHeld) {
         {"fail now", "exited with status 1"},
         {"garble it", "sent what is no report: sent bytes that are not a frame"},
         {"half a frame", "ended without a report"},
+        {"orphan holding the output", "exited with status 5"},
 #ifdef _WIN32
         {"overflow its stack", "ended with code 0xc00000fd"},
 #elif defined(__SANITIZE_ADDRESS__)
