@@ -332,9 +332,9 @@ std::string Pointer(const char* collection, std::size_t index) {
 
 // A file whose primitives make more corners of triangles than this for each
 // of its bytes is refused: it uses its accessors over and over, and would
-// make the program hold gigabytes (2,000 meshes over one accessor of a
-// 610 KB file: 3.8 GB). A file whose every accessor is used once makes three
-// at most.
+// make the program hold gigabytes (2,000 meshes over one accessor of 29,001
+// vertices, a 566 KB file: 3.6 GB and 32 s; refused in 0.3 s). A file whose
+// every accessor is used once makes three at most.
 constexpr std::size_t kCornersPerByte = 16;
 
 class GltfConverter {
