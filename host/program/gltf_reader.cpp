@@ -1,9 +1,12 @@
 #include "gltf_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "byte_order.h"
 #include "file_bytes.h"
@@ -151,11 +154,54 @@ std::string_view ReadJsonText(ByteStream& bytes) {
     }
 }
 
+// Arrays and objects may nest this deep in a glTF file's JSON: the glTF
+// structure itself nests 6 deep, and the glTF library's parser and the
+// values it builds of "extras" nest on the stack, which 20,000 levels
+// overflow (a 32-bit Windows program's first, at 10,000).
+constexpr std::size_t kDeepestJsonNesting = 128;
+
+// Refuses JSON whose arrays and objects nest deeper than
+// kDeepestJsonNesting, before the glTF library parses it: the error names
+// the line of the bracket that goes too deep, or in a binary file, whose
+// JSON has no lines of the file, its byte in the JSON chunk.
+void CheckJsonNesting(std::string_view json, bool binary) {
+    std::size_t depth = 0;
+    std::size_t lineEnds = 0;
+    bool inString = false;
+    for (std::size_t k = 0; k < json.size(); ++k) {
+        const char c = json[k];
+        if (inString) {
+            if (c == '\\') {
+                ++k;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '\n') {
+            ++lineEnds;
+        } else if (c == ']' || c == '}') {
+            depth -= depth > 0 ? 1 : 0;
+        } else if ((c == '[' || c == '{') && ++depth > kDeepestJsonNesting) {
+            const std::string what = "the JSON nests arrays and objects more than " +
+                                     std::to_string(kDeepestJsonNesting) + " deep";
+            if (binary) {
+                throw MeshFileError(0,
+                                    what + ", at byte " + std::to_string(k) + " of the JSON chunk");
+            }
+            throw MeshFileError(1 + lineEnds, what);
+        }
+    }
+}
+
 // A buffer's file, as the glTF library asks for it: the URI, decoded, which
-// must name a file in the folder or below it.
+// must name a file in the folder or below it, links followed.
 struct BufferFiles {
     std::filesystem::path folder;
-    std::string refusal; // why the last file asked for was not given
+    std::string refusal;            // why the last file asked for was not given
+    std::filesystem::path resolved; // the last file given, links followed
 };
 
 std::string WhyRefused(const std::string& uri) {
@@ -210,6 +256,20 @@ bool BufferFileExists(const std::string& uri, void* context) {
         files.refusal = "the buffer file " + Quoted(uri) + " is missing";
         return false;
     }
+    // A link may lead anywhere: the file it leads to must lie in the folder
+    // too. Only the URI is named, nothing of where the link leads.
+    const std::filesystem::path folder =
+        std::filesystem::canonical(files.folder.empty() ? "." : files.folder, error);
+    files.resolved =
+        error ? std::filesystem::path() : std::filesystem::canonical(BufferPath(files, uri), error);
+    const bool inside = !error && std::mismatch(folder.begin(), folder.end(),
+                                                files.resolved.begin(), files.resolved.end())
+                                          .first == folder.end();
+    if (!inside) {
+        files.refusal = "the buffer file " + Quoted(uri) +
+                        " is a link that leads out of the glTF file's folder: it is not read";
+        return false;
+    }
     return true;
 }
 
@@ -226,7 +286,7 @@ bool ReadBufferFile(std::vector<unsigned char>* out, std::string* error, const s
     }
     std::optional<FileBytes> file;
     try {
-        file.emplace(BufferPath(files, uri));
+        file.emplace(files.resolved);
     } catch (const MeshFileError&) {
         files.refusal = "the buffer file " + Quoted(uri) + " cannot be opened";
         *error = files.refusal;
@@ -272,10 +332,18 @@ std::string Pointer(const char* collection, std::size_t index) {
     return std::string("/") + collection + "/" + std::to_string(index);
 }
 
+// A file whose primitives make more corners of triangles than this for each
+// of its bytes is refused: it uses its accessors over and over, and would
+// make the program hold gigabytes (2,000 meshes over one accessor of 29,001
+// vertices, a 566 KB file: 3.6 GB and 32 s; refused in 0.3 s). A file whose
+// every accessor is used once makes three at most.
+constexpr std::size_t kCornersPerByte = 16;
+
 class GltfConverter {
 public:
     GltfConverter(const tinygltf::Model& model, std::uint64_t bytesRead)
-        : m_model(model), m_bytesRead(bytesRead) {}
+        : m_model(model), m_bytesRead(bytesRead),
+          m_cornersLeft(std::min<std::uint64_t>(bytesRead * kCornersPerByte, SIZE_MAX)) {}
     MeshFile Convert();
     const std::vector<std::string>& Warnings() const { return m_mesh.warnings; }
 
@@ -291,6 +359,14 @@ private:
 
     const tinygltf::Model& m_model;
     std::uint64_t m_bytesRead;
+    // The corners of triangles that the file may still make: each element
+    // of an accessor takes a byte at least, and a strip makes three corners
+    // of each index, but primitives that use one accessor over and over
+    // make the same corners again without a byte more.
+    std::size_t m_cornersLeft;
+    // For each POSITION accessor read, its first vertex in the mesh and how
+    // many it holds.
+    std::unordered_map<int, std::pair<std::size_t, std::size_t>> m_positionsOf;
     MeshFile m_mesh;
 };
 
@@ -490,17 +566,24 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
     if (position == primitive.attributes.end()) {
         throw MeshFileError(0, place + ": a primitive of triangles has no POSITION attribute");
     }
-    const std::vector<double> coordinates =
-        AccessorValues(position->second, 3, place + "/attributes/POSITION");
-    const std::size_t vertexCount = coordinates.size() / 3;
-    const std::size_t first = m_mesh.positions.size();
-    if (vertexCount > static_cast<std::size_t>(INT_MAX) - first) {
-        throw MeshFileError(0, place + ": more than " + std::to_string(INT_MAX) + " vertices");
+    // The primitives over one POSITION accessor share its vertices, read
+    // once.
+    auto [shared, unread] = m_positionsOf.try_emplace(position->second);
+    if (unread) {
+        const std::vector<double> coordinates =
+            AccessorValues(position->second, 3, place + "/attributes/POSITION");
+        const std::size_t count = coordinates.size() / 3;
+        shared->second = {m_mesh.positions.size(), count};
+        if (count > static_cast<std::size_t>(INT_MAX) - m_mesh.positions.size()) {
+            throw MeshFileError(0, place + ": more than " + std::to_string(INT_MAX) + " vertices");
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            m_mesh.positions.push_back(
+                {coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]});
+        }
     }
-    for (std::size_t k = 0; k < vertexCount; ++k) {
-        m_mesh.positions.push_back(
-            {coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]});
-    }
+    const std::size_t first = shared->second.first;
+    const std::size_t vertexCount = shared->second.second;
 
     std::vector<double> indices;
     if (primitive.indices >= 0) {
@@ -544,6 +627,14 @@ void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIn
         }
         triangles = n - 2;
     }
+    if (3 * triangles > m_cornersLeft) {
+        throw MeshFileError(
+            0, place + ": the file's primitives make more than " + std::to_string(kCornersPerByte) +
+                   " corners of triangles for each of its " + std::to_string(m_bytesRead) +
+                   " bytes, more than a file can sensibly mean: its accessors "
+                   "are used over and over");
+    }
+    m_cornersLeft -= 3 * triangles;
     const std::size_t placeIndex = m_mesh.primitives.size();
     m_mesh.primitives.push_back(place);
     auto corner = [&](std::size_t k) {
@@ -590,8 +681,8 @@ MeshFile GltfConverter::Convert() {
         const std::size_t polygons = m_mesh.polygonSizes.size() - firstPolygon;
         if (polygons > 0) {
             const std::string& name = m_model.meshes[m].name;
-            m_mesh.objects.push_back(
-                {name.empty() ? "mesh" + std::to_string(m) : name, firstPolygon, polygons});
+            m_mesh.objects.push_back({name.empty() ? "mesh" + std::to_string(m) : KeptName(name),
+                                      firstPolygon, polygons});
         }
     }
     if (m_mesh.polygonSizes.empty()) {
@@ -627,7 +718,8 @@ MeshFile ReadGltf(ByteStream& stream, const std::filesystem::path& folder) {
                                    "binary glTF file do");
         }
         const std::string_view bytes = binary ? ReadBinaryContainer(stream) : ReadJsonText(stream);
-        BufferFiles files{folder, {}};
+        CheckJsonNesting(binary ? bytes.substr(20, Word(bytes, 12)) : bytes, binary);
+        BufferFiles files{folder, {}, {}};
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks({&BufferFileExists, &SameFilePath, &ReadBufferFile, nullptr, &files});
         loader.SetImageLoader(&SkipImage, nullptr);

@@ -23,9 +23,10 @@ namespace tessarin_host {
 // through FileBytes, only regular files, each to its size.
 //
 // Each mesh with triangles is an object, named after the mesh, or
-// "mesh<index>" when it has no name: its primitives in order, their vertices
-// one after the other. TRIANGLES, TRIANGLE_STRIP and TRIANGLE_FAN primitives
-// become triangles in their order, strips and fans with their standard
+// "mesh<index>" when it has no name (kept as KeptName keeps it): its
+// primitives in order, their vertices one after the other, those of one
+// POSITION accessor read once and shared by the primitives that use it. TRIANGLES, TRIANGLE_STRIP
+// and TRIANGLE_FAN primitives become triangles in their order, strips and fans with their standard
 // winding; POINTS and the line modes are skipped with a warning. Positions
 // are the POSITION attribute with its component type, normalized integers
 // and sparse accessors included. Node transforms are not applied, and each
@@ -34,9 +35,13 @@ namespace tessarin_host {
 //
 // Throws MeshFileError, naming the place (a JSON pointer such as
 // "/accessors/3"), for what the glTF library refuses, a binary header or
-// chunk that does not hold together, a version other than 2, a buffer URI
-// that leads outside `folder` (an absolute path, "..", another scheme than
-// "data:"), a missing buffer, an accessor or buffer view that reaches past
+// chunk that does not hold together, JSON whose arrays and objects nest
+// more than 128 deep (checked before the library parses it, whose stack
+// that would overflow), a version other than 2, a buffer URI that leads
+// outside `folder` (an absolute path, "..", another scheme than "data:", a
+// link to a file outside it, links followed), a missing buffer,
+// primitives that make more than 16 corners of triangles for each byte
+// read (accessors used over and over), an accessor or buffer view that reaches past
 // what holds it, a POSITION that is not three numbers, an index out of
 // range, a count of indices that makes no whole triangles, compressed
 // meshes (Draco, meshopt), JSON that is not text, the JSON text of a pipe

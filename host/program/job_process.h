@@ -25,8 +25,11 @@ public:
     bool Write(std::string_view bytes);
     // Ends its input.
     void CloseInput();
-    // Blocks until some of its output comes: the bytes read, 0 at its end.
-    // Safe to call from one other thread while Write is used.
+    // Blocks until some of its output comes: the bytes read, 0 at its end,
+    // or once the job has ended and all it wrote has been read, though a
+    // program that it started may hold its output open (a debugger, or a
+    // program left running). Safe to call from one other thread while Write
+    // is used.
     std::size_t Read(char* buffer, std::size_t size);
     // Ends it at once.
     void Kill();

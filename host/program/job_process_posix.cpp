@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -71,9 +72,9 @@ JobProcess::JobProcess(const std::filesystem::path& program,
 JobProcess::~JobProcess() {
     if (!m_handles->waited) {
         Kill();
-        CloseInput();
         Wait();
     }
+    CloseInput();
     if (m_handles->output >= 0) {
         close(m_handles->output);
     }
@@ -101,14 +102,42 @@ void JobProcess::CloseInput() {
     }
 }
 
+namespace {
+
+// Whether the job has ended, leaving it to be waited for.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+}
+
+} // namespace
+
 std::size_t JobProcess::Read(char* buffer, std::size_t size) {
+    // The output ends when every program that holds it has ended: one that
+    // the job started may hold it long after the job has gone. So the job
+    // itself is looked at whenever nothing comes for a while (100 ms): once
+    // it has ended, what it wrote is there, and nothing more will come.
+    bool ended = false;
     while (true) {
-        ssize_t got = read(m_handles->output, buffer, size);
-        if (got >= 0) {
-            return static_cast<std::size_t>(got);
-        }
-        if (errno != EINTR) {
+        pollfd output{m_handles->output, POLLIN, 0};
+        const int ready = poll(&output, 1, ended ? 0 : 100);
+        if (ready < 0 && errno != EINTR) {
             return 0;
+        }
+        if (ready > 0) {
+            const ssize_t got = read(m_handles->output, buffer, size);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return 0;
+            }
+        } else if (ready == 0) {
+            if (ended) {
+                return 0;
+            }
+            ended = HasEnded(m_handles->pid);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checked_output.h"
+#include "crash_ending.h"
 #include "heap_reuse.h"
 #include "job_worker.h"
 #include "options.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
     using namespace tessarin_host;
+    EndAtOnceOnCrash();
     HoldClosedStandardStreams();
     KeepFreedMemoryForReuse();
     CheckedOutput output(stdout, "standard output");

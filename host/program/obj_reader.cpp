@@ -197,7 +197,7 @@ template <typename Output> void PieceParser<Output>::ReadStatement(std::string_v
     } else if (keyword == "o" || keyword == "g") {
         std::string_view rest = WithoutComment(statement).substr(keyword.size());
         auto& names = keyword == "o" ? m_piece.objects : m_piece.groups;
-        names.push_back({std::string(WithoutComment(rest)), m_output.Polygons()});
+        names.push_back({KeptName(WithoutComment(rest)), m_output.Polygons()});
     } else if (std::find(std::begin(kSkippedStatements), std::end(kSkippedStatements), keyword) ==
                std::end(kSkippedStatements)) {
         NoteUnknownStatement(keyword);

@@ -196,7 +196,7 @@ void AsciiStlReader::ReadLine(std::string_view line) {
                 line.substr(static_cast<std::size_t>(m_tokens[0].data() - line.data()) + 5);
             name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
             name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
-            m_mesh.objects.push_back({std::string(name), m_mesh.polygonSizes.size(), 0});
+            m_mesh.objects.push_back({KeptName(name), m_mesh.polygonSizes.size(), 0});
         }
         m_solidLine = m_line;
         m_state = State::InSolid;

@@ -417,6 +417,21 @@ std::string ShownName(std::string_view name) {
     return Escaped(name, name.size(), false);
 }
 
+std::string KeptName(std::string_view name) {
+    if (name.size() <= kLongestName) {
+        return std::string(name);
+    }
+    std::size_t end = 0;
+    while (end < kLongestName) {
+        const std::size_t length = std::max<std::size_t>(1, SequenceLength(name.substr(end)));
+        if (end + length > kLongestName) {
+            break;
+        }
+        end += length;
+    }
+    return std::string(name.substr(0, end)) + "...";
+}
+
 std::string Quoted(std::string_view token) {
     // Built in order: "\"" + Shown(token), an insert at the front, made
     // g++ 12 warn (-Wrestrict) of a copy that overlaps itself.

@@ -119,6 +119,14 @@ bool ParseInteger(std::string_view token, long long& value);
 // terminal.
 std::string Shown(std::string_view text);
 
+// An object's name as it is kept: a name longer than kLongestName bytes is
+// cut after the last whole character within them, with "..." after it, as
+// Shown cuts the file's text. A name that long means nothing more, and the
+// scene, the plug-in and the outputs hold it over and over: an OBJ object
+// named by 50 MB took 3 GB.
+inline constexpr std::size_t kLongestName = std::size_t{64} << 10;
+std::string KeptName(std::string_view name);
+
 // Shown, in double quotes.
 std::string Quoted(std::string_view token);
 

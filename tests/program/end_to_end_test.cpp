@@ -705,9 +705,11 @@ TEST_F(EndToEndTest, ACtrlCThatCancelsARunFailsTheCheckAndTheReportSaysSo) {
     // waits in that write, and so inside the run, until the test reads.
     int fromProgram[2];
     ASSERT_EQ(pipe(fromProgram), 0);
-    const int capacity = fcntl(fromProgram[0], F_GETPIPE_SZ);
+    // Two pages, so that the name fits within the longest kept.
+    const int capacity = fcntl(fromProgram[0], F_SETPIPE_SZ, 8192);
     ASSERT_GT(capacity, 4096);
     const std::string name(4 * static_cast<std::size_t>(capacity), 'n');
+    ASSERT_LE(name.size(), std::size_t{64} << 10); // the longest name kept
     // Two copies of a triangle: three duplicate pairs, for a whole scan.
     const fs::path doubled = scratch / "doubled.obj";
     WriteFile(doubled, "o " + name +

@@ -2,6 +2,11 @@
 // file's name.
 //   "crash ..."   aborts while it holds the file, after some output
 //   "exit ..."    exits with status 3, after some output
+//   "fail ..."    exits with status 1, which a run gives for duplicates
+//   "overflow ..." overflows its stack, after some output
+//   "half ..."    exits with status 0 in the middle of a frame
+//   "orphan ..."  exits with status 5, leaving a program that holds its
+//                 output open until its input ends
 //   "garble ..."  sends bytes that are no frame
 //   "wait ..."    reports only once it is cancelled
 //   "sleep N ..." reports after N milliseconds
@@ -15,6 +20,14 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "crash_ending.h"
 #include "job_runner.h"
 
 namespace {
@@ -25,10 +38,64 @@ bool Begins(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
 }
 
+// Recurses `depth` times, each call holding a page of the stack: far more
+// than any stack holds.
+int Deeper(std::size_t depth) {
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return depth == 0 ? page[0] : Deeper(depth - 1) + page[0];
+}
+
+// Starts a program that holds this one's output open and reads its input
+// to the end: as a debugger started at a crash may hold a job's output.
+void LeaveAProgramHoldingTheOutput() {
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::wstring command = L"fake_job --hold";
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &started)) {
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+#else
+    if (fork() == 0) {
+        close(2);
+        char byte;
+        while (read(0, &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+#endif
+}
+
+// What the program left by LeaveAProgramHoldingTheOutput does.
+int HoldTheOutput() {
+#ifdef _WIN32
+    char bytes[256];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), bytes, sizeof bytes, &got, nullptr) &&
+           got > 0) {
+    }
+#endif
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace tessarin_host;
+    if (argc > 1 && std::string(argv[1]) == "--hold") {
+        return HoldTheOutput();
+    }
+    // As the program does.
+    EndAtOnceOnCrash();
     return ServeJobs(
         [](const std::string& file, const std::function<void(char, std::string_view)>& send) {
             send('O', file + "\n");
@@ -37,6 +104,21 @@ int main() {
             }
             if (Begins(file, "exit")) {
                 std::exit(3);
+            }
+            if (Begins(file, "fail")) {
+                std::exit(1);
+            }
+            if (Begins(file, "overflow")) {
+                std::exit(Deeper(static_cast<std::size_t>(1) << 30));
+            }
+            if (Begins(file, "orphan")) {
+                LeaveAProgramHoldingTheOutput();
+                std::_Exit(5);
+            }
+            if (Begins(file, "half")) {
+                std::fputs("R100\nnot all of it", stdout);
+                std::fflush(stdout);
+                std::_Exit(0);
             }
             if (Begins(file, "garble")) {
                 std::fputs("garbage with no frame at all, and more of it\n", stdout);

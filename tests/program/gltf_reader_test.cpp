@@ -166,11 +166,12 @@ TEST(GltfReaderTest, EachMeshIsAnObjectOfItsTrianglesPrimitivesOneAfterTheOther)
         SCOPED_TRACE(binary ? "GLB" : "glTF");
         MeshFile mesh = ReadGltf(binary ? asset.Binary() : asset.Text(), Folder());
         EXPECT_EQ(mesh.polygonSizes, (std::vector<int>{3, 3, 3, 3}));
-        EXPECT_EQ(mesh.polygonVertices, (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 10, 9, 8}));
-        ASSERT_EQ(mesh.positions.size(), 11u);
+        // The square's accessor, which both meshes use, is read once: its
+        // vertices are shared.
+        EXPECT_EQ(mesh.polygonVertices, (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 3, 2, 1}));
+        ASSERT_EQ(mesh.positions.size(), 7u);
         EXPECT_EQ(mesh.positions[2], (std::array<double, 3>{1, 1, 0}));
         EXPECT_EQ(mesh.positions[6], (std::array<double, 3>{6, 6, 5}));
-        EXPECT_EQ(mesh.positions[7], (std::array<double, 3>{0, 0, 0}));
         EXPECT_TRUE(mesh.namesObjects);
         ASSERT_EQ(mesh.objects.size(), 2u);
         EXPECT_EQ(mesh.objects[0].name, "panel");
@@ -369,6 +370,130 @@ TEST(GltfReaderTest, BufferURIsThatLeadOutOfTheFilesFolderAreRefused) {
     for (const auto& [uri, failure] : cases) {
         SCOPED_TRACE(uri);
         EXPECT_EQ(FailureOf(asset.TextWithBufferAt(uri), folder), failure);
+    }
+}
+
+TEST(GltfReaderTest, BufferFilesThatAreLinksOutOfTheFilesFolderAreRefused) {
+    const fs::path folder = Folder();
+    const fs::path outside = folder.parent_path() / "outside";
+    fs::create_directories(outside);
+    GltfAsset asset;
+    asset.Mesh({{{"attributes", {{"POSITION", asset.Positions(kSquare)}}},
+                 {"indices", asset.Indices({0, 1, 2})}}});
+    // The secret is a valid buffer but for its length, which no message may
+    // tell.
+    std::ofstream(outside / "secret.bin", std::ios::binary) << asset.buffer << "more";
+    std::ofstream(folder / "buffers" / "inside.bin", std::ios::binary) << asset.buffer;
+    struct LinkCase {
+        const char* uri;
+        fs::path link;
+        fs::path target;
+        bool read;
+    };
+    const LinkCase cases[] = {
+        {"keylink.bin", folder / "keylink.bin", outside / "secret.bin", false},
+        {"up/secret.bin", folder / "up", outside, false},
+        {"buffers/up.bin", folder / "buffers" / "up.bin", "../../outside/secret.bin", false},
+        {"besidelink.bin", folder / "besidelink.bin", "buffers/inside.bin", true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.uri);
+        fs::remove(c.link);
+        std::error_code error;
+        fs::create_symlink(c.target, c.link, error);
+        if (error) {
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+        }
+        if (c.read) {
+            EXPECT_EQ(ReadGltf(asset.TextWithBufferAt(c.uri), folder).polygonVertices,
+                      (std::vector<int>{0, 1, 2}));
+            continue;
+        }
+        EXPECT_EQ(FailureOf(asset.TextWithBufferAt(c.uri), folder),
+                  "the buffer file \"" + std::string(c.uri) +
+                      "\" is a link that leads out of the glTF file's folder: it is not read");
+    }
+}
+
+// A line of the JSON, and its brackets, of a file whose "extras" nest
+// `depth` arrays, a string of brackets beside them.
+std::string NestedExtras(std::size_t depth) {
+    return "{\"asset\": {\"version\": \"2.0\"},\n\"extras\": {\"s\": \"[[[\\\"[[[\",\n\"a\": " +
+           std::string(depth, '[') + std::string(depth, ']') + "}}";
+}
+
+TEST(GltfReaderTest, JsonNestedTooDeepIsRefusedBeforeItIsParsed) {
+    // The file's object and "extras" are two levels: 126 arrays within make
+    // the 128 that may be read; 20,000 overflowed the stack.
+    struct NestingCase {
+        std::size_t arrays;
+        bool refused;
+    };
+    for (const NestingCase& c :
+         {NestingCase{126, false}, NestingCase{127, true}, NestingCase{20000, true}}) {
+        SCOPED_TRACE(c.arrays);
+        const std::string text = NestedExtras(c.arrays);
+        try {
+            ReadGltf(text, Folder());
+            ADD_FAILURE() << "read";
+        } catch (const MeshFileError& error) {
+            if (c.refused) {
+                EXPECT_STREQ(error.what(), "the JSON nests arrays and objects more than 128 deep");
+                EXPECT_EQ(error.Line(), 3u);
+            } else {
+                EXPECT_STREQ(error.what(), "the file has no triangle, so there is nothing to "
+                                           "examine");
+            }
+        }
+    }
+    // In a binary file, the byte of its JSON chunk.
+    GltfAsset asset;
+    asset.Mesh({{{"attributes", {{"POSITION", asset.Positions(kSquare)}}}}});
+    asset.doc["extras"] = json::array();
+    json* inner = &asset.doc["extras"];
+    for (int k = 0; k < 200; ++k) {
+        inner->push_back(json::array());
+        inner = &(*inner)[0];
+    }
+    const std::string glb = asset.Binary();
+    // Within the file's object, the 128th bracket of the run of them.
+    const std::size_t deepest = glb.find(std::string(128, '[')) + 127 - 20;
+    EXPECT_EQ(FailureOf(glb), "the JSON nests arrays and objects more than 128 deep, at byte " +
+                                  std::to_string(deepest) + " of the JSON chunk");
+}
+
+TEST(GltfReaderTest, PrimitivesThatUseAnAccessorOverAndOverAreRefusedPastWhatTheFileHolds) {
+    // 1,000 triangles, whose positions each primitive uses whole.
+    std::vector<float> triangles;
+    for (int k = 0; k < 3000; ++k) {
+        triangles.insert(triangles.end(), {static_cast<float>(k), 0, static_cast<float>(k % 7)});
+    }
+    for (const std::size_t primitives : {10u, 2000u}) {
+        SCOPED_TRACE(primitives);
+        GltfAsset asset;
+        const int shared = asset.Positions(triangles);
+        json list = json::array();
+        for (std::size_t k = 0; k < primitives; ++k) {
+            list.push_back({{"attributes", {{"POSITION", shared}}}});
+        }
+        asset.Mesh(list);
+        if (primitives == 10) {
+            // Read once, shared by all.
+            MeshFile mesh = ReadGltf(asset.Binary(), Folder());
+            EXPECT_EQ(mesh.positions.size(), 3000u);
+            EXPECT_EQ(mesh.polygonSizes.size(), 10000u);
+            continue;
+        }
+        const std::string failure = FailureOf(asset.Binary());
+        const std::string bytes = std::to_string(asset.Binary().size() + asset.buffer.size());
+        EXPECT_EQ(failure.substr(0, 21), "/meshes/0/primitives/");
+        EXPECT_NE(failure.find(": the file's primitives make more than 16 corners of triangles "
+                               "for each of its " +
+                               bytes +
+                               " bytes, more than a file can sensibly mean: its accessors are "
+                               "used over and over"),
+                  std::string::npos)
+            << failure;
     }
 }
 

@@ -108,26 +108,44 @@ TEST(JobRunnerTest, ReportsComeInFileOrderWhateverTheJobsSpeed) {
 }
 
 TEST(JobRunnerTest, AJobThatEndsLosesOnlyTheFileItHeld) {
-    const std::vector<std::string> files = {"a", "crash here", "b", "exit now", "garble it", "c"};
-    Told told = RunFakeJobs(files, 2);
-    std::vector<std::string> expected = Report(0, "a");
-    expected.push_back("1:O:crash here\n");
-    expected.push_back("1 lost: was killed by signal 6 (Aborted)");
-    for (const std::string& event : Report(2, "b")) {
-        expected.push_back(event);
-    }
-    expected.push_back("3:O:exit now\n");
-    expected.push_back("3 lost: exited with status 3");
-    expected.push_back("4:O:garble it\n");
-    expected.push_back("4 lost: sent what is no report: sent bytes that are not a frame");
-    for (const std::string& event : Report(5, "c")) {
-        expected.push_back(event);
+    // Each way of ending, and how it is told. None is a report, whatever
+    // its status: 1 is what a run gives for duplicates.
+    const std::pair<const char*, const char*> endings[] = {
+        {"crash here", "was killed by signal 6 (Aborted)"},
+        {"exit now", "exited with status 3"},
+        {"fail now", "exited with status 1"},
+        {"garble it", "sent what is no report: sent bytes that are not a frame"},
+        {"half a frame", "ended without a report"},
+        {"orphan holding the output", "exited with status 5"},
+#ifdef _WIN32
+        {"overflow its stack", "ended with code 0xc00000fd"},
+#elif defined(__SANITIZE_ADDRESS__)
+        // The sanitizer tells the overflow and exits with status 1.
+        {"overflow its stack", "exited with status 1"},
+#else
+        {"overflow its stack", "was killed by signal 11 (Segmentation fault)"},
+#endif
+    };
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+    for (const auto& [file, how] : endings) {
+        const std::string good = "good before " + std::string(file);
+        for (const std::string& event : Report(files.size(), good)) {
+            expected.push_back(event);
+        }
+        files.push_back(good);
+        expected.push_back(std::to_string(files.size()) + ":O:" + file + "\n");
+        expected.push_back(std::to_string(files.size()) + " lost: " + how);
+        files.push_back(file);
     }
 #ifdef _WIN32
     // Windows ends an aborted program with status 3.
     expected[4] = "1 lost: exited with status 3";
 #endif
-    EXPECT_EQ(told.events, expected);
+    for (std::size_t jobs : {1u, 2u}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_EQ(RunFakeJobs(files, jobs).events, expected);
+    }
 }
 
 TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {

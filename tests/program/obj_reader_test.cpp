@@ -146,6 +146,10 @@ TEST(ObjReaderTest, AnObjectStartsAtEachOOrElseAtEachG) {
          four + "o part # the left one\nf 1 2 3\n",
          true,
          {{"part", 0, 1}}},
+        {"a name longer than 64 KB is cut",
+         four + "o " + std::string(70000, 'n') + "\nf 1 2 3\n",
+         true,
+         {{std::string(65536, 'n') + "...", 0, 1}}},
     };
     for (const ObjectsCase& c : cases) {
         SCOPED_TRACE(c.name);

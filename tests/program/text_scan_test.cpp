@@ -156,6 +156,17 @@ TEST(TextScanTest, ALongTokenIsCutShortInMessages) {
     EXPECT_EQ(tessarin_host::Shown(std::string(40, 'x')), std::string(40, 'x'));
 }
 
+TEST(TextScanTest, ANameLongerThan64KBIsCutAtACharacter) {
+    using tessarin_host::KeptName;
+    const std::string most(65536, 'n');
+    EXPECT_EQ(KeptName("chair"), "chair");
+    EXPECT_EQ(KeptName(most), most);
+    EXPECT_EQ(KeptName(most + "n"), most + "...");
+    // The "\xC3\xA9" that would straddle the bound goes whole.
+    const std::string straddling = std::string(65535, 'n') + "\xC3\xA9";
+    EXPECT_EQ(KeptName(straddling), std::string(65535, 'n') + "...");
+}
+
 TEST(TextScanTest, MessagesShowTheFilesTextWithItsControlCharactersEscaped) {
     struct ShownCase {
         const char* name;
