@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "bench_meshes.h"
+#include "edge_locations.h"
 #include "mesh_file.h"
+#include "mesh_findings.h"
 #include "object_run.h"
 #include "peak_memory.h"
 #include "run_state.h"
@@ -108,11 +111,30 @@ void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// The mesh findings of the file's one object, as a run makes them: its
+// edges placed, then the four searches. Returns how many it found.
+std::size_t FindFindings(const tessarin_host::MeshFile& mesh, double threshold) {
+    const tessarin_host::FileObject& object = mesh.objects.at(0);
+    std::vector<std::array<int, 2>> edges;
+    for (const tessarin_host::EdgeLocation& edge : tessarin_host::LocateEdges(mesh, object)) {
+        edges.push_back(edge.vertices);
+    }
+    const tessarin_host::FindingsMesh view{mesh.positions, mesh.polygonSizes, mesh.polygonVertices,
+                                           edges};
+    const tessarin_host::MeshFindings found =
+        tessarin_host::FindMeshFindings(view, threshold, tessarin_host::kAllMeshFindings);
+    return found.reversedCopies.size() + found.doubledFaces.size() +
+           found.unweldedVertices.Count() + found.zeroLengthEdges.size();
+}
+
 // The same run in this program: the three phases timed apart, and the peak
 // heap beyond what was held before, less the file's own size, per edge;
 // the times also with the heap count off, which costs the reading of a
-// file most.
-void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool countHeap) {
+// file most. With `findings`, the mesh findings are made between building
+// the object and the command's run, while the file's mesh is still held,
+// and timed as a fourth phase.
+void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool countHeap,
+                       bool findings = false) {
     std::optional<UncountedHeap> uncounted;
     if (!countHeap) {
         uncounted.emplace();
@@ -125,6 +147,8 @@ void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool coun
     double read = 0;
     double build = 0;
     double command = 0;
+    double findingsSeconds = 0;
+    std::size_t found = 0;
     double peakBeyondFile = 0;
     int edges = 0;
     for (auto _ : state) {
@@ -136,13 +160,18 @@ void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool coun
         tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(path);
         Clock::time_point readDone = Clock::now();
         std::vector<tessarin_host::BuiltObject> objects = tessarin_host::BuildScene(mesh, "m");
+        Clock::time_point sceneDone = Clock::now();
+        if (findings) {
+            found = FindFindings(mesh, std::strtod(file->threshold, nullptr));
+        }
         mesh = tessarin_host::MeshFile();
         Clock::time_point built = Clock::now();
+        findingsSeconds = Seconds(sceneDone, built);
         tessarin_host::RunRecord run = tessarin_host::RunCommandOn(objects.at(0).object, threshold);
         Clock::time_point done = Clock::now();
         state.SetIterationTime(Seconds(start, done));
         read = Seconds(start, readDone);
-        build = Seconds(readDone, built);
+        build = Seconds(readDone, sceneDone);
         command = Seconds(built, done);
         edges = standin::EdgeCount(objects[0].object);
         peakBeyondFile = static_cast<double>(PeakBytes() - before) - fileBytes;
@@ -154,6 +183,10 @@ void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool coun
     state.counters["build_ms"] = build * 1e3;
     state.counters["command_ms"] = command * 1e3;
     state.counters["edges"] = edges;
+    if (findings) {
+        state.counters["findings_ms"] = findingsSeconds * 1e3;
+        state.counters["findings"] = static_cast<double>(found);
+    }
     state.counters["matches"] = static_cast<double>(g_matchCount);
     if (countHeap) {
         state.counters["peak_B_per_edge_beyond_file"] = peakBeyondFile / edges;
@@ -174,6 +207,17 @@ BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_uncounted, &kSeam, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// The plain run and the run with all four mesh findings, side by side, on
+// the seam and the crowded mesh.
+BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_with_findings, &kSeam, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, crowded, &kCrowded, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_WholeRunPhases, crowded_with_findings, &kCrowded, true, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam_coarse, &kSeamCoarse, true)
