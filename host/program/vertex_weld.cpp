@@ -57,7 +57,8 @@ bool HasRepeatedCorner(const int* corners, std::size_t size) {
 
 } // namespace
 
-WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold) {
+WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
+                       const std::vector<std::array<std::array<int, 2>, 2>>& firstRound) {
     std::size_t firstCorner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -85,16 +86,23 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
 
     VertexGroups groups(vertices.size());
     WeldOutcome outcome;
-    while (true) {
-        const std::vector<EdgeLocation> edges = LocateEdges(file, object);
+    for (bool searched = firstRound.empty();; searched = true) {
         bool joined = false;
-        ForEachDuplicatePair(
-            EdgeRecordsOf(file.positions, edges), threshold, [&](const DuplicatePair& pair) {
-                const EdgeLocation& a = edges[static_cast<std::size_t>(pair.edges[0])];
-                const EdgeLocation& b = edges[static_cast<std::size_t>(pair.edges[1])];
-                joined |= groups.Join(rankOfVertex(a.vertices[0]), rankOfVertex(b.vertices[0]));
-                joined |= groups.Join(rankOfVertex(a.vertices[1]), rankOfVertex(b.vertices[1]));
-            });
+        if (!searched) {
+            for (const auto& [ends0, ends1] : firstRound) {
+                joined |= groups.Join(rankOfVertex(ends0[0]), rankOfVertex(ends0[1]));
+                joined |= groups.Join(rankOfVertex(ends1[0]), rankOfVertex(ends1[1]));
+            }
+        } else {
+            const std::vector<EdgeLocation> edges = LocateEdges(file, object);
+            ForEachDuplicatePair(
+                EdgeRecordsOf(file.positions, edges), threshold, [&](const DuplicatePair& pair) {
+                    const EdgeLocation& a = edges[static_cast<std::size_t>(pair.edges[0])];
+                    const EdgeLocation& b = edges[static_cast<std::size_t>(pair.edges[1])];
+                    joined |= groups.Join(rankOfVertex(a.vertices[0]), rankOfVertex(b.vertices[0]));
+                    joined |= groups.Join(rankOfVertex(a.vertices[1]), rankOfVertex(b.vertices[1]));
+                });
+        }
         if (!joined) {
             break;
         }

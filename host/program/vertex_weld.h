@@ -2,7 +2,9 @@
 // holds.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 #include "mesh_file.h"
 
@@ -28,8 +30,14 @@ struct WeldOutcome {
 // the object has no duplicate pair, each round joining vertices, so that it
 // ends. Faces that collapse are kept.
 //
+// `firstRound`, when given, holds what the object's pairs join, as its
+// findings have it (for each pair, its two vertex 0 and its two vertex 1,
+// positions in the file's vertex list): the first round joins them instead
+// of searching the object's edges again.
+//
 // Changes the corners of the object's polygons in file.polygonVertices and
 // nothing else: the positions, and every other object's polygons, stay.
-WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold);
+WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
+                       const std::vector<std::array<std::array<int, 2>, 2>>& firstRound = {});
 
 } // namespace tessarin_host
