@@ -54,6 +54,35 @@ standin::MeshData CrowdedMesh(int faces, unsigned seed) {
     return mesh;
 }
 
+standin::MeshData WeldChainMesh(int rounds) {
+    standin::MeshData mesh;
+    auto vertex = [&](double x) {
+        mesh.positions.emplace_back(x, 0.0, 0.0);
+        return static_cast<int>(mesh.positions.size()) - 1;
+    };
+    auto face = [&](int a, int b) {
+        mesh.polygonSizes.push_back(2);
+        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {a, b});
+    };
+    const int origin = vertex(0);
+    face(origin, vertex(1));
+    // Ends near the origin, 0.14 apart in turn: two of them never match,
+    // each matches the origin.
+    const double nearOrigin[2] = {0.09, -0.05};
+    int tail = vertex(nearOrigin[0]);
+    face(tail, vertex(1));
+    for (int link = 1; link < rounds; ++link) {
+        // The tail's face and the next face end at one place; welded onto
+        // the origin, the tail brings its face within 0.1 of the next.
+        const int end = vertex(5.0 * link);
+        face(tail, end);
+        const int next = vertex(nearOrigin[link % 2]);
+        face(next, vertex(5.0 * link));
+        tail = next;
+    }
+    return mesh;
+}
+
 bool WriteObj(const standin::MeshData& mesh, const char* path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "wb"), std::fclose);
     if (!file) {

@@ -21,6 +21,12 @@ standin::MeshData WholeRunSeamMesh(double spacing);
 // rarely do.
 standin::MeshData CrowdedMesh(int faces, unsigned seed = 1);
 
+// A chain of two-corner faces on the x axis that a weld under threshold 0.1
+// closes one pair per round, `rounds` rounds: faces 0-1 and 2-3 match; then
+// in each link, the face that ends at the vertex the last round moved onto
+// vertex 0 comes within the threshold of the next face, and only then.
+standin::MeshData WeldChainMesh(int rounds);
+
 // The mesh as an OBJ file: "v" lines with six decimals, then "f" lines.
 // Returns false when the file cannot be written in full.
 bool WriteObj(const standin::MeshData& mesh, const char* path);

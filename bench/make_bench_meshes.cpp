@@ -8,6 +8,8 @@
 // DIR/seam_coarse.obj   the same mesh with vertices 0.1 apart, for threshold 0.05
 // DIR/crowded.obj       100,000 two-corner faces between two lattices, for
 //                       threshold 1
+// DIR/weld_chain.obj    32,000 two-corner faces that --fix under threshold 0.1
+//                       welds in 16,000 rounds, one pair each
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
         {"seam.obj", [] { return WholeRunSeamMesh(0.01); }},
         {"seam_coarse.obj", [] { return WholeRunSeamMesh(0.1); }},
         {"crowded.obj", [] { return CrowdedMesh(100000); }},
+        {"weld_chain.obj", [] { return WeldChainMesh(16000); }},
     };
     for (const auto& mesh : meshes) {
         std::string path = (folder / mesh.name).string();

@@ -103,7 +103,13 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         report.overlay = m_paths.overlay;
     }
     if (m_writesCopy) {
-        report.weld = WeldObject(m_mesh, m_mesh.objects[index], threshold, findings.weldPairs);
+        const WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold,
+                                            m_choices.weldStopped, findings.weldPairs);
+        if (weld.stopped) {
+            m_weldStopped = fullName;
+            return report;
+        }
+        report.weld = weld;
         report.weldedCopy = m_paths.weldedCopy;
         m_welded = true;
     }
@@ -125,7 +131,11 @@ FileDuplicateReport FileDuplicates::FileDone() {
         write(*m_paths.overlay, DuplicatesOverlay(m_mesh.positions, m_overlay), "overlay",
               "Overlay");
     }
-    if (m_welded) {
+    if (m_weldStopped) {
+        done.failures.push_back("the welded copy " + PathText(*m_paths.weldedCopy) +
+                                " is not written: the weld of " + *m_weldStopped +
+                                " was cancelled");
+    } else if (m_welded) {
         try {
             write(*m_paths.weldedCopy,
                   WeldedCopyBytes(FileBytesOf(ArgumentPath(m_file)), m_format->format,
@@ -137,10 +147,11 @@ FileDuplicateReport FileDuplicates::FileDone() {
         }
     }
     for (const auto& [object, check] : m_unfinished) {
-        done.warnings += "warning: " + m_file + ": " +
-                         (m_welded ? "the welded copy leaves " + object + " as it is"
-                                   : std::string("no welded copy is written")) +
-                         ": the check of " + object + " " + check + "\n";
+        done.warnings +=
+            "warning: " + m_file + ": " +
+            (m_welded && !m_weldStopped ? "the welded copy leaves " + object + " as it is"
+                                        : std::string("no welded copy is written")) +
+            ": the check of " + object + " " + check + "\n";
     }
     if (m_choices.weldedCopies && m_readOnce && m_foundDuplicates) {
         done.warnings += "warning: " + m_file +

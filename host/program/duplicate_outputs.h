@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct DuplicateChoices {
     std::optional<std::filesystem::path> weldedCopies;
     // Write over a file that is there already.
     bool force = false;
+    // Asked after each round of a weld: true stops it, and the file's
+    // welded copy is not written (a job told to cancel).
+    std::function<bool()> weldStopped;
 
     bool Any() const { return listedPairs || overlays || weldedCopies; }
 };
@@ -98,6 +102,8 @@ private:
     std::vector<int> m_readCorners;
     std::vector<OverlayObject> m_overlay;
     bool m_foundDuplicates = false;
+    // The object whose weld was stopped, if one was.
+    std::optional<std::string> m_weldStopped;
     bool m_welded = false;
     // The objects left as they are since their check did not finish: the
     // object's full name, and what became of its check.

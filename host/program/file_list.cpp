@@ -1,11 +1,13 @@
 #include "file_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <system_error>
 #include <utility>
 
+#include "folder_identity.h"
 #include "mesh_file.h"
 #include "program_arguments.h"
 
@@ -36,11 +38,12 @@ public:
     bool WalkedBefore() const { return m_walkedBefore; }
 
 private:
-    void Examine(const fs::path& path, const std::string& shown, std::vector<ListedFile>& found);
+    void Examine(const fs::directory_entry& entry, const std::string& shown,
+                 std::vector<ListedFile>& found);
     void Enter(const fs::path& folder, const std::string& shown, std::vector<ListedFile>& found);
 
     FileList& m_list;
-    std::set<fs::path> m_walked;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_walked;
     bool m_walkedBefore = false;
     std::vector<std::pair<fs::path, std::string>> m_pending;
 };
@@ -64,7 +67,7 @@ std::vector<ListedFile> FolderWalk::Walk(const fs::path& folder, const std::stri
 void FolderWalk::Enter(const fs::path& folder, const std::string& shown,
                        std::vector<ListedFile>& found) {
     std::error_code error;
-    fs::path identity = fs::canonical(folder, error);
+    const auto identity = FolderIdentity(folder, error);
     if (error) {
         found.push_back({shown, "cannot open the folder: " + error.message()});
         return;
@@ -79,18 +82,26 @@ void FolderWalk::Enter(const fs::path& folder, const std::string& shown,
     }
     const std::string prefix = shown.empty() || shown.back() == '/' ? shown : shown + '/';
     for (; entry != fs::directory_iterator(); entry.increment(error)) {
-        Examine(entry->path(), prefix + Utf8(entry->path().filename()), found);
+        Examine(*entry, prefix + Utf8(entry->path().filename()), found);
     }
     if (error) {
         found.push_back({shown, "cannot read the folder: " + error.message()});
     }
 }
 
-void FolderWalk::Examine(const fs::path& path, const std::string& shown,
+void FolderWalk::Examine(const fs::directory_entry& entry, const std::string& shown,
                          std::vector<ListedFile>& found) {
+    const fs::path& path = entry.path();
     std::error_code error;
-    // Follows links.
-    const fs::file_status status = fs::status(path, error);
+    // Follows links. The type of an entry that is no link comes with the
+    // folder's listing: looking each up again by its path costs a walk of
+    // the path's every level.
+    const bool link = entry.is_symlink(error);
+    const fs::file_status status =
+        !error && !link ? fs::file_status(entry.is_directory(error)      ? fs::file_type::directory
+                                          : entry.is_regular_file(error) ? fs::file_type::regular
+                                                                         : fs::file_type::unknown)
+                        : fs::status(path, error);
     const bool meshName = IsMeshName(path);
     if (error) {
         // Reading it will say what is wrong, as for any file that cannot be

@@ -84,6 +84,8 @@ int RunAsJob(const Options& options, const char* argv0) {
     CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
     // The run has as many jobs as processors.
     settings.readingThreads = 1;
+    // A Ctrl-C reaches the weld of a job only through this.
+    settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
     JobObserver observer(settings, !options.noProgress);
     standin::SetObserver(&observer);
     int status = ServeJobs(

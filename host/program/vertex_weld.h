@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "mesh_file.h"
@@ -19,6 +20,8 @@ struct WeldOutcome {
     int rounds = 0;
     // Faces in which two corners became the same vertex, which had none.
     std::size_t collapsedFaces = 0;
+    // `stopped` said so after a round: the faces are left as they were.
+    bool stopped = false;
 };
 
 // Welds the object's duplicate edges under `threshold`: for each duplicate
@@ -28,16 +31,22 @@ struct WeldOutcome {
 // moves edges, and so can bring two edges within the threshold that were
 // not (their ends joined through other pairs): it goes on in rounds until
 // the object has no duplicate pair, each round joining vertices, so that it
-// ends. Faces that collapse are kept.
+// ends. Faces that collapse are kept. The first round searches every edge;
+// each later one only around the edges that the round before made, so a
+// round costs about what it changes.
 //
 // `firstRound`, when given, holds what the object's pairs join, as its
 // findings have it (for each pair, its two vertex 0 and its two vertex 1,
 // positions in the file's vertex list): the first round joins them instead
 // of searching the object's edges again.
 //
+// `stopped`, when given, is asked after each round; once it says true the
+// weld ends with the corners as they were.
+//
 // Changes the corners of the object's polygons in file.polygonVertices and
 // nothing else: the positions, and every other object's polygons, stay.
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
+                       const std::function<bool()>& stopped = {},
                        const std::vector<std::array<std::array<int, 2>, 2>>& firstRound = {});
 
 } // namespace tessarin_host

@@ -344,6 +344,72 @@ TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
     EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());
 }
 
+// Two-corner faces that a weld under 0.1 closes one pair per round, far
+// from the origin in thresholds, so that each round searches every edge:
+// 8,000 rounds take a minute.
+std::string SlowWeldChain() {
+    std::ostringstream text;
+    text.precision(17);
+    const double far = 1e12;
+    auto vertex = [&, count = 0](double x) mutable {
+        text << "v " << far + x << " 0 0\n";
+        return ++count;
+    };
+    const int origin = vertex(0);
+    int tail = vertex(0.09);
+    const int one = vertex(1);
+    const int otherOne = vertex(1);
+    text << "f " << origin << " " << one << "\nf " << tail << " " << otherOne << "\n";
+    for (int link = 1; link < 8000; ++link) {
+        const int end = vertex(5.0 * link);
+        const int next = vertex(link % 2 ? -0.05 : 0.09);
+        const int otherEnd = vertex(5.0 * link);
+        text << "f " << tail << " " << end << "\nf " << next << " " << otherEnd << "\n";
+        tail = next;
+    }
+    return text.str();
+}
+
+TEST_F(AssetTreeTest, ACtrlCCancelsTheWeldInAJob) {
+    WriteText(scratch / "chain.obj", SlowWeldChain());
+    const fs::path copies = scratch / "fixed";
+    const std::string command =
+        "exec " + std::string(TESSARIN_HOST_PATH) + " -j 2 --no-progress --threshold 0.1 --fix " +
+        copies.string() + " " + (scratch / "chain.obj").string() + " examples/clean_cube.obj > " +
+        (scratch / "stdout").string() + " 2> " + (scratch / "stderr").string() + " < /dev/null";
+    pid_t program = fork();
+    if (program == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        _exit(127);
+    }
+    // The chain's heading comes before its check, which takes some
+    // milliseconds; its weld then takes a minute.
+    for (int k = 0; k < 200 && ReadText(scratch / "stdout").find("chain") == std::string::npos;
+         ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(program, SIGINT);
+    int status = 0;
+    for (int k = 0; k < 200 && waitpid(program, &status, WNOHANG) == 0; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (waitpid(program, &status, WNOHANG) == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, &status, 0);
+        FAIL() << "the weld went on after the Ctrl-C";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_FALSE(fs::exists(copies / "chain.obj"));
+    const std::string errors = ReadText(scratch / "stderr");
+    EXPECT_NE(errors.find("error: " + (scratch / "chain.obj").string() + ": the welded copy " +
+                          (copies / "chain.obj").string() +
+                          " is not written: the weld of chain was cancelled\n"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(AssetTreeTest, ARelativeThresholdScalesWithEachObject) {
     // 2 wide and 1 high: the diagonal is the square root of 5.
     WriteText(scratch / "seam.obj", SeamWithGap(0.01));

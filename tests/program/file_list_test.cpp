@@ -113,6 +113,36 @@ TEST_F(FileListTest, LinksAreFollowedAndNoFolderIsWalkedTwice) {
     EXPECT_TRUE(list.warnings.empty());
 }
 
+TEST_F(FileListTest, AChainOf2000FoldersIsWalkedToItsEndAndItsLoopOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a path of 4,000 characters needs long paths on Windows";
+#endif
+    // Level by level: made at once, the path is made absolute, past what a
+    // path may hold.
+    std::string bottom = "chain";
+    ASSERT_TRUE(fs::create_directory(bottom));
+    std::string middle;
+    for (int depth = 0; depth < 2000; ++depth) {
+        bottom += "/d";
+        ASSERT_TRUE(fs::create_directory(bottom));
+        if (depth == 999) {
+            middle = bottom;
+        }
+    }
+    std::ofstream(middle + "/half.obj") << "v 0 0 0\n";
+    std::ofstream(bottom + "/end.obj") << "v 0 0 0\n";
+    std::ofstream(bottom + "/notes.txt") << "v 0 0 0\n";
+    // A loop from the bottom back to the top, when links can be made.
+    const bool looped = Link(root / "chain", bottom + "/up");
+    FileList list = ListFiles({"chain"});
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{bottom + "/end.obj", middle + "/half.obj"}));
+    EXPECT_EQ(list.skipped, 1u);
+    EXPECT_TRUE(list.warnings.empty());
+    if (!looped) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+}
+
 TEST_F(FileListTest, EntriesThatCannotBeCheckedAreListedWithTheirProblem) {
     Touch("tree/good.obj");
     if (!Link("gone.obj", "tree/dangling.obj") || !Link("self", "tree/self")) {

@@ -3,8 +3,12 @@
 // until no pair is left; faces that collapse are kept and counted.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
+#include <utility>
 
+#include "duplicate_pairs.h"
+#include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_files.h"
 #include "object_duplicates.h"
@@ -135,6 +139,114 @@ TEST(VertexWeldTest, NoPairIsLeftInGeneratedMeshes) {
             std::max(mostRounds, ExpectWelded(program_testing::CrowdedFile(random, 0.015), 0.01));
     }
     EXPECT_GE(mostRounds, 2);
+}
+
+// The weld as the rule says it, every round a search of every edge of the
+// faces as the round before left them: the corners it gives, and its rounds.
+std::pair<std::vector<int>, int> ReferenceWeld(MeshFile file, const FileObject& object,
+                                               double threshold) {
+    std::vector<int> lowest(file.positions.size());
+    std::iota(lowest.begin(), lowest.end(), 0);
+    auto find = [&](int v) {
+        while (lowest[static_cast<std::size_t>(v)] != v) {
+            v = lowest[static_cast<std::size_t>(v)];
+        }
+        return v;
+    };
+    int rounds = 0;
+    while (true) {
+        const auto edges = tessarin_host::LocateEdges(file, object);
+        bool joined = false;
+        tessarin_host::ForEachDuplicatePair(
+            tessarin_host::EdgeRecordsOf(file.positions, edges), threshold,
+            [&](const tessarin_host::DuplicatePair& pair) {
+                for (int end = 0; end < 2; ++end) {
+                    const int a =
+                        find(edges[static_cast<std::size_t>(pair.edges[0])].vertices[end]);
+                    const int b =
+                        find(edges[static_cast<std::size_t>(pair.edges[1])].vertices[end]);
+                    if (a != b) {
+                        lowest[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+                        joined = true;
+                    }
+                }
+            });
+        if (!joined) {
+            return {file.polygonVertices, rounds};
+        }
+        ++rounds;
+        std::size_t corner = 0;
+        for (std::size_t k = 0; k < object.firstPolygon + object.polygonCount; ++k) {
+            for (int end = 0; end < file.polygonSizes[k]; ++end, ++corner) {
+                if (k >= object.firstPolygon) {
+                    file.polygonVertices[corner] = find(file.polygonVertices[corner]);
+                }
+            }
+        }
+    }
+}
+
+void ExpectAsTheReference(const MeshFile& file, double threshold) {
+    for (const FileObject& object : file.objects) {
+        const auto [corners, rounds] = ReferenceWeld(file, object, threshold);
+        MeshFile welded = file;
+        EXPECT_EQ(WeldObject(welded, object, threshold).rounds, rounds);
+        EXPECT_EQ(welded.polygonVertices, corners);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(VertexWeldTest, RoundsThatSearchOnlyAroundWhatMovedWeldAsASearchOfEveryEdge) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        MeshFile file = program_testing::CrowdedFile(random, 0.015);
+        ExpectAsTheReference(file, 0.01);
+        // Far from the origin, in thresholds: the cells cannot hold the
+        // coordinates, and every round searches every edge.
+        for (auto& position : file.positions) {
+            position[0] += 1e12;
+        }
+        ExpectAsTheReference(file, 0.01);
+    }
+}
+
+// Two-corner faces that a weld under 0.1 closes one pair per round: the
+// face ending at the vertex that the round before moved onto vertex 0 then
+// lies within the threshold of the next face, and only then.
+MeshFile ChainOfRounds(int rounds) {
+    std::vector<std::array<double, 3>> positions{X(0), X(1), X(0.09), X(1)};
+    std::vector<int> corners{0, 1, 2, 3};
+    int tail = 2;
+    for (int link = 1; link < rounds; ++link) {
+        const int end = static_cast<int>(positions.size());
+        positions.insert(positions.end(),
+                         {X(5.0 * link), X(link % 2 ? -0.05 : 0.09), X(5.0 * link)});
+        corners.insert(corners.end(), {tail, end, end + 1, end + 2});
+        tail = end + 1;
+    }
+    return FileOf(positions, std::vector<int>(corners.size() / 2, 2), corners);
+}
+
+TEST(VertexWeldTest, AChainWeldsOnePairARoundUntilItsEnd) {
+    MeshFile file = ChainOfRounds(300);
+    const WeldOutcome outcome = WeldObject(file, file.objects[0], 0.1);
+    EXPECT_EQ(outcome.rounds, 300);
+    EXPECT_EQ(outcome.joinedVertices, 600u);
+    EXPECT_EQ(tessarin_host::FindObjectDuplicates(file, file.objects[0], 0.1, 0).pairCount, 0u);
+}
+
+TEST(VertexWeldTest, AStoppedWeldLeavesTheFacesAsTheyWere) {
+    MeshFile file = ChainOfRounds(50);
+    const std::vector<int> before = file.polygonVertices;
+    int asked = 0;
+    const WeldOutcome outcome =
+        WeldObject(file, file.objects[0], 0.1, [&] { return ++asked == 3; });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.rounds, 3);
+    EXPECT_EQ(file.polygonVertices, before);
 }
 
 } // namespace
