@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -903,3 +905,126 @@ TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {
 }
 
 } // namespace
+
+// The bytes of base64 text, as the page embeds its arrays.
+std::string FromBase64(const std::string& text) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int held = 0;
+    for (char letter : text) {
+        if (letter == '=') {
+            break;
+        }
+        bits = (bits << 6) | static_cast<unsigned>(letters.find(letter));
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<char>((bits >> held) & 0xffu));
+        }
+    }
+    return bytes;
+}
+
+// A base64 array of the page as its values (little-endian, as the
+// machines this runs on).
+template <typename Value> std::vector<Value> ArrayOf(const json& text) {
+    const std::string bytes = FromBase64(text.get<std::string>());
+    std::vector<Value> values(bytes.size() / sizeof(Value));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    return values;
+}
+
+// The data that a page embeds for its script.
+json PageData(const std::string& html) {
+    const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+    const std::size_t begin = html.find(open);
+    const std::size_t end = html.find("</script>", begin);
+    if (begin == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the page embeds no data";
+        return json::object();
+    }
+    return json::parse(html.substr(begin + open.size(), end - begin - open.size()));
+}
+
+TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFile) {
+    // Two triangles that share a diagonal, each with vertices of its own:
+    // joined, nothing is doubled; as stored, the diagonal is.
+    const fs::path shared = scratch / "shared.stl";
+    WriteFile(shared, "solid shared\n"
+                      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"
+                      "endloop\nendfacet\n"
+                      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+                      "endloop\nendfacet\n"
+                      "endsolid shared\n");
+    const std::vector<std::vector<std::string>> cases = {
+        AllExamples(),
+        {"--no-join", "examples/nearly_closed.stl", "examples/hinge.gltf", "examples/crate.glb",
+         shared.string()},
+        With({"--threshold-rel", "0.02"}, AllExamples()),
+        With({"--no-join", "--threshold-rel", "0.3"}, AllExamples()),
+        {"--threshold", "0.05", shared.string(), "examples/seam_strip.ply"},
+    };
+    const fs::path page = scratch / "page.html";
+    std::size_t objectsWithPairs = 0;
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        Finished run =
+            Run(With({"--json", "--locations", "--html", page.string(), "--no-progress", "--force"},
+                     arguments));
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const std::vector<json> records = JsonLines(run.output);
+        const json data = PageData(ReadFile(page));
+        std::vector<json> shown;
+        for (const json& file : data["files"]) {
+            for (const json& object : file["objects"]) {
+                shown.push_back(object);
+                shown.back()["file"] = file["path"];
+            }
+        }
+        ASSERT_EQ(shown.size(), records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const json& record = records[k];
+            const json& object = shown[k];
+            SCOPED_TRACE(record["fullName"].get<std::string>());
+            EXPECT_EQ(object["file"], record["file"]);
+            EXPECT_EQ(object["fullName"], record["fullName"]);
+            EXPECT_EQ(object["edges"], record["edges"]);
+            EXPECT_TRUE(object["incomplete"].is_null());
+            const std::size_t pairs =
+                record["duplicates"].size() + record["duplicatesOmitted"].get<std::size_t>();
+            EXPECT_EQ(object["pairs"], pairs);
+            if (record["selectedEdges"].empty()) {
+                EXPECT_EQ(pairs, 0u);
+                EXPECT_TRUE(object["view"].is_null());
+                continue;
+            }
+            ++objectsWithPairs;
+            ASSERT_TRUE(object["view"].is_number()) << object;
+            const json& view = data["views"][object["view"].get<std::size_t>()];
+            EXPECT_EQ(ArrayOf<std::int32_t>(view["duplicateEdges"]),
+                      record["selectedEdges"].get<std::vector<std::int32_t>>());
+            EXPECT_EQ(view["pairs"]["count"], pairs);
+            std::vector<std::int32_t> edges;
+            std::vector<double> vertices;
+            std::vector<double> lines;
+            std::vector<double> differences;
+            for (const json& pair : record["duplicates"]) {
+                for (const json& edge : pair["edges"]) {
+                    edges.push_back(edge["edge"].get<std::int32_t>());
+                    for (const json& vertex : edge["vertices"]) {
+                        vertices.push_back(vertex.get<double>());
+                    }
+                    lines.push_back(edge.contains("line") ? edge["line"].get<double>() : 0);
+                }
+                differences.push_back(pair["largestDifference"].get<double>());
+            }
+            EXPECT_EQ(ArrayOf<std::int32_t>(view["pairs"]["edges"]), edges);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["fileVertices"]), vertices);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["lines"]), lines);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["differences"]), differences);
+        }
+    }
+    // The cases hold objects with pairs in every format, as read both ways.
+    EXPECT_GE(objectsWithPairs, 20u);
+}
