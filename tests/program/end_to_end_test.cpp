@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -48,6 +50,37 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 int StatusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Far longer than any run here takes: a run still going then waits for
+// something that will never come.
+constexpr std::chrono::seconds kHungAfter{120};
+
+// Waits for the process `pid` to end; kills it, as a failure, once it has
+// run kHungAfter. Its wait status.
+int WaitUnlessHung(pid_t pid) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool hung = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, kHungAfter, [&] { return done; })) {
+            hung = true;
+            kill(pid, SIGKILL);
+        }
+    });
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(hung) << "the program was still running after " << kHungAfter.count()
+                       << " s, and was killed";
+    return waitStatus;
 }
 
 class EndToEndTest : public testing::Test {
@@ -118,8 +151,7 @@ protected:
         if (pipeEnds[1] >= 0) {
             close(pipeEnds[1]);
         }
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
+        const int waitStatus = WaitUnlessHung(pid);
         return {StatusOf(waitStatus), to == Output::File ? ReadFile(output) : "", ReadFile(errors)};
     }
 
@@ -1027,4 +1059,80 @@ TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFi
     }
     // The cases hold objects with pairs in every format, as read both ways.
     EXPECT_GE(objectsWithPairs, 20u);
+}
+
+// Feeds `bytes` to the FIFO `path` from a thread of its own, as a program
+// writing into a named pipe: the reader's first opening gets them, and any
+// later opening would wait for ever.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& path, std::string bytes)
+        : m_path(path), m_writer([this, bytes = std::move(bytes)] {
+              const int fd = open(m_path.c_str(), O_WRONLY);
+              if (fd >= 0) {
+                  EXPECT_EQ(write(fd, bytes.data(), bytes.size()),
+                            static_cast<ssize_t>(bytes.size()));
+                  close(fd);
+              }
+          }) {}
+
+    // Lets the writer go even when nothing read the FIFO.
+    ~FifoWriter() {
+        const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (reader >= 0) {
+            close(reader);
+        }
+    }
+
+private:
+    fs::path m_path;
+    std::thread m_writer;
+};
+
+TEST_F(EndToEndTest, AFifoIsReadOnceWhateverTheOutputsAndGetsNoWeldedCopy) {
+    const fs::path fifo = scratch / "piped.obj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string mesh = ReadFile("examples/split_seam.obj");
+    const fs::path page = scratch / "page.html";
+    const fs::path fixed = scratch / "fixed";
+    const fs::path overlays = scratch / "overlays";
+    for (const char* jobs : {"-j1", "-j2"}) {
+        for (const char* check : {"", "--check"}) {
+            SCOPED_TRACE(std::string(jobs) + " " + check);
+            fs::remove_all(fixed);
+            fs::remove_all(overlays);
+            fs::remove(page);
+            std::vector<std::string> arguments = {jobs,          "--no-progress",  "--html",
+                                                  page.string(), "--fix",          fixed.string(),
+                                                  "--overlay",   overlays.string()};
+            if (*check) {
+                arguments.push_back(check);
+            }
+            // A second file, so that -j2 starts jobs.
+            arguments.push_back(fifo.string());
+            arguments.push_back("examples/clean_cube.obj");
+            Finished run;
+            {
+                FifoWriter writer(fifo, mesh);
+                run = Run(arguments);
+            }
+            // Duplicates are found, and a copy not written is no failure.
+            EXPECT_EQ(run.status, *check ? 1 : 0) << run.errors;
+            EXPECT_NE(run.output.find("Selected edges: 1 4 10 13\n"), std::string::npos)
+                << run.output;
+            EXPECT_NE(run.errors.find("warning: " + fifo.string() +
+                                      ": no welded copy is written: it is not a regular file"),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_EQ(FilesIn(fixed), std::vector<std::string>());
+            // The overlay and the page come from what the check kept.
+            EXPECT_EQ(FilesIn(overlays), std::vector<std::string>{"piped.duplicates.obj"});
+            const json data = PageData(ReadFile(page));
+            ASSERT_EQ(data["files"].size(), 2u);
+            const json& object = data["files"][0]["objects"].at(0);
+            EXPECT_EQ(object["pairs"], 2);
+            EXPECT_TRUE(object["view"].is_number()) << object;
+        }
+    }
 }
