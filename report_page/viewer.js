@@ -75,7 +75,8 @@ function showSummary() {
   if (withDuplicates.length > 0) {
     text += `${plural(withDuplicates.length, 'object', 'objects')} with duplicate edges (${plural(pairs, 'pair', 'pairs')})`;
   } else {
-    text += whole ? 'no duplicate edges' : 'no duplicate edges found so far';
+    // Only a whole run can say there are none.
+    text += whole ? 'no duplicate edges' : 'none with duplicate edges so far';
   }
   if (incomplete > 0) {
     text += `; ${plural(incomplete, 'check', 'checks')} not finished`;
