@@ -428,7 +428,7 @@ describe('the report page of a run that was not whole', () => {
     program.kill('SIGINT');
     // The jobs read their meshes once the cancel has come: their runs are
     // cancelled as they start.
-    await sleep(300);
+    await sleep(1000);
     const mesh = readFileSync(join(sourceDir, 'examples/split_seam.obj'));
     for (const fd of held) {
       writeSync(fd, mesh);
