@@ -75,7 +75,7 @@ FindingsWanted FileDuplicates::Wanted() const {
     FindingsWanted wanted;
     wanted.pairs = m_choices.listedPairs;
     wanted.duplicateEdges = m_paths.overlay.has_value();
-    wanted.weldPairs = m_writesCopy;
+    wanted.weldStart = m_writesCopy;
     return wanted;
 }
 
@@ -104,7 +104,7 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
     }
     if (m_writesCopy) {
         const WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold,
-                                            m_choices.weldStopped, findings.weldPairs);
+                                            m_choices.weldStopped, &findings.weldStart);
         if (weld.stopped) {
             m_weldStopped = fullName;
             return report;

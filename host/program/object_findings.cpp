@@ -131,7 +131,7 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
 
     // The pairs, among the selected edges only: every edge of a pair is one.
     std::vector<DuplicatePair> pairs;
-    if (wanted.pairs || wanted.weldPairs) {
+    if (wanted.pairs || wanted.weldStart) {
         std::vector<EdgeLocation> locations;
         locations.reserve(ends.size());
         for (const std::array<int, 2>& end : ends) {
@@ -145,8 +145,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
                     pairs.push_back({{selected[a], selected[b]}, pair.largestDifference});
                 }
                 ++findings.pairCount;
-                if (wanted.weldPairs) {
-                    findings.weldPairs.push_back(
+                if (wanted.weldStart) {
+                    findings.weldStart.pairJoins.push_back(
                         {{{ends[a][0], ends[b][0]}, {ends[a][1], ends[b][1]}}});
                 }
             });
@@ -191,6 +191,13 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     }
     if (wanted.duplicateEdges) {
         findings.duplicateEdges = ends;
+    }
+    if (wanted.weldStart) {
+        findings.weldStart.edges.reserve(hostEdges.size());
+        for (const std::array<int, 2>& edge : hostEdges) {
+            findings.weldStart.edges.push_back({vertices[static_cast<std::size_t>(edge[0])],
+                                                vertices[static_cast<std::size_t>(edge[1])]});
+        }
     }
 
     if (wanted.pageView) {

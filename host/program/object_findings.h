@@ -14,6 +14,7 @@
 #include "mesh_file.h"
 #include "object_run.h"
 #include "pair_report.h"
+#include "vertex_weld.h"
 
 namespace tessarin_host {
 
@@ -28,8 +29,8 @@ struct FindingsWanted {
     std::optional<std::size_t> pairs;
     // The vertices of every duplicate edge (the overlay).
     bool duplicateEdges = false;
-    // The vertices that every pair joins (the welded copy's first round).
-    bool weldPairs = false;
+    // What the weld starts from (the welded copy).
+    bool weldStart = false;
     // What the page's 3D view draws.
     bool pageView = false;
 };
@@ -45,9 +46,9 @@ struct ObjectFindings {
     // Each duplicate edge's vertex 0 and vertex 1, as positions in the
     // file's vertex list, in the order of the edges.
     std::vector<std::array<int, 2>> duplicateEdges;
-    // For every pair, the two vertex 0 and the two vertex 1 of its edges,
-    // as positions in the file's vertex list: what welding it joins.
-    std::vector<std::array<std::array<int, 2>, 2>> weldPairs;
+    // What the weld starts from: what every pair joins, and the object's
+    // edges in the file's vertex numbers.
+    WeldStart weldStart;
     // The page's view of the object, and the pairs it lists.
     std::optional<ViewGeometry> pageView;
     std::vector<HtmlReportPair> pagePairs;
