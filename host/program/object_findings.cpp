@@ -6,48 +6,11 @@
 
 #include "duplicate_pairs.h"
 #include "html_report_view.h"
+#include "scene_building.h"
 
 namespace tessarin_host {
 
 namespace {
-
-// The file positions of the object's vertices, entry i for the vertex the
-// host numbers i: those its corners use, ascending, as the scene keeps them.
-std::vector<int> ObjectVertices(const MeshFile& file, const FileObject& object) {
-    std::size_t firstCorner = 0;
-    for (std::size_t k = 0; k < object.firstPolygon; ++k) {
-        firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
-    }
-    std::size_t cornerCount = 0;
-    for (std::size_t k = object.firstPolygon; k < object.firstPolygon + object.polygonCount; ++k) {
-        cornerCount += static_cast<std::size_t>(file.polygonSizes[k]);
-    }
-    const int* corners = file.polygonVertices.data() + firstCorner;
-    std::vector<int> vertices;
-    if (cornerCount == 0) {
-        return vertices;
-    }
-    const auto [low, high] = std::minmax_element(corners, corners + cornerCount);
-    const auto span = static_cast<std::size_t>(*high - *low) + 1;
-    // A table over the span where it is no larger than the corners, as the
-    // scene's own renumbering does; sorting otherwise.
-    if (span <= 4 * cornerCount) {
-        std::vector<char> used(span, 0);
-        for (std::size_t k = 0; k < cornerCount; ++k) {
-            used[static_cast<std::size_t>(corners[k] - *low)] = 1;
-        }
-        for (std::size_t v = 0; v < span; ++v) {
-            if (used[v]) {
-                vertices.push_back(*low + static_cast<int>(v));
-            }
-        }
-        return vertices;
-    }
-    vertices.assign(corners, corners + cornerCount);
-    std::sort(vertices.begin(), vertices.end());
-    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-    return vertices;
-}
 
 std::uint64_t EdgeKey(int a, int b) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |

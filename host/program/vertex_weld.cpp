@@ -9,6 +9,7 @@
 
 #include "duplicate_pairs.h"
 #include "edge_locations.h"
+#include "scene_building.h"
 
 namespace tessarin_host {
 
@@ -286,9 +287,7 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     const std::vector<int> before(corners, corners + cornerCount);
 
     // The object's vertices, ascending, and each one's rank among them.
-    std::vector<int> vertices(before);
-    std::sort(vertices.begin(), vertices.end());
-    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const std::vector<int> vertices = ObjectVertices(file, object);
     const int lowestVertex = vertices.empty() ? 0 : vertices.front();
     std::vector<std::size_t> rankOf(
         vertices.empty() ? 0 : static_cast<std::size_t>(vertices.back() - lowestVertex) + 1);
