@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench bench-tree clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench bench-tree bench-python clean
 
 all: build
 
@@ -60,6 +60,15 @@ bench: build
 # three times each, alternately: each run's seconds, the medians, the ratio.
 bench-tree: build
 	bench/asset_tree_bench build/tessarin-host 1000 15 3
+
+# The Python module against tessarin-host, on the 1M-edge seam file and on
+# the tree of bench-tree, and the Blender add-on against Blender's own merge
+# by distance on the seam file: whole runs side by side, alternately.
+bench-python: build
+	build/make_bench_meshes build/bench-meshes
+	python/bench/module_bench.py build 5
+	BLENDER_USER_SCRIPTS=$$(mktemp -d) blender -b --factory-startup --python \
+		blender/bench/operator_bench.py -- build/tessarin_blender.zip build/bench-meshes/seam.obj 3
 
 clean:
 	rm -rf build build-sanitize build-win32

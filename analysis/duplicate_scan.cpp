@@ -2,23 +2,40 @@
 
 #include <cassert>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 #include "scan_candidates.h"
+#include "stacked_edges.h"
 #include "xsi_value.h"
 
 namespace {
 
 // Appends the outer record's index for one match, as CompareEdgeRecords
 // does for a pair that matches.
+// Why the run stops at the limit, and what may help: a smaller threshold,
+// unless edges lying on top of one another give the matches by themselves.
+[[noreturn]] void StopAtTheLimit(const EdgeRecord& outer) {
+    std::string advice = "a smaller threshold may help";
+    try {
+        std::string stacked = DescribeStackedEdges(g_edgeList, kMostMatches);
+        if (!stacked.empty()) {
+            advice = stacked + ", which no threshold parts";
+        }
+    } catch (const std::bad_alloc&) {
+        // Too short of memory to sort the positions: the plain advice.
+    }
+    throw std::length_error(
+        "too many duplicate edges to hold: " + std::to_string(kMostMatches + 1) +
+        " matches found by edge " + std::to_string(outer.index) + " of " +
+        std::to_string(g_edgeCount) + ", more than the " + std::to_string(kMostMatches) +
+        " a run can hold; " + advice);
+}
+
 void CountMatch(const EdgeRecord& outer) {
     if (g_matchCount == kMostMatches) {
-        throw std::length_error(
-            "too many duplicate edges to hold: " + std::to_string(kMostMatches + 1) +
-            " matches found by edge " + std::to_string(outer.index) + " of " +
-            std::to_string(g_edgeCount) + ", more than the " + std::to_string(kMostMatches) +
-            " a run can hold; a smaller threshold may help");
+        StopAtTheLimit(outer);
     }
     g_duplicateIndices.push_back(outer.index);
     ++g_matchCount;

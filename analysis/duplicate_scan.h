@@ -30,5 +30,8 @@ inline constexpr std::int64_t kMostMatches = std::int64_t{1} << 22;
 // When the two records are duplicates under g_threshold (EdgeRecordsMatch),
 // appends the outer record's index to g_duplicateIndices and adds 1 to
 // g_matchCount. Throws std::length_error, before the list grows, for a
-// match beyond kMostMatches.
+// match beyond kMostMatches; its text says what may help: a smaller
+// threshold, or nothing, when edges on top of one another give more
+// matches than that by themselves (DescribeStackedEdges says how many lie
+// where).
 void CompareEdgeRecords(const EdgeRecord& outer, const EdgeRecord& inner);

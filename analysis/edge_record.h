@@ -2,8 +2,16 @@
 // duplicates. Plain values and a plain test: nothing here reaches the host.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+
+// The rule is a comparison of doubles: computed in a wider format (the x87
+// unit, FLT_EVAL_METHOD 2), a difference one ulp past the threshold could
+// come out below it. The 32-bit build uses SSE2 for that.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "double arithmetic must be done in double precision (for 32-bit x86: -msse2 -mfpmath=sse)"
+#endif
 
 // One edge of the mesh being examined: its index in the mesh's edge
 // collection and the positions of its vertex 0 and vertex 1, as the host

@@ -24,19 +24,11 @@
 
 namespace {
 
-// Moves the cell borders off round coordinates: vertices at 0, 0.5 or 1
-// would otherwise lie on a border in every coordinate.
-constexpr double kBorderShift = 0.3819660112501051;
 // The scaled coordinates stay below this many cells, where their rounding
 // error is below 2^-11 of a cell.
 constexpr double kLargestScaledCoordinate = 1099511627776.0; // 2^40
 // What the rounding of a scaled coordinate may hide, in cells.
 constexpr double kRoundingRoom = 1.0 / 512;
-// The cell width never goes below this, so that its inverse stays finite.
-constexpr double kSmallestCellWidth = 0x1p-1000;
-// The cell widths tried, in thresholds, widest first. Below two thresholds
-// a record could reach past both borders of its cell in one coordinate.
-constexpr double kWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
 // The records sampled to choose the width, and at most this share of
 // them: the sample is binned once for each width tried, and on a small
 // list sampling most records cost more than binning them all.
@@ -59,6 +51,9 @@ constexpr double kEntryCostInComparisons = 30.0;
 // kGridTries widenings, all records go into one cell.
 constexpr double kLeastCellsPerRecordLimit = 3.0;
 constexpr int kGridTries = 3;
+// A grid fits a sample when no more than this share of its records lie
+// too far out for it.
+constexpr std::size_t kFarShareOfSample = 64;
 
 constexpr std::uint32_t kHomeBit = 0x80000000u;
 
@@ -121,12 +116,12 @@ template <typename Put>
 inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const Grid& grid,
                        Put&& put) {
     const double scaled[6] = {
-        record.pos0[0] * grid.cellsPerUnit + kBorderShift,
-        record.pos0[1] * grid.cellsPerUnit + kBorderShift,
-        record.pos0[2] * grid.cellsPerUnit + kBorderShift,
-        record.pos1[0] * grid.cellsPerUnit + kBorderShift,
-        record.pos1[1] * grid.cellsPerUnit + kBorderShift,
-        record.pos1[2] * grid.cellsPerUnit + kBorderShift,
+        record.pos0[0] * grid.cellsPerUnit + kScanBorderShift,
+        record.pos0[1] * grid.cellsPerUnit + kScanBorderShift,
+        record.pos0[2] * grid.cellsPerUnit + kScanBorderShift,
+        record.pos1[0] * grid.cellsPerUnit + kScanBorderShift,
+        record.pos1[1] * grid.cellsPerUnit + kScanBorderShift,
+        record.pos1[2] * grid.cellsPerUnit + kScanBorderShift,
     };
     const double largest = std::max(std::max(std::max(std::fabs(scaled[0]), std::fabs(scaled[1])),
                                              std::max(std::fabs(scaled[2]), std::fabs(scaled[3]))),
@@ -150,16 +145,19 @@ inline int AppendCells(const EdgeRecord& record, std::uint32_t position, const G
         // rounding instruction.
         auto cell = static_cast<std::int64_t>(value);
         cell -= static_cast<double>(cell) > value;
-        // Exact: value and cell lie less than 1 apart.
+        // Exact but just under a cell's end, where it rounds up: a value of
+        // -2^-54 lies 1 - 2^-54 into cell -1, which comes out as 1.0.
         double offset = value - static_cast<double>(cell);
         double fromMiddle = offset - 0.5;
         hash += static_cast<std::uint64_t>(cell) * factor;
         if (std::fabs(fromMiddle) > nearFromMiddle) {
             steps[near++] = fromMiddle < 0 ? std::uint64_t{0} - factor : factor;
         }
-        // floor(value * kPrintsPerCell) modulo 32, kPrintsPerCell being 16.
+        // floor(value * kPrintsPerCell) modulo 32, kPrintsPerCell being 16;
+        // an offset rounded up to 1.0 still lies in the cell's last
+        // sixteenth (as 16 it would have read as the cell's first).
         auto fine = static_cast<std::uint32_t>((cell & 1) << 4) |
-                    static_cast<std::uint32_t>(offset * kPrintsPerCell);
+                    std::min(static_cast<std::uint32_t>(offset * kPrintsPerCell), 15u);
         print |= fine << (kPrintLaneBits * lane);
     };
     take(scaled[0], kHashFactors[0], 0);
@@ -259,13 +257,17 @@ GridCost CostOfGrid(const std::vector<EdgeRecord>& sample, double rate, const Gr
                     double costLimit, std::vector<CellEntry>& entries) {
     entries.clear();
     std::size_t finite = 0;
+    std::size_t far = 0;
     auto put = [&](const CellEntry& entry) { entries.push_back(entry); };
     for (std::size_t s = 0; s < sample.size(); ++s) {
         int written = AppendCells(sample[s], static_cast<std::uint32_t>(s), grid, put);
-        if (written < 0) {
-            return {false, 0, 0};
-        }
+        far += written < 0;
         finite += written > 0;
+    }
+    // A few records too far out for the grid are compared apart (FillCells);
+    // more make the cells wider.
+    if (far > sample.size() / kFarShareOfSample) {
+        return {false, 0, 0};
     }
     const std::size_t count = entries.size();
     if (finite == 0) {
@@ -315,11 +317,11 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
         }
     }
 
-    Choice best{std::max(kWidthsInThresholds[0] * threshold, kSmallestCellWidth), 1.0};
+    Choice best{std::max(kScanCellWidthsInThresholds[0] * threshold, kScanSmallestCellWidth), 1.0};
     double bestCost = -1;
     std::vector<CellEntry> entries;
-    for (double widthInThresholds : kWidthsInThresholds) {
-        double width = std::max(widthInThresholds * threshold, kSmallestCellWidth);
+    for (double widthInThresholds : kScanCellWidthsInThresholds) {
+        double width = std::max(widthInThresholds * threshold, kScanSmallestCellWidth);
         GridCost cost = CostOfGrid(sample, rate, GridOfWidth(width, threshold), bestCost, entries);
         if (!cost.fits ||
             (bestCost >= 0 &&
@@ -336,6 +338,77 @@ Choice ChooseCells(const std::vector<EdgeRecord>& records, double threshold) {
     return best;
 }
 
+// A cell's records are compared here, by their prints, in the cache, when
+// its homes times its records are at most this; and all such comparisons
+// of a list stop at kComparisonsPerRecord per record, and the pairs whose
+// prints may match, held until their bucket's end, at kPairsPerRecord per
+// record. Past either, the walk compares the cell's records as it reaches
+// them: it may stop before (on cancel, or at the most matches a run holds)
+// and its memory stays as small as the cells'. The walk's comparisons cost
+// one or two cache misses each on a 1M-edge mesh, these a few nanoseconds.
+constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
+constexpr std::uint64_t kComparisonsPerRecord = 32;
+constexpr std::uint64_t kPairsPerRecord = 4;
+
+// Records too far out for cells of `width` (`far`, ascending), such as a
+// stray vertex at 1e15 among vertices 0.01 apart, are compared apart, each
+// with every record that lies near enough to the grid's edge to match it,
+// and their matching pairs (both ways) go to `cells.farPairs`. False,
+// keeping nothing, when that would take more comparisons or pairs than the
+// grouping allows for: the cells are then made wide enough for every
+// record. Widening them for one stray vertex put the whole bulk into one
+// cell, and 60k edges took 9.6 s instead of 0.03.
+bool PairFarRecords(const std::vector<EdgeRecord>& records, double threshold, double width,
+                    const std::vector<std::uint32_t>& far, ScanCells& cells) {
+    // A far record has a coordinate of more than 2^40 - 1 cells (the border
+    // shift is below one cell); a record within the threshold of it one of
+    // more than that less the threshold. Another cell and threshold spare
+    // what the scaling rounds.
+    const double nearEdge = (kLargestScaledCoordinate - 2) * width - 2 * threshold;
+    std::vector<std::uint32_t> reach;
+    std::vector<char> isFar;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < records.size(); ++p) {
+        const EdgeRecord& record = records[p];
+        const bool farHere = next < far.size() && far[next] == p;
+        next += farHere;
+        bool near = false;
+        for (int axis = 0; axis < 3; ++axis) {
+            near = near || std::fabs(record.pos0[axis]) > nearEdge ||
+                   std::fabs(record.pos1[axis]) > nearEdge;
+        }
+        if (farHere || (near && IsFinite(record))) {
+            reach.push_back(static_cast<std::uint32_t>(p));
+            isFar.push_back(farHere);
+        }
+    }
+    const std::uint64_t recordCount = records.size();
+    if (std::uint64_t{far.size()} * reach.size() > kComparisonsPerRecord * recordCount + 4096) {
+        return false;
+    }
+    const std::uint64_t mostPairs = kPairsPerRecord * recordCount + 4096;
+    std::vector<std::uint64_t>& pairs = cells.farPairs;
+    pairs.clear();
+    for (std::uint32_t f : far) {
+        for (std::size_t r = 0; r < reach.size(); ++r) {
+            const std::uint32_t other = reach[r];
+            if (!EdgeRecordsMatch(records[f], records[other], threshold)) {
+                continue;
+            }
+            pairs.push_back(std::uint64_t{f} << 32 | other);
+            // A pair of two far records is found from each of them.
+            if (!isFar[r]) {
+                pairs.push_back(std::uint64_t{other} << 32 | f);
+            }
+            if (pairs.size() > mostPairs) {
+                pairs = std::vector<std::uint64_t>();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Fills the buckets with the cells of every finite record, each cell in
 // the bucket of its hash's top byte. The cells start as wide as
 // ChooseCells says; they grow when a coordinate lies too far out for them,
@@ -345,7 +418,8 @@ void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCel
     Choice choice = ChooseCells(records, threshold);
     double width = choice.width;
     auto recordCount = static_cast<double>(records.size());
-    auto limit = static_cast<std::size_t>(
+    // In 64 bits: up to 128 cells per record overflow a 32-bit size_t.
+    auto limit = static_cast<std::uint64_t>(
                      std::max(kLeastCellsPerRecordLimit, 2 * choice.cellsPerRecord) * recordCount) +
                  64;
     // Room for what the sample promised: the hashes spread the cells
@@ -354,22 +428,27 @@ void FillCells(const std::vector<EdgeRecord>& records, double threshold, ScanCel
     for (std::vector<CellEntry>& bucket : cells.buckets) {
         bucket.reserve(perBucket);
     }
+    std::vector<std::uint32_t> far;
     for (int tries = 0;; ++tries) {
         Grid grid = tries <= kGridTries ? GridOfWidth(width, threshold) : Grid{0.0, kRoundingRoom};
-        std::size_t count = 0;
+        std::uint64_t count = 0;
         bool fits = true;
+        far.clear();
         auto put = [&](const CellEntry& entry) {
             cells.buckets[entry.hash >> 24].push_back(entry);
         };
         for (std::size_t p = 0; p < records.size(); ++p) {
             int written = AppendCells(records[p], static_cast<std::uint32_t>(p), grid, put);
+            if (written < 0) {
+                far.push_back(static_cast<std::uint32_t>(p));
+            }
             // Past the limit by one record's cells at most, all let go.
-            if (written < 0 || (count += static_cast<std::size_t>(written)) > limit) {
+            if ((count += static_cast<std::uint64_t>(std::max(written, 0))) > limit) {
                 fits = false;
                 break;
             }
         }
-        if (fits) {
+        if (fits && (far.empty() || PairFarRecords(records, threshold, width, far, cells))) {
             cells.printTolerance = PrintTolerance(grid);
             return;
         }
@@ -423,26 +502,15 @@ void SortBucket(CellEntry* entries, std::size_t count, std::vector<CellEntry>& s
     }
 }
 
-// A cell's records are compared here, by their prints, in the cache, when
-// its homes times its records are at most this; and all such comparisons
-// of a list stop at kComparisonsPerRecord per record, and the pairs whose
-// prints may match, held until their bucket's end, at kPairsPerRecord per
-// record. Past either, the walk compares the cell's records as it reaches
-// them: it may stop before (on cancel, or at the most matches a run holds)
-// and its memory stays as small as the cells'. The walk's comparisons cost
-// one or two cache misses each on a 1M-edge mesh, these a few nanoseconds.
-constexpr std::size_t kMostComparisonsOfACell = 1 << 14;
-constexpr std::size_t kComparisonsPerRecord = 32;
-constexpr std::size_t kPairsPerRecord = 4;
-
 // What turning cells into candidates needs beyond the cells, and the pairs
 // (matching record, matched record) that it finds.
 struct Grouping {
     PrintLimits printLimits;
     // All bits, or none where the prints tell nothing: all prints then 0.
     std::uint64_t printMask;
-    std::size_t comparisonsLeft;
-    std::size_t pairsLeft;
+    // 64 bits wide in every build: they start at 32 per record.
+    std::uint64_t comparisonsLeft;
+    std::uint64_t pairsLeft;
     // The pairs whose prints may match, to be compared.
     std::vector<std::uint64_t> pairs;
     // Scratch: which records of one cell call it home, and their prints,
@@ -456,11 +524,16 @@ struct Grouping {
 // nothing, when the comparisons or those pairs would go past what is left
 // for them. A record is not paired with itself: its index is its own.
 bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& grouping) {
-    std::size_t homes = 0;
+    // Tested first: homes times count, for a cell of 65,536 records, wraps
+    // to 0 in the 32 bits of a 32-bit build's size_t.
+    if (count > kMostComparisonsOfACell) {
+        return false;
+    }
+    std::uint64_t homes = 0;
     for (std::size_t m = 0; m < count; ++m) {
         homes += grouping.isHome[m] != 0;
     }
-    std::size_t comparisons = homes * count;
+    const std::uint64_t comparisons = homes * count;
     if (comparisons > kMostComparisonsOfACell || comparisons > grouping.comparisonsLeft) {
         return false;
     }
@@ -479,7 +552,7 @@ bool MatchCell(const std::uint32_t* members, std::size_t count, Grouping& groupi
             }
         }
     }
-    std::size_t found = grouping.pairs.size() - before;
+    const std::uint64_t found = grouping.pairs.size() - before;
     if (found > grouping.pairsLeft) {
         grouping.pairs.resize(before);
         grouping.comparisonsLeft = 0;
@@ -591,6 +664,7 @@ void BinScanRecords(const std::vector<EdgeRecord>& records, double threshold, Sc
     for (std::vector<CellEntry>& bucket : cells.buckets) {
         bucket.clear();
     }
+    cells.farPairs.clear();
     if (!(threshold > 0.0) || records.size() < 2) {
         return;
     }
@@ -614,7 +688,7 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
     Grouping grouping{LimitsOfTolerance(printsTell ? cells.printTolerance : 0),
                       printsTell ? ~std::uint64_t{0} : 0,
                       kComparisonsPerRecord * recordCount + 4096,
-                      kPairsPerRecord * recordCount + 4096,
+                      kPairsPerRecord * recordCount + 4096 - cells.farPairs.size(),
                       {},
                       {},
                       {}};
@@ -625,6 +699,8 @@ void GroupScanCells(ScanCells& cells, const std::vector<EdgeRecord>& records, do
         grouping.pairsLeft += KeepMatchingPairs(records, threshold, grouping.pairs, first);
         bucket = std::vector<CellEntry>();
     }
+    grouping.pairs.insert(grouping.pairs.end(), cells.farPairs.begin(), cells.farPairs.end());
+    cells.farPairs = std::vector<std::uint64_t>();
     ListMatches(grouping.pairs, recordCount, candidates);
 }
 

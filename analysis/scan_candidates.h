@@ -7,6 +7,17 @@
 
 #include "edge_record.h"
 
+// How the cells lie: a coordinate x goes into cell floor(x / width +
+// kScanBorderShift), for one of the widths kScanCellWidthsInThresholds
+// times the threshold (never below kScanSmallestCellWidth), each divided
+// as x times 1 / width. The shift moves the borders off round coordinates:
+// vertices at 0, 0.5 or 1 would otherwise lie on a border in every
+// coordinate. The widths are tried widest first; below two thresholds a
+// record could reach past both borders of its cell in one coordinate.
+inline constexpr double kScanBorderShift = 0.3819660112501051;
+inline constexpr double kScanCellWidthsInThresholds[] = {64, 32, 16, 8, 4, 2.5};
+inline constexpr double kScanSmallestCellWidth = 0x1p-1000;
+
 // Marks a record without a group.
 constexpr std::uint32_t kNoGroup = 0xffffffffu;
 
@@ -38,10 +49,12 @@ struct CellEntry {
 
 // The search halfway: the cells of every record, in 256 buckets by the
 // top byte of their hash, and how far apart the prints of two matching
-// records can lie.
+// records can lie; and the matching pairs (matching record << 32 | matched
+// record) of the few records too far out for the cells, found apart.
 struct ScanCells {
     std::vector<CellEntry> buckets[256];
     int printTolerance = 0;
+    std::vector<std::uint64_t> farPairs;
 };
 
 // Fills `candidates` for `records` under CompareEdgeRecords with tolerance
@@ -52,6 +65,9 @@ struct ScanCells {
 // Takes time and memory linear in the number of records and in the
 // comparisons of small cells, which it bounds to a few per record; the
 // comparisons left to the walk are never more than one per ordered pair.
+// The cells suit the bulk of the records: a few records too far out for
+// them (a stray vertex) are compared apart, with the records near enough
+// to match them, at most some 32 comparisons per record in all.
 void FindScanCandidates(const std::vector<EdgeRecord>& records, double threshold,
                         ScanCandidates& candidates);
 

@@ -95,6 +95,23 @@ standin::MeshData Coincident(int edges, int) {
     return CoincidentQuads(edges / 4);
 }
 
+// The 1M-edge seam mesh of the whole-run benchmarks, vertices 10
+// thresholds apart, and with `strays` 1 one more triangle reaching a stray
+// vertex at (1e15, 0, 0), as broken exports leave them: the scan must cost
+// the same with it (within 1.2 x).
+standin::MeshData SeamWithStray(int, int strays) {
+    standin::MeshData mesh = WholeRunSeamMesh(kDense * kThreshold);
+    for (int k = 0; k < strays; ++k) {
+        const int first = static_cast<int>(mesh.positions.size());
+        mesh.positions.emplace_back(-1.0, -1.0, 0.0);
+        mesh.positions.emplace_back(-1.01, -1.0, 0.0);
+        mesh.positions.emplace_back(1e15, 0.0, 0.0);
+        mesh.polygonSizes.push_back(3);
+        mesh.polygonVertices.insert(mesh.polygonVertices.end(), {first, first + 1, first + 2});
+    }
+    return mesh;
+}
+
 using MeshMaker = standin::MeshData (*)(int, int);
 
 void SetCounters(benchmark::State& state, std::size_t peakBeyond) {
@@ -352,6 +369,11 @@ BENCHMARK_CAPTURE(BM_AllPairsWalk, split, Split)
 BENCHMARK_CAPTURE(BM_FastScan, split, Split)->Apply([](auto* b) {
     Sizes(b, {k20k, k100k, k1M}, {kDense, kSparse});
     b->Args({k1M, kCoarse});
+});
+BENCHMARK_CAPTURE(BM_FastScan, seam_stray, SeamWithStray)->Apply([](auto* b) {
+    // Keyed by its own edge count among the meshes kept.
+    b->Args({1050602, 0})->Args({1050602, 1})->ArgNames({"edges", "strays"});
+    b->Unit(benchmark::kMillisecond);
 });
 // Spokes around one pole, sharing their vertex 0, and as many rim edges;
 // the rim points 12.6 thresholds apart (no duplicates: radius 2e4 t at 20k

@@ -10,6 +10,8 @@
 // AbandonRun, which puts that right.
 #pragma once
 
+#include <string>
+
 #include "plugin_names.h"
 #include "xsi_siobject.h"
 
@@ -43,3 +45,9 @@ void AbandonRun() noexcept;
 // the failure in words ("out of memory", or what the exception says).
 // Changes nothing else. Never throws.
 void LogFailure(const wchar_t* what) noexcept;
+
+// The UTF-8 text `what` (an exception's what()) in the host's wide
+// characters: UTF-16 where they have 16 bits (Windows), code points where
+// they have 32. A byte that belongs to no well-formed sequence (overlong
+// forms, surrogates and points past U+10FFFF included) becomes U+FFFD.
+std::wstring WideFromUtf8(const std::string& what);

@@ -12,8 +12,7 @@ static std::wstring CurrentFailure() {
     } catch (const std::bad_alloc&) {
         return L"out of memory";
     } catch (const std::exception& error) {
-        std::string what = error.what();
-        return std::wstring(what.begin(), what.end());
+        return WideFromUtf8(error.what());
     } catch (...) {
         return L"an unexpected error";
     }

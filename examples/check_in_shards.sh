@@ -1,42 +1,37 @@
 #!/bin/sh
 # Checks a tree of mesh files in SHARDS parts, each a run of its own, as the
-# machines of a batch farm would, and merges their outputs: JSON Lines by
-# concatenation, SARIF logs with the SARIF multitool's merge.
+# machines of a batch farm would, and merges their outputs with
+# tessarin-host merge, which fails when a shard is missing, appears twice or
+# was run over another tree.
 #
 #   examples/check_in_shards.sh TREE SHARDS OUT
 #
-# Leaves in OUT: files.txt (the tree's mesh files in byte order of their
-# paths, as tessarin-host walks a folder), shard.NN (each shard's list),
-# all.jsonl and all.sarif (the merged outputs). Exits with the worst status
-# of the shards' runs. TESSARIN_HOST names the program (default:
-# tessarin-host on the PATH), SARIF_MULTITOOL the multitool (default: npx
-# @microsoft/sarif-multitool). GNU parallel runs the shards here; with
-# --sshlogin it runs them on other machines.
+# Leaves in OUT: shard-I.jsonl and shard-I.sarif with their manifests
+# (shard-I.json.summary, shard-I.sarif.summary), all.jsonl and all.sarif
+# (the merged outputs) and all.summary.json. Exits with the merge's status:
+# the worst of the shards' (2 over 1 over 0), or 2 when the shards do not
+# merge. TESSARIN_HOST names the program (default: tessarin-host on the
+# PATH). GNU parallel runs the shards here; with --sshlogin it runs them on
+# other machines.
 set -eu
 tree=$1
 shards=$2
 out=$3
 host=${TESSARIN_HOST:-tessarin-host}
-multitool=${SARIF_MULTITOOL:-npx @microsoft/sarif-multitool}
 mkdir -p "$out"
 
-# The extensions of the formats that tessarin-host reads, in any case.
-find -L "$tree" -type f \( -iname '*.obj' -o -iname '*.off' -o -iname '*.ply' -o -iname '*.stl' \
-    -o -iname '*.gltf' -o -iname '*.glb' \) | LC_ALL=C sort > "$out/files.txt"
-# Consecutive parts, so that the shards' outputs in shard order are the
-# output of one run over the whole list.
-split -d -n "l/$shards" "$out/files.txt" "$out/shard."
+# Every shard lists the whole tree and checks its own part of it; the
+# manifest in --summary-json says which.
+seq "$shards" | parallel --will-cite \
+    "$host" --shard {}/"$shards" --json --output "$out"/shard-{}.jsonl \
+    --summary-json "$out"/shard-{}.json.summary "$tree" || true
+seq "$shards" | parallel --will-cite \
+    "$host" --shard {}/"$shards" --format sarif --output "$out"/shard-{}.sarif \
+    --summary-json "$out"/shard-{}.sarif.summary "$tree" 2> /dev/null || true
 
-# Each shard's run checks its files in as many jobs as the machine has
-# processors; --joblog keeps each run's exit status.
-parallel --will-cite --joblog "$out/jobs.log" \
-    "$host" --json --summary-json {}.summary.json --files-from {} '>' {}.jsonl ::: "$out"/shard.?? ||
-    true
-cat "$out"/shard.??.jsonl > "$out/all.jsonl"
-parallel --will-cite --joblog +"$out/jobs.log" \
-    "$host" --format sarif --output {}.sarif --files-from {} ::: "$out"/shard.?? || true
-$multitool merge "$out"/shard.??.sarif --output-directory "$out" --output-file all.sarif \
-    --merge-empty-logs > "$out/merge.log"
-
-# The worst exit status of the runs: 2 over 1 over 0.
-awk '$7 ~ /^[0-9]+$/ && $7 + 0 > worst { worst = $7 + 0 } END { exit worst }' "$out/jobs.log"
+status=0
+"$host" merge --format json --output "$out/all.jsonl" --summary-json "$out/all.summary.json" \
+    "$out"/shard-*.json.summary || status=$?
+sarif=0
+"$host" merge --format sarif --output "$out/all.sarif" "$out"/shard-*.sarif.summary || sarif=$?
+exit $((status > sarif ? status : sarif))

@@ -5,16 +5,23 @@
 // Byte 0 picks the threshold, byte 1 when cancel is pressed (0: never, k:
 // after k - 1 polls), byte 2 an edge the host gives one vertex only (0:
 // none); then each edge takes twelve bytes, two per coordinate. The first
-// picks one of 15 base values, or from 0xf0 up one of 16 special values;
-// the second, a signed byte, moves the base by that many quarters of a
-// threshold, so that records fall on either side of the tolerance and of
-// cell borders up to some 60 thresholds apart.
+// picks one of 15 base values (its top four bits), or from 0xf0 up one of
+// 16 special values. When its low four bits are 0, the second, a signed
+// byte, moves the base by that many quarters of a threshold, so that
+// records fall on either side of the tolerance and of cell borders up to
+// some 60 thresholds apart. Otherwise they pick a width of the scan's
+// cells, and the coordinate lies exactly at a border of those cells, the
+// second byte counting borders from the base: the last double below the
+// border or the first at it, as the scan computes the cell.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
+#include "scan_candidates.h"
 #include "scan_outcome.h"
 #include "test_meshes.h"
 
@@ -34,11 +41,53 @@ const double kSpecials[] = {kNaN,     kInf,    -kInf,  -0.0,  0.0,    DBL_MAX,
 
 constexpr std::size_t kMostEdges = 80;
 
+// Where the scan puts `x` in cells of `perUnit` per unit of length.
+double Scaled(double x, double perUnit) {
+    return x * perUnit + kScanBorderShift;
+}
+
+// The coordinate next to the `borders`-th cell border from `base`, for the
+// `choice`-th of the scan's widths (0 to 14: six widths, four times each,
+// as the cells grow, and the first three again with borders counted from
+// just past 2^40 cells, the most the cells count, past which a record is
+// compared apart): the last double whose scaled value lies below the border when
+// `below`, else the first at it. The border's own value is a guess that a
+// few steps of one ulp put right, where they can; far out, where an ulp
+// spans cells, the guess is kept.
+double AtCellBorder(double base, int borders, unsigned choice, bool below, double threshold) {
+    constexpr std::size_t kWidths = std::size(kScanCellWidthsInThresholds);
+    double width = kScanCellWidthsInThresholds[choice % kWidths] * threshold;
+    width *= choice / kWidths == 1 ? 4 : 1;
+    width = std::max(width, kScanSmallestCellWidth);
+    const double perUnit = 1.0 / width;
+    const double border =
+        (choice / kWidths == 2 ? std::nextafter(0x1p40, kInf) : std::floor(Scaled(base, perUnit))) +
+        borders;
+    double x = (border - kScanBorderShift) / perUnit;
+    if (!std::isfinite(x)) {
+        return base;
+    }
+    for (int steps = 0; steps < 64 && Scaled(x, perUnit) >= border; ++steps) {
+        x = std::nextafter(x, -kInf);
+    }
+    for (int steps = 0; steps < 64 && Scaled(x, perUnit) < border; ++steps) {
+        x = std::nextafter(x, kInf);
+    }
+    // Now at the first double at the border, or as near as the steps came.
+    return below ? std::nextafter(x, -kInf) : x;
+}
+
 double Coordinate(const std::uint8_t* bytes, double step) {
     if (bytes[0] >= 0xf0) {
         return kSpecials[bytes[0] & 0x0f];
     }
-    return kBases[bytes[0] >> 4] + static_cast<std::int8_t>(bytes[1]) * step / 4;
+    const double base = kBases[bytes[0] >> 4];
+    const unsigned low = bytes[0] & 0x0f;
+    const auto moved = static_cast<std::int8_t>(bytes[1]);
+    if (low == 0) {
+        return base + moved * step / 4;
+    }
+    return AtCellBorder(base, moved >> 1, low - 1, (moved & 1) != 0, step);
 }
 
 } // namespace

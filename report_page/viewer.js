@@ -130,11 +130,19 @@ function makeCell(text, className) {
   return cell;
 }
 
+// A path or a name, which may be longer than the window is wide: it wraps
+// anywhere (page.css), and the whole of it is on hover too.
+function makeNameCell(text) {
+  const cell = makeCell(text, 'name');
+  cell.title = text;
+  return cell;
+}
+
 function makeRow(row) {
   const tr = document.createElement('tr');
   tr.dataset.status = row.status;
-  tr.append(makeCell(row.file));
-  tr.append(makeCell(row.object ?? '\u2014'));
+  tr.append(makeNameCell(row.file));
+  tr.append(makeNameCell(row.object ?? '\u2014'));
   tr.append(makeCell(row.edges === null ? '' : numberText(row.edges), 'number'));
   tr.append(makeCell(row.pairs === null ? '' : numberText(row.pairs), 'number'));
   if (row.status === 'failed') {

@@ -330,3 +330,17 @@ TEST_F(CommandRunTest, NothingEverEscapesThePlugin) {
 }
 
 } // namespace
+
+TEST_F(CommandRunTest, AFailureTextThatIsNotAsciiReachesTheLogAsWritten) {
+    // The report's toolkit throws, with a text in UTF-8: it was widened
+    // byte by byte, each byte of "ä" its own character.
+    standin::SelectObjects({standin::AddPolygonMesh(L"m", testing_meshes::SplitSeam())});
+    standin::FailToolkitCalls("Die Oberfläche ist zu ✓ 𝄞");
+    RunTessarin();
+    standin::FailToolkitCalls("");
+    ASSERT_FALSE(standin::Log().empty());
+    EXPECT_EQ(standin::Log().back().severity, XSI::siErrorMsg);
+    EXPECT_EQ(standin::Log().back().text,
+              L"Tessarin :: The run was stopped: Die Oberfläche ist zu ✓ 𝄞");
+    EXPECT_FALSE(standin::ProgressBar().visible);
+}

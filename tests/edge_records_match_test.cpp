@@ -2,6 +2,7 @@
 // mesh, no run state.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
 
 #include "edge_record.h"
@@ -80,6 +81,34 @@ TEST(EdgeRecordsMatchTest, DecidesAMatchTheSameWayInEitherOrder) {
         EXPECT_EQ(EdgeRecordsMatch(a, b, c.threshold), c.match);
         EXPECT_EQ(EdgeRecordsMatch(b, a, c.threshold), c.match);
     }
+}
+
+// Pairs whose one differing coordinate lies a few ulps either side of the
+// threshold: each is judged by the difference in double arithmetic. The
+// 32-bit x87 build took the differences in 80 bits and answered 8 of them
+// otherwise.
+struct NearThresholdCase {
+    double a;
+    double b;
+    bool match;
+    bool widerArithmeticAnswersOtherwise;
+};
+
+const NearThresholdCase kNearThresholdCases[] = {
+#include "data/near_threshold_pairs.inc"
+};
+
+TEST(EdgeRecordsMatchTest, DifferencesAtTheThresholdAreTakenInDoublePrecision) {
+    int answeredOtherwiseInWiderArithmetic = 0;
+    for (const NearThresholdCase& c : kNearThresholdCases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.a << " against " << c.b);
+        EdgeRecord a = Record(0, {{c.a, 0, 0}, {1, 0, 0}});
+        EdgeRecord b = Record(1, {{c.b, 0, 0}, {1, 0, 0}});
+        EXPECT_EQ(EdgeRecordsMatch(a, b, 0.001), c.match);
+        EXPECT_EQ(EdgeRecordsMatch(b, a, 0.001), c.match);
+        answeredOtherwiseInWiderArithmetic += c.widerArithmeticAnswersOtherwise;
+    }
+    EXPECT_EQ(answeredOtherwiseInWiderArithmetic, 8);
 }
 
 TEST(EdgeRecordsMatchTest, RecordsOfTheSameIndexNeverMatch) {

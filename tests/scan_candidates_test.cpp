@@ -119,6 +119,32 @@ TEST_F(ScanCandidatesTest, NothingCanMatchUnderANonPositiveThresholdOrAWithNonFi
     }
 }
 
+TEST_F(ScanCandidatesTest, AStrayVertexFarOutLeavesTheBulkInCellsOfItsOwn) {
+    // 20,000 segments ten thresholds apart and one or two reaching a vertex
+    // far out: the cells made wide enough for the stray put the whole bulk
+    // into one group of 20,000, compared pair by pair by the walk. Far
+    // records go apart, and every record's candidates stay few; the two
+    // strays, at the same place, still find each other.
+    g_threshold = 0.001;
+    std::vector<Segment> segments;
+    for (int k = 0; k < 20000; ++k) {
+        segments.push_back({{k * 0.01, 0, 0}, {k * 0.01, 1, 0}});
+    }
+    const Segment strays[] = {{{1e15, 0, 0}, {0, 1, 0}}, {{3e14, -2.1e14, 6e13}, {0, 1, 0}}};
+    segments.insert(segments.begin() + 7000, strays[0]);
+    segments.push_back(strays[1]);
+    segments.push_back(strays[0]);
+    StartRun(standin::AddPolygonMesh(L"stray", testing_meshes::Segments(segments)));
+    ScanCandidates candidates;
+    FindScanCandidates(g_edgeList, g_threshold, candidates);
+    ExpectWellFormed(candidates);
+    for (std::size_t p = 0; p < g_edgeList.size(); ++p) {
+        ASSERT_LT(CandidatesOf(candidates, p).size(), 3u) << "record " << p;
+    }
+    EXPECT_EQ(CandidatesOf(candidates, 7000), (std::vector<std::uint32_t>{7000, 20002}));
+    EXPECT_EQ(CandidatesOf(candidates, 20002), (std::vector<std::uint32_t>{7000, 20002}));
+}
+
 TEST_F(ScanCandidatesTest, AThresholdWiderThanTheMeshPutsEveryFiniteRecordInOneGroup) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (double threshold : {1e300, kInf}) {

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "helpers.h"
+#include "scan_candidates.h"
 #include "scan_outcome.h"
 #include "seam_mesh.h"
 
@@ -139,6 +140,43 @@ std::vector<Segment> Crowded(Random& random, double threshold, double origin) {
     return segments;
 }
 
+// Many records near the origin and a few far out (a stray vertex, as
+// broken exports leave them): some at the same far place, some within the
+// threshold of another far one, some reaching far out at one end only,
+// some at the edge of what cells of one of the scan's widths can count
+// (2^40 cells out), where a record too far out for the cells may match one
+// that is not.
+std::vector<Segment> FewFarAmongMany(Random& random, double threshold) {
+    std::vector<Segment> segments = Palette(random, threshold, 1);
+    const std::vector<Segment> more = Chain(random, threshold, 0.0);
+    segments.insert(segments.end(), more.begin(), more.end());
+    const double places[] = {1e15, -1e15, 3e14, 1e300, 4.2e12, 1e18};
+    for (int k = 0, n = 1 + Below(random, 4); k < n; ++k) {
+        Segment s = segments.empty() ? Segment{{0, 0, 0}, {1, 0, 0}}
+                                     : segments[static_cast<std::size_t>(
+                                           Below(random, static_cast<int>(segments.size())))];
+        double* end = Below(random, 2) ? s.from : s.to;
+        const int axis = Below(random, 3);
+        // The edge of the cells: a coordinate of 2^40 cells less the
+        // border shift, for one width.
+        const double place = Below(random, 2)
+                                 ? Pick(random, places)
+                                 : (0x1p40 - kScanBorderShift) *
+                                       Pick(random, kScanCellWidthsInThresholds) * threshold;
+        end[axis] = place + NearThreshold(random) * threshold;
+        segments.push_back(s);
+        // Copies in place, or moved by less than the threshold or by about
+        // it: to either side of the cells' edge.
+        for (int copies = Below(random, 3); copies > 0; --copies) {
+            Segment copy = s;
+            (end == s.from ? copy.from : copy.to)[axis] += NearThreshold(random) * threshold / 2;
+            segments.push_back(copy);
+        }
+    }
+    std::shuffle(segments.begin(), segments.end(), random);
+    return segments;
+}
+
 double AnyThreshold(Random& random) {
     const double thresholds[] = {0.001, 0.001, 0.5,   1.0,     1e-9,   0.0,    -0.001, kNaN,
                                  kInf,  -kInf, 1e300, DBL_MAX, 1e-300, 5e-324, 3.7};
@@ -187,6 +225,11 @@ const Family kFamilies[] = {
          double t = Pick(r, {0.3, 0.6, 1.1});
          return FromSegments(Palette(r, t, 1), t);
      }},
+    {"a few far records among many near ones",
+     [](Random& r) {
+         double t = Pick(r, {1e-6, 0.001, 0.5});
+         return FromSegments(FewFarAmongMany(r, t), t);
+     }},
     {"fan around one pole",
      [](Random& r) {
          // Rim points closer than, as close as, or farther than a threshold.
@@ -220,6 +263,26 @@ TEST(ScanDifferentialTest, TheFastScanLeavesWhatTheAllPairsWalkLeaves) {
             }
         }
     }
+}
+
+TEST(ScanDifferentialTest, ACoordinateJustUnderACellBorderKeepsItsPair) {
+    // Scaled to cells, -0.012222912360003365 lands on -2^-54: its offset
+    // into its cell rounded up to 1.0, and its fine print read as the
+    // cell's first sixteenth instead of its last, so the print test
+    // dropped the pair of edges 3 and 4 from both their cells.
+    std::vector<Segment> segments;
+    for (int k = 0; k < 10; ++k) {
+        double x = 10.0 + k;
+        segments.push_back({{x, 5, 5}, {x, 6, 5}});
+    }
+    segments[3] = {{-0.012222912360003365, 0, 0}, {0, 0, 0}};
+    segments[4] = {{-0.012222912360003365 + 0.0005, 0, 0}, {0.0005, 0, 0}};
+    ScanInput input = FromSegments(segments, 0.001);
+    ScanOutcome actual = RunScan(ScanKind::Fast, input);
+    EXPECT_EQ(actual.matchCount, 2);
+    EXPECT_EQ(actual.indices, (std::vector<std::int32_t>{3, 4}));
+    ScanOutcome expected = RunScan(ScanKind::Reference, input);
+    EXPECT_EQ(actual.calls, expected.calls);
 }
 
 TEST(ScanDifferentialTest, SplitTilesOfAWavySheetMatchTheWalk) {

@@ -70,6 +70,15 @@ compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${exampl
 sarif_without_root() { lines | jq -c 'del(.runs[].originalUriBaseIds)'; }
 compare "SARIF logs" sarif_without_root --format sarif examples/*.obj examples/*.off
 printf 'v 0 0 0\nv 1 0\nf 1 2 1\n' >"$scratch/broken.obj"
+# Differences a few ulps either side of the threshold: both builds judge
+# them in double arithmetic (193 of the 400 pairs match), as their decimal
+# readers read the same doubles.
+compare "pairs at the threshold, give or take a few ulps" lines --threshold 0.001 \
+    tests/data/near_threshold_pairs.obj
+if ! grep -q "^    Found : 193 duplicate edge\[s\]\.$" <(lines <"$scratch/windows.out"); then
+    echo "pairs at the threshold: not the 193 pairs that double arithmetic finds"
+    exit 1
+fi
 compare "a malformed file, --check and --threshold" lines --check --threshold 0.5 \
     "$scratch/broken.obj" examples/opposite_seam.obj
 
@@ -85,3 +94,22 @@ if [ "$status" -ne 2 ] || ! grep -q "^error: cannot load plug-in $scratch/nowher
     exit 1
 fi
 echo "a plug-in that is not there: exit status 2; $(lines <"$scratch/windows.err")"
+
+# SARIF URIs of Windows paths: one rooted without a drive gave
+# "/assets/..." under %SRCROOT% (SARIF1004), one on a lower-case drive an
+# absolute URI though it lies below the source root. Wine's drive Z: is /.
+rooted_inside="${source_dir//\//\\}\\examples\\split_seam.obj"
+rooted_outside="${scratch//\//\\}\\épissure.obj"
+"$wine_run" "$prefix" "$shipped/tessarin-host.exe" --format sarif --output "$scratch/paths.sarif" \
+    "$rooted_inside" "z:$rooted_inside" "$rooted_outside" >/dev/null 2>&1 || true
+uris=$(jq -c '[.runs[0].results[].locations[0].physicalLocation.artifactLocation
+    | [.uri, .uriBaseId]]' "$scratch/paths.sarif")
+outside_uri="file:///Z:$(jq -rn --arg p "$scratch" '$p | @uri' | sed 's/%2F/\//g')/%C3%A9pissure.obj"
+expected=$(jq -cn --arg outside "$outside_uri" '[["examples/split_seam.obj", "%SRCROOT%"],
+    ["examples/split_seam.obj", "%SRCROOT%"], [$outside, null]]')
+if [ "$uris" != "$expected" ]; then
+    echo "SARIF URIs of Windows paths: $uris, not $expected"
+    exit 1
+fi
+"$source_dir"/tests/sarif/check-sarif.js "$scratch/paths.sarif"
+echo "SARIF URIs of Windows paths: $uris"

@@ -17,11 +17,24 @@ public:
     // Writes to an open stream, which stays open and the caller's. `name`
     // names it in messages: "standard output".
     CheckedOutput(std::FILE* stream, std::string name);
+    // How a file is written.
+    enum class Writing {
+        // Into the file at the path, created or emptied first: what was
+        // written shows at once, as reports do as the files are checked.
+        AsItGoes,
+        // Into a new file beside it, which takes the path's place once Close
+        // finds it whole: a failure (a full disk, say) leaves what was there
+        // before and no part of the new file. Where the path is there and no
+        // regular file (a device, a pipe), it is written as it goes.
+        Whole,
+    };
     // Creates the file at `path`, or empties the one there, and writes to
-    // it; named by its path. A file that cannot be created is a failure
+    // it; named by its path, escaped for the terminal as ShownName does. A file that cannot be created is a failure
     // from the start.
-    explicit CheckedOutput(const std::filesystem::path& path);
-    // Closes a file that the output created, if Close has not.
+    explicit CheckedOutput(const std::filesystem::path& path, Writing writing = Writing::AsItGoes);
+    // Closes a file that the output created, if Close has not; a file
+    // written whole that was not closed is removed, and the path left as it
+    // was.
     ~CheckedOutput();
     CheckedOutput(const CheckedOutput&) = delete;
     CheckedOutput& operator=(const CheckedOutput&) = delete;
@@ -31,7 +44,9 @@ public:
     // Never throws, so that it may run inside the host's calls.
     void Write(std::string_view text) noexcept;
     // Closes a file that the output created: for some files only the close
-    // tells that the last bytes were not kept. Nothing for a stream.
+    // tells that the last bytes were not kept. A file written whole then
+    // takes the path's place, unless writing it failed; then it is removed.
+    // Nothing for a stream.
     void Close() noexcept;
 
     bool Failed() const { return m_failed; }
@@ -43,8 +58,14 @@ public:
 private:
     void Fail(int error) noexcept;
 
+    void Discard() noexcept;
+
     std::FILE* m_stream;
     bool m_ownsStream;
+    // For a file written whole: where it goes, and the file beside it that
+    // is written first; empty otherwise.
+    std::filesystem::path m_path;
+    std::filesystem::path m_partial;
     std::string m_name;
     bool m_failed = false;
     // The system's error number of the first failure; 0 for a write that

@@ -5,6 +5,7 @@
 #include "checked_output.h"
 #include "file_bytes.h"
 #include "program_arguments.h"
+#include "text_scan.h"
 #include "welded_copy.h"
 
 namespace tessarin_host {
@@ -24,9 +25,8 @@ std::string FileBytesOf(const fs::path& path) {
     return bytes;
 }
 
-// Writes `bytes` to `path`, in a folder made if need be. Returns why it
-// failed; a file written in part is removed, so that no half copy passes
-// for a whole one.
+// Writes `bytes` to `path` whole, in a folder made if need be. Returns why
+// it failed; no half copy is left to pass for a whole one.
 std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force) {
     std::error_code error;
     if (!force && fs::exists(path, error)) {
@@ -34,21 +34,21 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
     }
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), error);
+        if (error && fs::exists(path.parent_path())) {
+            return PathText(path.parent_path()) + " is not a folder";
+        }
+        if (error) {
+            return "cannot make the folder " + PathText(path.parent_path()) + ": " +
+                   error.message();
+        }
     }
-    CheckedOutput output(path);
+    CheckedOutput output(path, CheckedOutput::Writing::Whole);
     output.Write(bytes);
     output.Close();
     if (!output.Failed()) {
         return std::nullopt;
     }
-    if (fs::is_regular_file(path, error)) {
-        fs::remove(path, error);
-    }
     return output.Failure();
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string PathJson(const std::optional<fs::path>& path) {
@@ -121,10 +121,10 @@ FileDuplicateReport FileDuplicates::FileDone() {
     auto write = [&](const fs::path& path, std::string_view bytes, const char* what,
                      const char* label) {
         if (std::optional<std::string> failure = WriteOutput(path, bytes, m_choices.force)) {
-            done.failures.push_back(std::string("cannot write the ") + what + " " + PathText(path) +
-                                    ": " + *failure);
+            done.failures.push_back(std::string("cannot write the ") + what + " " +
+                                    ShownName(PathText(path)) + ": " + *failure);
         } else {
-            done.written += std::string(label) + ": " + PathText(path) + "\n";
+            done.written += std::string(label) + ": " + ShownName(PathText(path)) + "\n";
         }
     };
     if (!m_overlay.empty()) {
@@ -132,7 +132,7 @@ FileDuplicateReport FileDuplicates::FileDone() {
               "Overlay");
     }
     if (m_weldStopped) {
-        done.failures.push_back("the welded copy " + PathText(*m_paths.weldedCopy) +
+        done.failures.push_back("the welded copy " + ShownName(PathText(*m_paths.weldedCopy)) +
                                 " is not written: the weld of " + *m_weldStopped +
                                 " was cancelled");
     } else if (m_welded) {
@@ -143,23 +143,23 @@ FileDuplicateReport FileDuplicates::FileDone() {
                   "welded copy", "Welded copy");
         } catch (const std::exception& error) {
             done.failures.push_back("cannot write the welded copy " +
-                                    PathText(*m_paths.weldedCopy) + ": " + error.what());
+                                    ShownName(PathText(*m_paths.weldedCopy)) + ": " + error.what());
         }
     }
     for (const auto& [object, check] : m_unfinished) {
         done.warnings +=
-            "warning: " + m_file + ": " +
+            "warning: " + ShownName(m_file) + ": " +
             (m_welded && !m_weldStopped ? "the welded copy leaves " + object + " as it is"
                                         : std::string("no welded copy is written")) +
             ": the check of " + object + " " + check + "\n";
     }
     if (m_choices.weldedCopies && m_readOnce && m_foundDuplicates) {
-        done.warnings += "warning: " + m_file +
+        done.warnings += "warning: " + ShownName(m_file) +
                          ": no welded copy is written: it is not a regular file (a pipe or a "
                          "device), and its copy would have to read it a second time\n";
     } else if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
         done.warnings +=
-            "warning: " + m_file + ": no welded copy is written: " +
+            "warning: " + ShownName(m_file) + ": no welded copy is written: " +
             (m_format->format == MeshFormat::Stl
                  ? "an STL file keeps each triangle's corners apart, and the check joins them"
                  : "a glTF file keeps its vertices in binary buffers, and the check joins them") +

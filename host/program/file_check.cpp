@@ -14,6 +14,7 @@
 #include "scene_building.h"
 #include "text_encoding.h"
 #include "text_output.h"
+#include "text_scan.h"
 #include "xsi_decl.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
@@ -36,12 +37,15 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
         return thresholds;
     }
     for (std::size_t k = 0; k < objects.size(); ++k) {
-        const double diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
-        std::optional<double> threshold = ScaledThreshold(*settings.thresholdRel, diagonal);
+        const std::optional<double> diagonal = BoundingBoxDiagonal(mesh, mesh.objects[k]);
+        std::optional<double> threshold =
+            diagonal ? ScaledThreshold(*settings.thresholdRel, *diagonal) : std::nullopt;
         if (!threshold) {
-            sink.Errors("warning: " + file + ": " +
+            sink.Errors("warning: " + ShownName(file) + ": " +
                         WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
-                        ": its bounding box diagonal is " + ShortestText(diagonal) +
+                        (diagonal ? ": its bounding box diagonal is " + ShortestText(*diagonal)
+                                  : std::string(": its bounding box is empty, since none of its "
+                                                "vertices has three finite coordinates")) +
                         ", so it is checked at " + ShortestText(*settings.thresholdRel) +
                         " itself\n");
         }
@@ -59,17 +63,14 @@ double HostNumber(const std::string& text) {
 
 // One line for an object that --quiet shows.
 std::string QuietLine(const std::string& file, const ObjectOutcome& object, const RunRecord& run) {
-    std::string line = file + ": " + object.fullName + ": ";
+    std::string line = ShownName(file) + ": " + object.fullName + ": ";
     line += object.duplicatePairs == 1 ? "1 duplicate pair"
                                        : std::to_string(object.duplicatePairs) + " duplicate pairs";
     if (object.cancelled) {
         line += " before the run was cancelled";
     }
     if (!run.selectedEdges.empty()) {
-        line += ", edges";
-        for (int edge : run.selectedEdges) {
-            line += ' ' + std::to_string(edge);
-        }
+        line += ", edges" + EdgeNumbersText(run.selectedEdges);
     }
     return line + "\n";
 }
@@ -114,7 +115,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
-            sink.Errors("warning: " + file + ": " + warning + "\n");
+            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
         }
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, ArgumentPath(file).stem().string());
@@ -174,6 +175,11 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                     FindObjectFindings(mesh, mesh.objects[k], standin::MeshEdges(built.object),
                                        report.run, report.threshold, firstVertexNumber, wanted);
             }
+            if (settings.baseline) {
+                found.baseline =
+                    BaselineState(*settings.baseline, file, found.fullName, found.duplicatePairs);
+                report.baseline = found.baseline;
+            }
             found.locations = std::move(findings.edgePlaces);
             if (settings.pagePairs) {
                 found.pagePairs = std::move(findings.pagePairs);
@@ -185,10 +191,11 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.duplicates = duplicates->ObjectDone(k, found.fullName, report.threshold,
                                                            report.run, findings);
             }
+            sink.ObjectChecked(report, mesh, k);
             if (settings.noReports) {
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
-                                "\n");
+                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
+                                found.error + "\n");
                 }
             } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
@@ -201,8 +208,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                     sink.Output(QuietLine(file, found, report.run));
                 }
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + file + ": " + found.fullName + ": " + found.error +
-                                "\n");
+                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
+                                found.error + "\n");
                 }
             }
             outcome.objects.push_back(std::move(found));
@@ -216,13 +223,13 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 sink.Errors(done.warnings);
             }
             for (const std::string& failure : done.failures) {
-                sink.Errors("error: " + file + ": " + failure + "\n");
+                sink.Errors("error: " + ShownName(file) + ": " + failure + "\n");
             }
             outcome.unwritten = std::move(done.failures);
         }
     } catch (const MeshFileError& error) {
         for (const std::string& warning : error.Warnings()) {
-            sink.Errors("warning: " + file + ": " + warning + "\n");
+            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
         }
         outcome.problem = error.what();
         outcome.problemLine = error.Line();

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "baseline.h"
 #include "duplicate_outputs.h"
 #include "file_outcome.h"
 #include "standin.h"
 
 namespace tessarin_host {
+
+struct ObjectReport;
 
 struct CheckSettings {
     // The command's argument, as text; none: the command's own default.
@@ -40,6 +44,8 @@ struct CheckSettings {
     bool joinVertices = true;
     // The pairs listed, the overlays and the welded copies.
     DuplicateChoices duplicates;
+    // Each object is compared with it; none: no baseline.
+    std::shared_ptr<const Baseline> baseline;
 };
 
 // Where a check puts what it shows, in order.
@@ -53,6 +59,11 @@ public:
     // An object's text report begins; the reports of a run are set apart
     // by an empty line.
     virtual void ObjectBegins() = 0;
+    // An object's check is done: `report` is what its record shows, and
+    // `mesh` the file as read, the object being mesh.objects[object]; the
+    // mesh is kept only when the settings place or list duplicates.
+    virtual void ObjectChecked(const ObjectReport& /*report*/, const MeshFile& /*mesh*/,
+                               std::size_t /*object*/) {}
 };
 
 // Checks one file: reads it, makes its objects in a scene of their own,

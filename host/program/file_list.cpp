@@ -10,6 +10,7 @@
 #include "folder_identity.h"
 #include "mesh_file.h"
 #include "program_arguments.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -138,7 +139,7 @@ FileList ListFiles(const std::vector<std::string>& names) {
         }
         std::vector<ListedFile> found = walk.Walk(path, name);
         if (found.empty() && !walk.WalkedBefore()) {
-            list.warnings.push_back(name + ": no mesh file in this folder");
+            list.warnings.push_back(ShownName(name) + ": no mesh file in this folder");
         }
         list.files.insert(list.files.end(), std::make_move_iterator(found.begin()),
                           std::make_move_iterator(found.end()));
@@ -146,20 +147,65 @@ FileList ListFiles(const std::vector<std::string>& names) {
     return list;
 }
 
-std::vector<std::string> NamesInFileList(std::string_view text) {
+std::vector<std::string>
+ReadFileList(const std::function<std::size_t(char* into, std::size_t room)>& read) {
     std::vector<std::string> names;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+    // The line read so far, and its number.
+    std::string line;
+    std::size_t lineNumber = 1;
+    const auto tooLong = [&] {
+        return MeshFileError(lineNumber, "a line longer than " +
+                                             std::to_string(kLongestListedName) +
+                                             " bytes names no file");
+    };
+    const auto lineEnds = [&] {
         if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+            line.pop_back();
+        }
+        if (line.size() > kLongestListedName) {
+            throw tooLong();
         }
         if (!line.empty()) {
-            names.emplace_back(line);
+            if (names.size() == kMostListedNames) {
+                throw MeshFileError(lineNumber, "more than " + std::to_string(kMostListedNames) +
+                                                    " names: split the list");
+            }
+            names.push_back(std::move(line));
         }
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        line.clear();
+        ++lineNumber;
+    };
+    char buffer[1 << 16];
+    while (const std::size_t got = read(buffer, sizeof buffer)) {
+        std::string_view piece(buffer, got);
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            const std::string_view part = piece.substr(0, end);
+            if (part.find('\0') != std::string_view::npos) {
+                throw MeshFileError(lineNumber, "a NUL byte: this is not a text file");
+            }
+            // Its "\r" may follow.
+            if (line.size() + part.size() > kLongestListedName + 1) {
+                throw tooLong();
+            }
+            line.append(part);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            lineEnds();
+            piece.remove_prefix(end + 1);
+        }
     }
+    lineEnds();
     return names;
+}
+
+std::vector<std::string> NamesInFileList(std::string_view text) {
+    return ReadFileList([&](char* into, std::size_t room) {
+        const std::size_t got = text.copy(into, room);
+        text.remove_prefix(got);
+        return got;
+    });
 }
 
 } // namespace tessarin_host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,23 @@ struct FileList {
 // Every other name is a file to check, whatever its extension.
 FileList ListFiles(const std::vector<std::string>& names);
 
-// The names in the text of a file list: one a line, each line as it stands
-// but for a final "\r"; empty lines name nothing.
+// A file list reads no further than this: a line longer than any path the
+// systems take (32,767 UTF-16 units on Windows, 3 bytes each at most in
+// UTF-8), or more names than a run is meant to hold, is an error, so that
+// endless input (/dev/zero, `yes`) ends at once in bounded memory.
+inline constexpr std::size_t kLongestListedName = std::size_t{128} << 10;
+inline constexpr std::size_t kMostListedNames = 1'000'000;
+
+// The names in a file list, whose bytes `read` gives piece by piece (as
+// FileBytes::Read does: up to `room` bytes, 0 at the end): one a line, each
+// line as it stands but for a final "\r"; empty lines name nothing. Throws
+// MeshFileError, with the line, for a NUL byte ("this is not a text file"),
+// a line longer than kLongestListedName and more than kMostListedNames
+// names; what `read` throws passes through.
+std::vector<std::string>
+ReadFileList(const std::function<std::size_t(char* into, std::size_t room)>& read);
+
+// The same, of a text in memory.
 std::vector<std::string> NamesInFileList(std::string_view text);
 
 } // namespace tessarin_host

@@ -112,8 +112,8 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
     for (const ObjectOutcome& object : outcome.objects) {
         Json locations = Json::array();
         for (const DuplicateEdgeLocation& location : object.locations) {
-            locations.push_back(
-                {location.edge, location.vertices[0], location.vertices[1], location.line});
+            locations.push_back({location.edge, location.vertices[0], location.vertices[1],
+                                 location.line, location.partner});
         }
         objects.push_back({{"fullName", object.fullName},
                            {"edges", object.edges},
@@ -122,9 +122,12 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
                            {"duplicateEdges", object.duplicateEdges},
                            {"locations", locations},
                            {"cancelled", object.cancelled},
-                           {"error", object.error}});
+                           {"error", object.error},
+                           {"baseline", object.baseline}});
     }
-    Json line = {{"file", outcome.file},
+    // As bytes: a name that is not UTF-8 reaches the program that runs the
+    // jobs as it is, for the URIs of its SARIF log.
+    Json line = {{"file", std::vector<unsigned char>(outcome.file.begin(), outcome.file.end())},
                  {"problem", outcome.problem ? Json(*outcome.problem) : Json(nullptr)},
                  {"problemLine", outcome.problemLine},
                  {"objects", objects},
@@ -136,7 +139,8 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
     try {
         Json line = Json::parse(text);
         FileOutcome outcome;
-        outcome.file = line.at("file").get<std::string>();
+        const auto file = line.at("file").get<std::vector<unsigned char>>();
+        outcome.file.assign(file.begin(), file.end());
         if (!line.at("problem").is_null()) {
             outcome.problem = line.at("problem").get<std::string>();
         }
@@ -152,10 +156,12 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
                 found.locations.push_back(
                     {location.at(0).get<int>(),
                      {location.at(1).get<long long>(), location.at(2).get<long long>()},
-                     location.at(3).get<std::size_t>()});
+                     location.at(3).get<std::size_t>(),
+                     location.at(4).get<int>()});
             }
             found.cancelled = object.at("cancelled").get<bool>();
             found.error = object.at("error").get<std::string>();
+            found.baseline = object.at("baseline").get<std::string>();
             outcome.objects.push_back(std::move(found));
         }
         outcome.unwritten = line.at("unwritten").get<std::vector<std::string>>();

@@ -19,6 +19,8 @@ struct DuplicateEdgeLocation {
     std::array<long long, 2> vertices{};
     // The line of the first face that uses it; 0 when not known.
     std::size_t line = 0;
+    // The first other duplicate edge that it matches; -1 when not known.
+    int partner = -1;
 };
 
 struct ObjectOutcome {
@@ -41,6 +43,9 @@ struct ObjectOutcome {
     // them. A job sends them in frames of their own (PageViewBytes).
     std::vector<HtmlReportPair> pagePairs = {};
     std::optional<ViewGeometry> pageView = {};
+    // Against a baseline: "new", "worse", "unchanged" or "better"; empty
+    // without one.
+    std::string baseline = {};
 };
 
 struct FileOutcome {

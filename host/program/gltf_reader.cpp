@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
 constexpr std::uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
+// The magic, the version and the length.
+constexpr std::size_t kBinaryHeaderBytes = 12;
 
 const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",
                                      "KHR_meshopt_compression"};
@@ -615,8 +617,15 @@ MeshFile ReadGltf(ByteStream& stream, const std::filesystem::path& folder) {
         return given;
     };
     try {
-        stream.Fill(4);
+        stream.Fill(kBinaryHeaderBytes);
         const bool binary = stream.Window().substr(0, 4) == "glTF";
+        // A JSON file holds no NUL byte, a binary header several.
+        if (!binary &&
+            stream.Window().substr(0, kBinaryHeaderBytes).find('\0') != std::string_view::npos) {
+            throw MeshFileError(0, "not a glTF file that can be read: its first bytes are "
+                                   "binary, but do not begin with \"glTF\", as those of a "
+                                   "binary glTF file do");
+        }
         const std::string_view bytes = binary ? ReadBinaryContainer(stream) : ReadJsonText(stream);
         BufferFiles files{folder, {}};
         tinygltf::TinyGLTF loader;

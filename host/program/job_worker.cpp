@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -86,6 +89,14 @@ int RunAsJob(const Options& options, const char* argv0) {
     settings.readingThreads = 1;
     // A Ctrl-C reaches the weld of a job only through this.
     settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
+    if (options.baseline) {
+        try {
+            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            return kFailure;
+        }
+    }
     JobObserver observer(settings, !options.noProgress);
     standin::SetObserver(&observer);
     int status = ServeJobs(

@@ -4,6 +4,7 @@
 
 #include "live_display.h"
 #include "text_encoding.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -34,16 +35,10 @@ std::string JobsBarLine(std::size_t done, std::size_t total, const std::vector<J
     for (const JobScan& scan : scans) {
         std::string percent = Percent(scan.progress);
         if (!percent.empty()) {
-            line += "  " + BaseName(scan.file) + " " + percent;
+            line += "  " + ShownName(BaseName(scan.file)) + " " + percent;
         }
     }
     std::wstring wide = Utf8ToWide(line);
-    // Control characters of a name would break the redrawing in place.
-    for (wchar_t& c : wide) {
-        if (c < 0x20 || c == 0x7f) {
-            c = L' ';
-        }
-    }
     if (wide.size() > width) {
         wide.resize(width);
     }

@@ -59,8 +59,16 @@ std::string JsonLine(const ObjectReport& report) {
         {"returnValue", ValueJson(run.returnValue)},
         {"cancelled", run.cancelled},
     };
+    // JSON holds only Unicode: "file" has U+FFFD for each byte that is not
+    // UTF-8, and these the bytes themselves.
+    if (FindTextFault(report.file)) {
+        line["fileBytes"] = PercentEncoded(report.file);
+    }
     if (report.duplicates) {
         line.update(DuplicateReportJson(*report.duplicates));
+    }
+    if (!report.baseline.empty()) {
+        line["baseline"] = report.baseline;
     }
     line["seconds"] = {{"read", report.readSeconds}, {"command", run.seconds}};
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);

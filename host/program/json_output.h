@@ -28,6 +28,9 @@ struct ObjectReport {
     // What --locations, --overlay and --fix found and made of the object's
     // duplicates; none without them.
     std::optional<ObjectDuplicateReport> duplicates;
+    // How the object compares with the baseline (BaselineState); empty
+    // without one.
+    std::string baseline = {};
 };
 
 // The report as one line of JSON, without the line's end:
@@ -39,9 +42,13 @@ struct ObjectReport {
 //    "returnValue": the command's value (null, boolean, number or text),
 //    "cancelled": true when the user cancelled the scan,
 //    the fields of DuplicateReportJson when the report has duplicates,
+//    "baseline": "new" | "worse" | "unchanged" | "better" with a baseline,
 //    "seconds": {"read", "command"}}
 //
-// Bytes of the file's name that are not UTF-8 become U+FFFD.
+// Bytes of the file's name that are not UTF-8 become U+FFFD in "file"; then
+// "fileBytes", after "cancelled", holds the name's bytes percent-encoded
+// (PercentEncoded), so that the name is never lost. A name that is UTF-8
+// has no "fileBytes".
 std::string JsonLine(const ObjectReport& report);
 
 } // namespace tessarin_host

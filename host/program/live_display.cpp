@@ -5,21 +5,18 @@
 #include "interrupt.h"
 #include "text_encoding.h"
 #include "text_output.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
 std::string ProgressBarLine(const standin::ProgressBarView& bar, std::size_t width) {
-    std::wstring line = bar.caption;
+    // A name in the caption could drive the terminal or break the
+    // redrawing in place.
+    std::wstring line = Utf8ToWide(ShownName(WideToUtf8(bar.caption)));
     if (!bar.statusText.empty()) {
-        line += L"  " + bar.statusText;
+        line += L"  " + Utf8ToWide(ShownName(WideToUtf8(bar.statusText)));
     }
     line += L"  " + std::to_wstring(bar.value) + L"/" + std::to_wstring(bar.maximum);
-    // Line breaks would break the redrawing in place.
-    for (wchar_t& c : line) {
-        if (c < 0x20) {
-            c = L' ';
-        }
-    }
     if (line.size() > width) {
         line.resize(width);
     }

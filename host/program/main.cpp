@@ -9,6 +9,7 @@
 #include "job_worker.h"
 #include "options.h"
 #include "program_arguments.h"
+#include "shard_merge.h"
 #include "standard_streams.h"
 #include "tree_run.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     std::vector<const char*> argumentTexts;
     for (const std::string& argument : arguments) {
         argumentTexts.push_back(argument.c_str());
+    }
+    if (argumentTexts.size() > 1 && std::string(argumentTexts[1]) == "merge") {
+        return RunMerge(static_cast<int>(argumentTexts.size()) - 1, argumentTexts.data() + 1,
+                        output);
     }
     if (std::optional<int> status = ParseOptions(static_cast<int>(argumentTexts.size()),
                                                  argumentTexts.data(), options, output)) {

@@ -93,8 +93,16 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     };
 
     // The pairs, among the selected edges only: every edge of a pair is one.
+    // Each placed edge's partner is the smallest other edge it pairs with.
+    const std::size_t placedFirst = std::min(wanted.edgePlaces, selected.size());
+    std::vector<int> partners(placedFirst, -1);
+    const auto partner = [&](std::size_t rank, int other) {
+        if (rank < placedFirst && (partners[rank] < 0 || other < partners[rank])) {
+            partners[rank] = other;
+        }
+    };
     std::vector<DuplicatePair> pairs;
-    if (wanted.pairs || wanted.weldStart) {
+    if (wanted.pairs || wanted.weldStart || placedFirst > 0) {
         std::vector<EdgeLocation> locations;
         locations.reserve(ends.size());
         for (const std::array<int, 2>& end : ends) {
@@ -108,6 +116,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
                     pairs.push_back({{selected[a], selected[b]}, pair.largestDifference});
                 }
                 ++findings.pairCount;
+                partner(a, selected[b]);
+                partner(b, selected[a]);
                 if (wanted.weldStart) {
                     findings.weldStart.pairJoins.push_back(
                         {{{ends[a][0], ends[b][0]}, {ends[a][1], ends[b][1]}}});
@@ -118,8 +128,7 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     // The places of the edges that are listed: the first duplicate edges,
     // and the edges of the first pairs.
     std::vector<int> placed(selected.begin(),
-                            selected.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(wanted.edgePlaces, selected.size())));
+                            selected.begin() + static_cast<std::ptrdiff_t>(placedFirst));
     for (const DuplicatePair& pair : pairs) {
         placed.insert(placed.end(), pair.edges.begin(), pair.edges.end());
     }
@@ -135,11 +144,12 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
             std::lower_bound(placed.begin(), placed.end(), edge) - placed.begin())];
     };
 
-    for (std::size_t k = 0; k < std::min(wanted.edgePlaces, selected.size()); ++k) {
+    for (std::size_t k = 0; k < placedFirst; ++k) {
         findings.edgePlaces.push_back(
             {selected[k],
              {ends[k][0] + firstVertexNumber, ends[k][1] + firstVertexNumber},
-             LineOf(file, placeOf(selected[k]))});
+             LineOf(file, placeOf(selected[k])),
+             partners[k]});
     }
     for (const DuplicatePair& pair : pairs) {
         PairInFile placedPair;

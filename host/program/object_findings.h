@@ -36,8 +36,8 @@ struct FindingsWanted {
 };
 
 struct ObjectFindings {
-    // The first duplicate edges with their places, as the SARIF log lists
-    // them.
+    // The first duplicate edges with their places and partners, as the
+    // SARIF log lists them.
     std::vector<DuplicateEdgeLocation> edgePlaces;
     // The first pairs, in order of their first edge and then their second,
     // and how many there are in all.

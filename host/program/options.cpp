@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "sarif_output.h"
 #include "text_encoding.h"
 #include "xsi_value.h"
 
@@ -33,7 +34,8 @@ bool IsOutOfRange(std::string_view text) {
 // The number is read by the host's own conversion, which the command uses
 // too. A text that is not a number the command would refuse on every run; a
 // number that is not positive it would take, and match nothing, since edges
-// match only where they differ by strictly less than the threshold.
+// match only where they differ by strictly less than the threshold; an
+// infinite one would match every pair, and could not be written in JSON.
 std::string CheckThreshold(const std::string& text) {
     const std::string quoted = "\"" + text + "\"";
     XSI::CValue value(Utf8ToWide(text).c_str());
@@ -51,22 +53,33 @@ std::string CheckThreshold(const std::string& text) {
         return quoted + " is not a positive number: edges match where they differ by strictly "
                         "less than the threshold, so no edge would match";
     }
+    if (std::isinf(threshold)) {
+        return quoted + " is not a finite number: every edge would match every other";
+    }
     return "";
 }
 
-// A fraction of an object's size follows the rules of a threshold, and is
-// finite, for the program itself to scale by it.
-std::string CheckFraction(const std::string& text) {
-    std::string fault = CheckThreshold(text);
-    if (!fault.empty()) {
-        return fault;
-    }
-    XSI::CValue value(Utf8ToWide(text).c_str());
-    value.ChangeType(XSI::CValue::siDouble);
-    if (!std::isfinite(static_cast<double>(value))) {
-        return "\"" + text + "\" is not a finite number";
-    }
-    return "";
+// The most that a count may be: more than any run holds, and the same on
+// every platform.
+constexpr long long kLargestCount = 1'000'000'000;
+
+// A count, a whole number from `lowest` to kLargestCount written in digits:
+// a negative or huge number is not taken for some other one.
+CLI::Validator WholeNumberFrom(long long lowest) {
+    return CLI::Validator(
+        [lowest](const std::string& text) -> std::string {
+            long long number = 0;
+            const auto [stop, error] =
+                std::from_chars(text.data(), text.data() + text.size(), number);
+            const bool digits = !text.empty() && text[0] != '-';
+            if (error == std::errc() && stop == text.data() + text.size() && digits &&
+                number >= lowest && number <= kLargestCount) {
+                return "";
+            }
+            return "\"" + text + "\" is not a whole number from " + std::to_string(lowest) +
+                   " to " + std::to_string(kLargestCount);
+        },
+        "N");
 }
 
 std::string CheckNotEmpty(const std::string& text) {
@@ -91,6 +104,28 @@ std::optional<std::string> FindEmptyValue(const CLI::App& app, int argc, const c
         }
     }
     return std::nullopt;
+}
+
+// "I/N": two whole numbers with 1 <= I <= N.
+std::optional<Options::Shard> ShardOf(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    Options::Shard shard;
+    const char* end = text.data() + text.size();
+    auto [indexEnd, indexError] = std::from_chars(text.data(), text.data() + slash, shard.index);
+    auto [countEnd, countError] = std::from_chars(text.data() + slash + 1, end, shard.count);
+    if (indexError != std::errc() || countError != std::errc() || indexEnd != text.data() + slash ||
+        countEnd != end || shard.index < 1 || shard.index > shard.count) {
+        return std::nullopt;
+    }
+    return shard;
+}
+
+std::string CheckShard(const std::string& text) {
+    return ShardOf(text) ? ""
+                         : "\"" + text + "\" is not a shard I/N of whole numbers with 1 <= I <= N";
 }
 
 int UsageError(const std::string& message) {
@@ -137,7 +172,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Instead, each object's threshold is this fraction of the diagonal of its "
                    "bounding box, e.g. 1e-5")
         ->type_name("F")
-        ->check(CLI::Validator(CheckFraction, "NUMBER"))
+        ->check(CLI::Validator(CheckThreshold, "NUMBER"))
         ->excludes(thresholdOption);
     auto* jsonFlag =
         app.add_flag("--json", options.json, "One JSON object per examined object (JSON Lines)");
@@ -153,9 +188,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->type_name("FILE")
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("--max-locations", options.maxLocations,
-                   "At most this many duplicate pairs listed for each object with --locations, "
-                   "and duplicate edges located in each result of a SARIF log; default 1000")
-        ->type_name("N");
+                   "At most this many duplicate pairs listed for each object with --locations "
+                   "(default 1000), and duplicate edges located in each result of a SARIF log "
+                   "(default 100, what code scanning shows; at most 1000)")
+        ->type_name("N")
+        ->check(WholeNumberFrom(0));
     app.add_flag("--locations", options.locations,
                  "List each object's duplicate pairs: both edges, their vertices as the file "
                  "numbers them, the place of the first face using each, and how far apart they "
@@ -194,18 +231,35 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "Check this many files at once, each in a job of its own; default: one for "
                    "each processor")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1));
     app.add_flag("--check", options.check,
                  "Exit with status 1 when any object has duplicate edges");
     app.add_option("--fail-on", options.failOn,
                    "With --check: status 1 only when an object has at least this many duplicate "
                    "pairs; default 1")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1));
+    std::string shard;
+    app.add_option("--shard", shard,
+                   "Check only shard I of N (I from 1) of the whole file list, balanced by file "
+                   "size; --summary-json then writes the shard's manifest for "
+                   "tessarin-host merge")
+        ->type_name("I/N")
+        ->check(CLI::Validator(CheckShard, ""));
+    std::string baseline;
+    app.add_option("--baseline", baseline,
+                   "A previous run's JSON Lines: each record says how its object compares "
+                   "(new, worse, unchanged, better), and with --check only new or worse objects "
+                   "fail it")
+        ->type_name("OLD.jsonl")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     // The program starts itself with it to run a job (job_runner.h); not for
     // users, so not in the help.
     app.add_flag("--job-worker", options.jobWorker)->group("");
     app.add_flag("--no-progress", options.noProgress, "Do not draw the progress bar");
+    app.add_flag("--list-files", options.listFiles,
+                 "Print the files that the run would check, folders walked, one a line, as "
+                 "--files-from reads them, and check nothing");
     app.add_flag("--no-join", options.noJoin,
                  "Check the vertices of STL and glTF files as the file stores them, instead of "
                  "joining those of the very same position");
@@ -249,6 +303,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (app.count("--html")) {
         options.html = html;
     }
+    if (app.count("--shard")) {
+        options.shard = ShardOf(shard);
+    }
+    if (app.count("--baseline")) {
+        options.baseline = baseline;
+    }
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");
     }
@@ -264,6 +324,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                      : format == "sarif"              ? ReportFormat::Sarif
                                                       : ReportFormat::Text;
     options.json = options.format == ReportFormat::Json;
+    if (options.format == ReportFormat::Sarif) {
+        if (!app.count("--max-locations")) {
+            options.maxLocations = kDefaultSarifLocations;
+        } else if (options.maxLocations > kMaxSarifLocations) {
+            return UsageError("--max-locations: " + std::to_string(options.maxLocations) +
+                              " is more than a SARIF result may hold: at most " +
+                              std::to_string(kMaxSarifLocations));
+        }
+    }
     return std::nullopt;
 }
 

@@ -28,8 +28,9 @@ struct Options {
     bool json = false;
     // The reports go to this file instead of the standard output.
     std::optional<std::string> output;
-    // Locations of duplicate edges per result of the SARIF log, and pairs
-    // per object listed with --locations.
+    // Locations of duplicate edges per result of the SARIF log (default
+    // 100, at most 1000), and pairs per object listed with --locations
+    // (default 1000).
     std::size_t maxLocations = 1000;
     // List each object's duplicate pairs with their places in the file.
     bool locations = false;
@@ -48,10 +49,21 @@ struct Options {
     // With --check: the duplicate pairs of one object that fail it.
     long long failOn = 1;
     bool noProgress = false;
+    // Print the files the run would check, one a line, and check nothing.
+    bool listFiles = false;
     // Check the vertices of STL and glTF files as the file stores them.
     bool noJoin = false;
     // Empty: the plug-in beside the program.
     std::string plugin;
+    // Check only shard `index` (from 1) of `count` of the file list.
+    struct Shard {
+        std::size_t index = 0;
+        std::size_t count = 0;
+    };
+    std::optional<Shard> shard;
+    // A previous run's JSON Lines: with --check only objects that are new
+    // or worse than there fail it.
+    std::optional<std::string> baseline;
     // This run is a job of another, which feeds it files (job_runner.h).
     bool jobWorker = false;
 };
@@ -60,7 +72,8 @@ struct Options {
 // program is to end at once: 0 after writing the help to `output`; 2 after a
 // message on the error stream for a usage error (an unknown option, no file,
 // an option whose value is missing or empty, a threshold that is not a
-// positive number) or for help that could not be written.
+// positive number, a --shard that is not I/N with 1 <= I <= N, more than
+// 1000 locations for a SARIF log) or for help that could not be written.
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options,
                                 CheckedOutput& output);
 

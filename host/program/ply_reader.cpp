@@ -517,6 +517,7 @@ public:
 private:
     void ReadElement(const Element& element);
     double Value(std::size_t at, ScalarType type);
+    double Float32Value(std::string_view token);
     // Moves on to the next element with lines, if the current one has none.
     void SkipElementsWithoutLines();
 
@@ -580,9 +581,27 @@ double AsciiData::Value(std::size_t at, ScalarType type) {
         }
         return static_cast<double>(value);
     }
+    if (type == ScalarType::Float32) {
+        return Float32Value(m_tokens[at]);
+    }
     double value;
     if (!ParseNumber(m_tokens[at], value)) {
         m_data.Fail(Quoted(m_tokens[at]) + " is not a number");
+    }
+    return value;
+}
+
+// A float32 in text, rounded as a binary file would hold it.
+double AsciiData::Float32Value(std::string_view token) {
+    float value = 0;
+    switch (ReadFloat32(token, value)) {
+    case Float32Token::Number:
+        break;
+    case Float32Token::OutOfRange:
+        m_data.Fail(Quoted(token) + " is out of the range of its type, float (magnitudes up to " +
+                    "about 3.4e38)");
+    case Float32Token::NotNumber:
+        m_data.Fail(Quoted(token) + " is not a number");
     }
     return value;
 }

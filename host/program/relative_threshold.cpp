@@ -12,7 +12,7 @@ std::string ShortestText(double value) {
     return error == std::errc() ? std::string(digits, end) : std::string();
 }
 
-double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
+std::optional<double> BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
     std::size_t corner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         corner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -36,7 +36,7 @@ double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
         }
     }
     if (!any) {
-        return 0;
+        return std::nullopt;
     }
     const double dx = high[0] - low[0];
     const double dy = high[1] - low[1];
@@ -53,11 +53,7 @@ std::optional<double> ScaledThreshold(double fraction, double diagonal) {
     if (!(diagonal > 0) || !std::isfinite(diagonal)) {
         return std::nullopt;
     }
-    // Stored, so that the 32-bit x87 build judges the double that the command
-    // gets and not its 80-bit register, which holds products too small for a
-    // double.
-    volatile double product = fraction * diagonal;
-    const double threshold = product;
+    const double threshold = fraction * diagonal;
     if (!(threshold > 0) || !std::isfinite(threshold)) {
         return std::nullopt;
     }

@@ -15,9 +15,9 @@ std::string ShortestText(double value);
 
 // The length of the diagonal of the box around the vertices that the
 // object's polygons use, over the vertices whose three coordinates are
-// finite; 0 when there are none. Infinite when the box is too large for the
-// length to be a double.
-double BoundingBoxDiagonal(const MeshFile& file, const FileObject& object);
+// finite; none when there are none, since the box is then empty. Infinite
+// when the box is too large for the length to be a double.
+std::optional<double> BoundingBoxDiagonal(const MeshFile& file, const FileObject& object);
 
 // `fraction` times `diagonal`, when the diagonal is a positive finite number
 // and so is the product; none otherwise, when the object has no size to

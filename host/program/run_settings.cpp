@@ -7,6 +7,7 @@
 #include "plugin_names.h"
 #include "program_arguments.h"
 #include "standin.h"
+#include "text_scan.h"
 #include "xsi_value.h"
 
 namespace tessarin_host {
@@ -49,7 +50,8 @@ std::optional<std::wstring> LoadPluginOf(const Options& options, const char* arg
     try {
         return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
+        // It names the plug-in's path, twice with the system's reason.
+        std::fprintf(stderr, "error: %s\n", ShownName(error.what()).c_str());
         return std::nullopt;
     }
 }

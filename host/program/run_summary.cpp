@@ -1,6 +1,8 @@
 #include "run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,10 @@ void RunSummary::Add(const FileOutcome& outcome) {
         duplicatePairs += object.duplicatePairs;
         runsCancelled += object.cancelled ? 1 : 0;
         runsStopped += object.error.empty() ? 0 : 1;
+        baselineNew += object.baseline == "new" ? 1 : 0;
+        baselineWorse += object.baseline == "worse" ? 1 : 0;
+        baselineUnchanged += object.baseline == "unchanged" ? 1 : 0;
+        baselineBetter += object.baseline == "better" ? 1 : 0;
     }
 }
 
@@ -46,6 +52,17 @@ std::string SummaryLine(const RunSummary& summary) {
     if (summary.filesNotChecked) {
         line += ", " + Count(summary.filesNotChecked, "file not checked", "files not checked");
     }
+    if (summary.sarifResultsOmitted) {
+        line += ", " + Count(summary.sarifResultsOmitted, "SARIF result left out",
+                             "SARIF results left out");
+    }
+    if (summary.withBaseline) {
+        line += ", against the baseline " + std::to_string(summary.baselineNew) + " new, " +
+                std::to_string(summary.baselineWorse) + " worse, " +
+                std::to_string(summary.baselineUnchanged) + " unchanged, " +
+                std::to_string(summary.baselineBetter) + " better, " +
+                std::to_string(summary.baselineAbsent) + " absent";
+    }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", summary.seconds);
     return line + ", " + seconds + " seconds";
@@ -62,9 +79,67 @@ std::string SummaryJson(const RunSummary& summary) {
         {"runsCancelled", summary.runsCancelled},
         {"runsStopped", summary.runsStopped},
         {"filesNotChecked", summary.filesNotChecked},
+        {"sarifResultsOmitted", summary.sarifResultsOmitted},
         {"seconds", summary.seconds},
     };
+    if (summary.withBaseline) {
+        json["baseline"] = {{"new", summary.baselineNew},
+                            {"worse", summary.baselineWorse},
+                            {"unchanged", summary.baselineUnchanged},
+                            {"better", summary.baselineBetter},
+                            {"absent", summary.baselineAbsent}};
+    }
     return json.dump();
+}
+
+RunSummary SummaryOfJson(const std::string& text) {
+    try {
+        const nlohmann::json json = nlohmann::json::parse(text);
+        RunSummary summary;
+        summary.filesChecked = json.at("filesChecked").get<std::size_t>();
+        summary.objects = json.at("objects").get<std::size_t>();
+        summary.objectsWithDuplicates = json.at("objectsWithDuplicates").get<std::size_t>();
+        summary.duplicatePairs = json.at("duplicatePairs").get<long long>();
+        summary.filesFailed = json.at("filesFailed").get<std::size_t>();
+        summary.filesSkipped = json.at("filesSkipped").get<std::size_t>();
+        summary.runsCancelled = json.at("runsCancelled").get<std::size_t>();
+        summary.runsStopped = json.at("runsStopped").get<std::size_t>();
+        summary.filesNotChecked = json.at("filesNotChecked").get<std::size_t>();
+        summary.sarifResultsOmitted = json.at("sarifResultsOmitted").get<std::size_t>();
+        summary.seconds = json.at("seconds").get<double>();
+        if (json.contains("baseline")) {
+            const nlohmann::json& baseline = json.at("baseline");
+            summary.withBaseline = true;
+            summary.baselineNew = baseline.at("new").get<std::size_t>();
+            summary.baselineWorse = baseline.at("worse").get<std::size_t>();
+            summary.baselineUnchanged = baseline.at("unchanged").get<std::size_t>();
+            summary.baselineBetter = baseline.at("better").get<std::size_t>();
+            summary.baselineAbsent = baseline.at("absent").get<std::size_t>();
+        }
+        return summary;
+    } catch (const nlohmann::json::exception& error) {
+        throw std::invalid_argument(std::string("not a run's summary: ") + error.what());
+    }
+}
+
+void AddSummary(RunSummary& summary, const RunSummary& shard) {
+    summary.filesChecked += shard.filesChecked;
+    summary.filesFailed += shard.filesFailed;
+    summary.filesSkipped += shard.filesSkipped;
+    summary.filesNotChecked += shard.filesNotChecked;
+    summary.objects += shard.objects;
+    summary.objectsWithDuplicates += shard.objectsWithDuplicates;
+    summary.duplicatePairs += shard.duplicatePairs;
+    summary.runsCancelled += shard.runsCancelled;
+    summary.runsStopped += shard.runsStopped;
+    summary.seconds = std::max(summary.seconds, shard.seconds);
+    summary.sarifResultsOmitted += shard.sarifResultsOmitted;
+    summary.withBaseline = summary.withBaseline || shard.withBaseline;
+    summary.baselineNew += shard.baselineNew;
+    summary.baselineWorse += shard.baselineWorse;
+    summary.baselineUnchanged += shard.baselineUnchanged;
+    summary.baselineBetter += shard.baselineBetter;
+    summary.baselineAbsent += shard.baselineAbsent;
 }
 
 std::optional<long long> ReportedDuplicatePairs(std::wstring_view text) {

@@ -25,6 +25,16 @@ struct RunSummary {
     // Runs that ended with an error in the host's log.
     std::size_t runsStopped = 0;
     double seconds = 0;
+    // Results of a SARIF log left out past what a run holds.
+    std::size_t sarifResultsOmitted = 0;
+    // Against a baseline: objects by how they compare, and the baseline's
+    // objects with duplicates that have none now or are gone.
+    bool withBaseline = false;
+    std::size_t baselineNew = 0;
+    std::size_t baselineWorse = 0;
+    std::size_t baselineUnchanged = 0;
+    std::size_t baselineBetter = 0;
+    std::size_t baselineAbsent = 0;
 
     // Counts one file's outcome.
     void Add(const FileOutcome& outcome);
@@ -32,12 +42,21 @@ struct RunSummary {
 
 // One line, e.g. "12 files checked, 30 objects, 2 with duplicate edges,
 // 5 duplicate pairs, 1 file failed, 3 files skipped, 0.84 seconds"; runs
-// cancelled or stopped and files not checked come before the seconds when
-// there are any.
+// cancelled or stopped, files not checked, SARIF results left out and a
+// baseline's counts come before the seconds when there are any.
 std::string SummaryLine(const RunSummary& summary);
 
-// The same as one JSON object, every count always present.
+// The same as one JSON object, every count always present but those of a
+// baseline: "baseline": {"new", "worse", "unchanged", "better", "absent"}
+// with one.
 std::string SummaryJson(const RunSummary& summary);
+
+// A summary back from SummaryJson's text (the keys of a shard's manifest
+// aside); throws std::invalid_argument for another text.
+RunSummary SummaryOfJson(const std::string& text);
+
+// The counts of `shard` added to `summary`; the longer time of the two.
+void AddSummary(RunSummary& summary, const RunSummary& shard);
 
 // The duplicate pairs that a run's message box reports ("Found : 3 duplicate
 // edge[s]."), 0 for "No duplicate edges found."; none for another text.

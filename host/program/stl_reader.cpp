@@ -23,10 +23,19 @@ constexpr std::size_t kFirstRecord = kHeaderSize + 4;
 // its first few triangles, text none.
 constexpr std::size_t kLookAhead = std::size_t{64} << 10;
 
+// The token is the keyword, in any case: some programs write "SOLID",
+// "FACET NORMAL" and so on.
+bool IsKeyword(std::string_view token, std::string_view keyword) {
+    return token.size() == keyword.size() &&
+           std::equal(token.begin(), token.end(), keyword.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
+}
+
 // The bytes begin with the keyword "solid", after blanks if any.
 bool BeginsWithSolid(std::string_view bytes) {
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos || bytes.substr(first, 5) != "solid") {
+    if (first == std::string_view::npos || !IsKeyword(bytes.substr(first, 5), "solid")) {
         return false;
     }
     return first + 5 == bytes.size() ||
@@ -124,9 +133,18 @@ void AsciiStlReader::Unexpected(const char* expected) const {
                         std::string("expected ") + expected + ", found " + Quoted(m_tokens[0]));
 }
 
+// A float32, as the binary form holds each number, so that the two forms
+// of one mesh give the same positions.
 double AsciiStlReader::Number(std::size_t at) const {
-    double value;
-    if (!ParseNumber(m_tokens[at], value)) {
+    float value = 0;
+    switch (ReadFloat32(m_tokens[at], value)) {
+    case Float32Token::Number:
+        break;
+    case Float32Token::OutOfRange:
+        throw MeshFileError(m_line, Quoted(m_tokens[at]) +
+                                        " is out of the range of a float32 (magnitudes up to "
+                                        "about 3.4e38)");
+    case Float32Token::NotNumber:
         throw MeshFileError(m_line, Quoted(m_tokens[at]) + " is not a number");
     }
     return value;
@@ -134,7 +152,7 @@ double AsciiStlReader::Number(std::size_t at) const {
 
 // The line is `keyword` and `tokens` tokens in all.
 void AsciiStlReader::Expect(const char* keyword, std::size_t tokens) {
-    if (m_tokens[0] != keyword) {
+    if (!IsKeyword(m_tokens[0], keyword)) {
         Unexpected((std::string("\"") + keyword + "\"").c_str());
     }
     if (m_tokens.size() != tokens) {
@@ -145,7 +163,7 @@ void AsciiStlReader::Expect(const char* keyword, std::size_t tokens) {
 }
 
 void AsciiStlReader::ReadVertex() {
-    if (m_tokens[0] == "endloop") {
+    if (IsKeyword(m_tokens[0], "endloop")) {
         if (m_loopVertices != 3) {
             throw MeshFileError(m_line, "a facet needs three vertices, this one has " +
                                             std::to_string(m_loopVertices));
@@ -169,12 +187,13 @@ void AsciiStlReader::ReadVertex() {
 void AsciiStlReader::ReadLine(std::string_view line) {
     switch (m_state) {
     case State::Outside:
-        if (m_tokens[0] != "solid") {
+        if (!IsKeyword(m_tokens[0], "solid")) {
             Unexpected("\"solid\"");
         }
         {
             // The name is the rest of the line, blanks within it included.
-            std::string_view name = line.substr(line.find("solid") + 5);
+            std::string_view name =
+                line.substr(static_cast<std::size_t>(m_tokens[0].data() - line.data()) + 5);
             name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
             name.remove_suffix(name.size() - (name.find_last_not_of(" \t") + 1));
             m_mesh.objects.push_back({std::string(name), m_mesh.polygonSizes.size(), 0});
@@ -183,7 +202,7 @@ void AsciiStlReader::ReadLine(std::string_view line) {
         m_state = State::InSolid;
         return;
     case State::InSolid:
-        if (m_tokens[0] == "endsolid") {
+        if (IsKeyword(m_tokens[0], "endsolid")) {
             // An empty solid makes no object.
             if (m_mesh.objects.back().polygonCount == 0) {
                 m_mesh.objects.pop_back();
@@ -191,10 +210,10 @@ void AsciiStlReader::ReadLine(std::string_view line) {
             m_state = State::Outside;
             return;
         }
-        if (m_tokens[0] != "facet") {
+        if (!IsKeyword(m_tokens[0], "facet")) {
             Unexpected("\"facet\" or \"endsolid\"");
         }
-        if (m_tokens.size() != 5 || m_tokens[1] != "normal") {
+        if (m_tokens.size() != 5 || !IsKeyword(m_tokens[1], "normal")) {
             throw MeshFileError(m_line, "a facet line is \"facet normal\" and three numbers");
         }
         for (std::size_t k = 2; k < 5; ++k) {
@@ -204,7 +223,8 @@ void AsciiStlReader::ReadLine(std::string_view line) {
         m_state = State::InFacet;
         return;
     case State::InFacet:
-        if (m_tokens[0] != "outer" || m_tokens.size() != 2 || m_tokens[1] != "loop") {
+        if (!IsKeyword(m_tokens[0], "outer") || m_tokens.size() != 2 ||
+            !IsKeyword(m_tokens[1], "loop")) {
             Unexpected("\"outer loop\"");
         }
         m_loopVertices = 0;

@@ -36,4 +36,9 @@ std::wstring Utf8ToWide(std::string_view text);
 // that is no code point, becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
+// The bytes as they stand in a URI: each byte but the unreserved characters
+// (letters, digits, "-", ".", "_", "~") and "/" as %XX, so bytes that are
+// not UTF-8 keep their value ("caf%E9.obj").
+std::string PercentEncoded(std::string_view bytes);
+
 } // namespace tessarin_host

@@ -1,6 +1,9 @@
 #include "text_output.h"
 
+#include <algorithm>
+
 #include "text_encoding.h"
+#include "text_scan.h"
 #include "xsi_decl.h"
 
 namespace tessarin_host {
@@ -55,7 +58,7 @@ std::string ObjectHeading(const std::string& file, const std::wstring& fullName,
         joined = ", " + std::to_string(*joinedVertices) +
                  (*joinedVertices == 1 ? " vertex joined" : " vertices joined");
     }
-    return file + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
+    return ShownName(file) + ": " + WideToUtf8(fullName) + " (" + std::to_string(edges) +
            (edges == 1 ? " edge" : " edges") + joined + ")\n";
 }
 
@@ -64,16 +67,22 @@ std::string MessageBoxText(const standin::MessageBoxRecord& box) {
            Indented(box.text, "    ", "    ");
 }
 
-std::string SelectionText(const std::vector<int>& edges) {
-    std::string text = "Selected edges:";
-    if (edges.empty()) {
-        text += " none";
-    }
-    for (int edge : edges) {
+std::string EdgeNumbersText(const std::vector<int>& edges) {
+    std::string text;
+    const std::size_t shown = std::min(edges.size(), kEdgesShown);
+    for (std::size_t k = 0; k < shown; ++k) {
         text += ' ';
-        text += std::to_string(edge);
+        text += std::to_string(edges[k]);
     }
-    return text + '\n';
+    if (shown < edges.size()) {
+        text += " ... and " + std::to_string(edges.size() - shown) + " more";
+    }
+    return text;
+}
+
+std::string SelectionText(const std::vector<int>& edges) {
+    return "Selected edges:" + (edges.empty() ? std::string(" none") : EdgeNumbersText(edges)) +
+           '\n';
 }
 
 std::string RunResultText(const RunRecord& run) {
@@ -86,8 +95,8 @@ std::string RunResultText(const RunRecord& run) {
 }
 
 std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what) {
-    return file + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) + what +
-           '\n';
+    return ShownName(file) + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) +
+           what + '\n';
 }
 
 } // namespace tessarin_host

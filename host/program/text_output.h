@@ -28,8 +28,17 @@ std::string ObjectHeading(const std::string& file, const std::wstring& fullName,
 // A message box: its caption, then its text indented, line by line.
 std::string MessageBoxText(const standin::MessageBoxRecord& box);
 
-// The selected edges, ascending: "Selected edges: 1 7", or "none".
+// The selected edges, ascending: "Selected edges: 1 7", or "none"; past
+// kEdgesShown of them, the first kEdgesShown and "... and N more".
 std::string SelectionText(const std::vector<int>& edges);
+
+// The edges that a line meant for a person shows at most: a soup of 50,000
+// edges would otherwise make one line of more than 100,000 characters.
+inline constexpr std::size_t kEdgesShown = 20;
+
+// The first kEdgesShown of `edges`, each after a blank, then " ... and N
+// more" for the rest: " 1 7 12".
+std::string EdgeNumbersText(const std::vector<int>& edges);
 
 // What a run showed, for the text report once it is done: its message box,
 // the selected edges, and for a cancelled run a line that says so, since

@@ -48,7 +48,13 @@ public:
     std::size_t Corners() const { return m_mesh.polygonVertices.size(); }
     void AddVertex(const std::array<double, 3>& position) { m_mesh.positions.push_back(position); }
     void AddCorner(int vertex) { m_mesh.polygonVertices.push_back(vertex); }
-    void DropCornersFrom(std::size_t corner) { m_mesh.polygonVertices.resize(corner); }
+    // Erased, not resized: the corners only ever shrink here, and a resize,
+    // which may grow, made g++ 12 warn of a memset beyond any object.
+    void DropCornersFrom(std::size_t corner) {
+        m_mesh.polygonVertices.erase(m_mesh.polygonVertices.begin() +
+                                         static_cast<std::ptrdiff_t>(corner),
+                                     m_mesh.polygonVertices.end());
+    }
     void AddPolygon(std::size_t corners, std::uint64_t line) {
         m_mesh.polygonSizes.push_back(static_cast<int>(corners));
         AddPolygonLine(m_mesh, line);

@@ -1,6 +1,5 @@
 #include "text_scan.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -246,14 +245,6 @@ bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
         if (exponent < -22 || exponent > 22) {
             return false;
         }
-#if FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != 1
-        // Where doubles are computed in a wider format (the x87 unit of
-        // 32-bit x86), the division would round twice, now and then to the
-        // wrong neighbour: only whole numbers are read here there.
-        if (exponent != 0) {
-            return false;
-        }
-#endif
         // Both are exact, so the one rounding is the correct one.
         result = static_cast<double>(digits);
         result = exponent < 0 ? result / kExactPowersOfTen[-exponent]
@@ -350,12 +341,39 @@ bool ParseInteger(std::string_view token, long long& value) {
     return ReadInteger(token, value) == IntegerToken::Integer;
 }
 
-std::string Shown(std::string_view text) {
-    constexpr std::size_t kShownCharacters = 40;
+Float32Token ReadFloat32(std::string_view token, float& value) {
+    if (!WithoutPlus(token) || token.empty()) {
+        return Float32Token::NotNumber;
+    }
+    float parsed = 0;
+    const char* end = token.data() + token.size();
+    // From the digits, not through a double: rounding twice can land one
+    // float32 off the correctly rounded value.
+    auto [stop, error] = std::from_chars(token.data(), end, parsed);
+    if (stop != end) {
+        return Float32Token::NotNumber;
+    }
+    if (error == std::errc::result_out_of_range) {
+        if (LeadingPowerOfTen(token) > 0) {
+            return Float32Token::OutOfRange;
+        }
+        parsed = token[0] == '-' ? -0.0F : 0.0F;
+    } else if (error != std::errc()) {
+        return Float32Token::NotNumber;
+    }
+    value = parsed;
+    return Float32Token::Number;
+}
+
+namespace {
+
+// Shown's escapes, over at most `limit` characters of `text`; the
+// backslash and the double quote too when `escapeQuoting`.
+std::string Escaped(std::string_view text, std::size_t limit, bool escapeQuoting) {
     std::string shown;
     std::size_t characters = 0;
     std::size_t at = 0;
-    for (; at < text.size() && characters < kShownCharacters; ++characters) {
+    for (; at < text.size() && characters < limit; ++characters) {
         const auto byte = static_cast<unsigned char>(text[at]);
         const std::size_t length = SequenceLength(text.substr(at));
         if (length == 0) {
@@ -363,7 +381,7 @@ std::string Shown(std::string_view text) {
             ++at;
             continue;
         }
-        if (byte == '\\' || byte == '"') {
+        if ((byte == '\\' || byte == '"') && escapeQuoting) {
             shown += '\\';
             shown += static_cast<char>(byte);
         } else if (byte == '\r') {
@@ -388,8 +406,24 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
+} // namespace
+
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kShownCharacters = 40;
+    return Escaped(text, kShownCharacters, true);
+}
+
+std::string ShownName(std::string_view name) {
+    return Escaped(name, name.size(), false);
+}
+
 std::string Quoted(std::string_view token) {
-    return "\"" + Shown(token) + "\"";
+    // Built in order: "\"" + Shown(token), an insert at the front, made
+    // g++ 12 warn (-Wrestrict) of a copy that overlaps itself.
+    std::string quoted = "\"";
+    quoted += Shown(token);
+    quoted += '"';
+    return quoted;
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -65,6 +65,21 @@ std::size_t CountTokens(std::string_view line);
 // (then `value` is unchanged).
 bool ParseNumber(std::string_view token, double& value);
 
+// What a token is when a float32 must stand there.
+enum class Float32Token {
+    Number,
+    // A number whose magnitude is past the largest float32 (about 3.4e38):
+    // it cannot be that value.
+    OutOfRange,
+    NotNumber,
+};
+
+// A number as ParseNumber reads it, rounded once, straight from its digits,
+// to the nearest float32, as a binary file holds it; one too small for a
+// float32 is a zero of its sign. `value` is set only for
+// Float32Token::Number.
+Float32Token ReadFloat32(std::string_view token, float& value);
+
 // The readers' fast paths: a token read where it stands in a line, from
 // `at` to the blank or the end of the line after it, and `at` moved past
 // it. Each returns false, leaving `at` and `value` as they were, for a
@@ -106,6 +121,13 @@ std::string Shown(std::string_view text);
 
 // Shown, in double quotes.
 std::string Quoted(std::string_view token);
+
+// A file's name for the terminal and for text reports, whole: control
+// characters (the C0 set, DEL and the C1 set, line ends included) and
+// bytes that are not UTF-8 escaped as Shown escapes them, everything else
+// as it is, so a Windows path keeps its backslashes. A name can then
+// neither drive the terminal nor start a line of its own.
+std::string ShownName(std::string_view name);
 
 // "1 vertex", "2 vertices": a count with its noun.
 std::string Counted(std::size_t count, const char* one, const char* many);

@@ -1,16 +1,20 @@
 #include "tree_run.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "baseline.h"
 #include "checked_output.h"
+#include "file_bytes.h"
 #include "file_check.h"
 #include "file_list.h"
 #include "html_run_report.h"
@@ -19,6 +23,7 @@
 #include "job_runner.h"
 #include "jobs_display.h"
 #include "live_display.h"
+#include "mesh_file.h"
 #include "object_run.h"
 #include "output_paths.h"
 #include "plugin_location.h"
@@ -28,9 +33,11 @@
 #include "run_settings.h"
 #include "run_summary.h"
 #include "sarif_output.h"
+#include "shards.h"
 #include "standin.h"
 #include "terminal.h"
 #include "text_output.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -52,8 +59,8 @@ public:
         }
         m_output.Write(text);
         if (m_output.Failed()) {
-            std::fputs(("error: cannot write the report of " + file + " to " + m_output.Name() +
-                        ": " + m_output.Failure() + "\n")
+            std::fputs(("error: cannot write the report of " + ShownName(file) + " to " +
+                        m_output.Name() + ": " + m_output.Failure() + "\n")
                            .c_str(),
                        stderr);
         }
@@ -65,32 +72,46 @@ private:
     CheckedOutput& m_output;
 };
 
+// The names in the file list that the options give; none after saying why
+// it cannot be read.
+std::optional<std::vector<std::string>> NamesListed(const std::string& listName) {
+    const std::string shown = "the file list " + listName;
+    try {
+        if (listName == "-") {
+            return ReadFileList([](char* into, std::size_t room) {
+                const std::size_t got = std::fread(into, 1, room, stdin);
+                if (got == 0 && std::ferror(stdin)) {
+                    throw MeshFileError(0, std::string("cannot read the standard input: ") +
+                                               std::strerror(errno));
+                }
+                return got;
+            });
+        }
+        FileBytes list(ArgumentPath(listName));
+        return ReadFileList([&](char* into, std::size_t room) { return list.Read(into, room); });
+    } catch (const MeshFileError& error) {
+        std::fputs(("error: " + FileProblemText(shown, error.Line(), error.what())).c_str(),
+                   stderr);
+    } catch (const std::bad_alloc&) {
+        std::fputs(("error: " + FileProblemText(shown, 0, OutOfMemoryMessage())).c_str(), stderr);
+    }
+    return std::nullopt;
+}
+
 // The files a run checks, or why it cannot start.
 bool ListedFiles(const Options& options, FileList& list) {
     std::vector<std::string> names = options.files;
     if (options.filesFrom) {
-        std::string text;
-        if (*options.filesFrom == "-") {
-            std::ostringstream in;
-            char buffer[1 << 16];
-            std::size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-                in.write(buffer, static_cast<std::streamsize>(got));
-            }
-            text = in.str();
-        } else {
-            std::ifstream in(ArgumentPath(*options.filesFrom), std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "error: cannot read the file list %s: %s\n",
-                             options.filesFrom->c_str(), std::strerror(errno));
-                return false;
-            }
-            std::ostringstream content;
-            content << in.rdbuf();
-            text = content.str();
+        std::optional<std::vector<std::string>> listed = NamesListed(*options.filesFrom);
+        if (!listed) {
+            return false;
         }
-        std::vector<std::string> listed = NamesInFileList(text);
-        names.insert(names.end(), listed.begin(), listed.end());
+        if (listed->empty()) {
+            std::fprintf(stderr, "warning: the file list %s names no file\n",
+                         ShownName(*options.filesFrom).c_str());
+        }
+        names.insert(names.end(), std::make_move_iterator(listed->begin()),
+                     std::make_move_iterator(listed->end()));
     }
     list = ListFiles(names);
     for (const std::string& warning : list.warnings) {
@@ -99,53 +120,73 @@ bool ListedFiles(const Options& options, FileList& list) {
     return true;
 }
 
-// No report is ever written over a file that the run reads.
-bool OutputIsAnInput(const char* option, const std::string& output, const FileList& list) {
-    std::error_code error;
+// The files of the list, one a line, for --files-from: shards of a tree
+// then check what one run over it checks. On a terminal the names are
+// escaped; a name that holds a line end cannot be listed.
+int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
+    const bool terminal = IsTerminal(stdout);
+    int status = 0;
+    std::string text;
     for (const ListedFile& file : list.files) {
-        if (fs::equivalent(ArgumentPath(output), ArgumentPath(file.path), error)) {
-            std::fprintf(stderr, "error: %s %s names a file that is checked\n", option,
-                         output.c_str());
-            return true;
+        if (file.path.find_first_of("\r\n") != std::string::npos) {
+            std::fprintf(stderr, "error: %s: a name with a line end cannot stand in a file list\n",
+                         ShownName(file.path).c_str());
+            status = kFailure;
+            continue;
         }
+        text += (terminal ? ShownName(file.path) : file.path) + "\n";
     }
-    return false;
+    standardOutput.Write(text);
+    if (standardOutput.Failed()) {
+        std::fprintf(stderr, "error: cannot write the file list to %s: %s\n",
+                     standardOutput.Name().c_str(), standardOutput.Failure().c_str());
+        return kFailure;
+    }
+    return status;
 }
 
-// Each file's overlay and welded copy has a path of its own, none of them a
-// file being checked; otherwise the run does not start, since it would
-// write one file's output over another's.
-bool OutputPathsArePlanned(const Options& options, const FileList& list) {
-    if (!options.overlay && !options.fix) {
+// Nothing the run writes goes over a file that it reads, nor over another
+// of its outputs; otherwise the run does not start.
+bool OutputsArePlanned(const Options& options, const FileList& list) {
+    std::vector<NamedOutput> named;
+    for (const auto& [option, written] :
+         {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
+          std::pair{"--html", options.html}}) {
+        if (written) {
+            named.push_back({option, *written, ArgumentPath(*written)});
+        }
+    }
+    if (named.empty() && !options.overlay && !options.fix) {
         return true;
     }
     std::vector<fs::path> files;
+    std::vector<std::string> shown;
     for (const ListedFile& file : list.files) {
         files.push_back(ArgumentPath(file.path));
+        shown.push_back(ShownName(file.path));
     }
-    auto folder = [](const std::optional<std::string>& option) {
+    auto path = [](const std::optional<std::string>& option) {
         return option ? std::optional(ArgumentPath(*option)) : std::nullopt;
     };
-    const std::vector<OutputPaths> plans =
-        PlanOutputPaths(files, folder(options.overlay), folder(options.fix));
-    bool planned = true;
-    for (std::size_t k = 0; k < plans.size(); ++k) {
-        for (const std::string& problem : plans[k].problems) {
-            std::fprintf(stderr, "error: %s: %s\n", list.files[k].path.c_str(), problem.c_str());
-            planned = false;
-        }
+    const std::optional<std::string> fileList =
+        options.filesFrom && *options.filesFrom != "-" ? options.filesFrom : std::nullopt;
+    const std::vector<std::string> problems = RunOutputProblems(
+        files, shown, path(fileList), named, path(options.overlay), path(options.fix));
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "error: %s\n", problem.c_str());
     }
-    return planned;
+    return problems.empty();
 }
 
 SarifTool ToolOf(const std::wstring& plugin) {
     for (const standin::PluginView& view : standin::Plugins()) {
         if (view.name == plugin) {
             return {"Tessarin",
-                    std::to_string(view.versionMajor) + "." + std::to_string(view.versionMinor)};
+                    std::to_string(view.versionMajor) + "." + std::to_string(view.versionMinor),
+                    TESSARIN_DOCS_URL};
         }
     }
-    return {"Tessarin", ""};
+    return {"Tessarin", "", TESSARIN_DOCS_URL};
 }
 
 // The verdict of the files told so far.
@@ -156,14 +197,31 @@ struct Verdict {
     bool failed = false;
     bool foundDuplicates = false;
 
+    // With a baseline: the objects of the files read, and those of them
+    // without duplicates.
+    std::set<std::pair<std::string, std::string>> seen;
+    std::set<std::pair<std::string, std::string>> clean;
+    std::set<std::string> checked;
+
     void Add(FileOutcome outcome) {
         summary.Add(outcome);
         failed = failed || outcome.problem.has_value() || !outcome.unwritten.empty();
         for (const ObjectOutcome& object : outcome.objects) {
             failed = failed || object.cancelled || !object.error.empty();
+            // Against a baseline, only what is new or got worse fails.
             foundDuplicates =
                 foundDuplicates || (object.duplicateEdges > 0 &&
-                                    object.duplicatePairs >= std::max(1LL, options.failOn));
+                                    object.duplicatePairs >= std::max(1LL, options.failOn) &&
+                                    FailsAgainstBaseline(object.baseline));
+            if (options.baseline && !outcome.problem) {
+                seen.insert({outcome.file, object.fullName});
+                if (object.duplicateEdges == 0 && !object.cancelled && object.error.empty()) {
+                    clean.insert({outcome.file, object.fullName});
+                }
+            }
+        }
+        if (options.baseline && !outcome.problem) {
+            checked.insert(outcome.file);
         }
         if (options.format == ReportFormat::Sarif || options.html) {
             outcomes.push_back(std::move(outcome));
@@ -251,6 +309,9 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     // The job sends what the page needs; the program writes the page.
     if (options.html) {
         arguments.insert(arguments.end(), {"--html", *options.html});
+    }
+    if (options.baseline) {
+        arguments.insert(arguments.end(), {"--baseline", *options.baseline});
     }
     const fs::path plugin = options.plugin.empty() ? DefaultPluginPath(argv0)
                                                    : fs::absolute(ArgumentPath(options.plugin));
@@ -366,6 +427,32 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
     display.Erase();
 }
 
+// Keeps in `list` only the files of the options' shard, and says in the
+// manifest which they are.
+ShardManifest ShardOfList(const Options& options, FileList& list) {
+    const std::vector<std::uintmax_t> sizes = FileSizes(list);
+    ShardManifest manifest;
+    manifest.index = options.shard->index;
+    manifest.count = options.shard->count;
+    manifest.fingerprint = FileListFingerprint(list, sizes);
+    manifest.format = options.format == ReportFormat::Json    ? "json"
+                      : options.format == ReportFormat::Sarif ? "sarif"
+                                                              : "text";
+    if (options.output) {
+        manifest.output = options.summaryJson
+                              ? PathFromSummary(*options.output, *options.summaryJson)
+                              : *options.output;
+    }
+    manifest.positions = ShardFiles(list, sizes, manifest.index, manifest.count);
+    std::vector<ListedFile> mine;
+    for (std::size_t position : manifest.positions) {
+        manifest.files.push_back(list.files[position].path);
+        mine.push_back(std::move(list.files[position]));
+    }
+    list.files = std::move(mine);
+    return manifest;
+}
+
 // Writes the HTML report of the run's files; false when it cannot.
 bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
                std::size_t filesNotChecked, double defaultThreshold) {
@@ -381,7 +468,7 @@ bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
         std::fprintf(stderr, "error: cannot make the HTML report: %s\n", error.what());
         return false;
     }
-    CheckedOutput html(ArgumentPath(*options.html));
+    CheckedOutput html(ArgumentPath(*options.html), CheckedOutput::Writing::Whole);
     html.Write(page.str());
     html.Close();
     if (html.Failed()) {
@@ -401,19 +488,37 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (!ListedFiles(options, list)) {
         return kFailure;
     }
-    for (const auto& [option, written] :
-         {std::pair{"--output", options.output}, std::pair{"--summary-json", options.summaryJson},
-          std::pair{"--html", options.html}}) {
-        if (written && OutputIsAnInput(option, *written, list)) {
+    if (options.listFiles) {
+        return PrintFileList(list, standardOutput);
+    }
+    std::shared_ptr<const Baseline> baseline;
+    if (options.baseline) {
+        try {
+            baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
             return kFailure;
         }
     }
-    if (!OutputPathsArePlanned(options, list)) {
+    // Every file of the whole list, for a baseline's objects that are gone.
+    std::set<std::string> listed;
+    for (const ListedFile& file : list.files) {
+        listed.insert(file.path);
+    }
+    std::optional<ShardManifest> manifest;
+    if (options.shard) {
+        manifest = ShardOfList(options, list);
+    }
+    if (!OutputsArePlanned(options, list)) {
         return kFailure;
     }
     std::optional<CheckedOutput> outputFile;
     if (options.output) {
-        outputFile.emplace(ArgumentPath(*options.output));
+        // The SARIF log is written at the end, whole; the reports as the
+        // files are checked.
+        outputFile.emplace(ArgumentPath(*options.output), options.format == ReportFormat::Sarif
+                                                              ? CheckedOutput::Writing::Whole
+                                                              : CheckedOutput::Writing::AsItGoes);
         if (outputFile->Failed()) {
             std::fprintf(stderr, "error: cannot create %s: %s\n", outputFile->Name().c_str(),
                          outputFile->Failure().c_str());
@@ -435,9 +540,13 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         standin::SetObserver(nullptr);
         return kFailure;
     }
-    const CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
-    Verdict verdict{options, {}, {}, false, false};
-    verdict.summary.filesSkipped = list.skipped;
+    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    settings.baseline = baseline;
+    Verdict verdict{options, {}, {}, false, false, {}, {}, {}};
+    // The files skipped in the folders are the whole list's: the first
+    // shard counts them.
+    verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;
+    verdict.summary.withBaseline = baseline != nullptr;
 
     std::size_t checkable = 0;
     for (const ListedFile& file : list.files) {
@@ -459,9 +568,17 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     standin::UnloadPlugin(*plugin);
     standin::SetObserver(nullptr);
 
+    std::vector<AbsentObject> absent;
+    if (baseline) {
+        absent = AbsentObjects(*baseline, verdict.seen, verdict.clean, verdict.checked, listed,
+                               !options.shard || options.shard->index == 1);
+        verdict.summary.baselineAbsent = absent.size();
+    }
     if (options.format == ReportFormat::Sarif && !reports.Failed()) {
         std::error_code error;
-        reports.Output().Write(SarifLog(verdict.outcomes, tool, fs::current_path(error)));
+        SarifLogText log = SarifLog(verdict.outcomes, tool, fs::current_path(error), absent);
+        verdict.summary.sarifResultsOmitted = log.resultsOmitted;
+        reports.Output().Write(log.text);
     }
     reports.Output().Close();
     // Only the log is written in SARIF mode, at the end.
@@ -478,9 +595,17 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
                                    settings.defaultThreshold)) {
         written = false;
     }
+    const int status = verdict.failed || !written                 ? kFailure
+                       : options.check && verdict.foundDuplicates ? kDuplicatesFound
+                                                                  : 0;
     if (options.summaryJson) {
-        CheckedOutput summary(ArgumentPath(*options.summaryJson));
-        summary.Write(SummaryJson(verdict.summary) + "\n");
+        CheckedOutput summary(ArgumentPath(*options.summaryJson), CheckedOutput::Writing::Whole);
+        if (manifest) {
+            manifest->exitStatus = status;
+            summary.Write(ManifestJson(verdict.summary, *manifest) + "\n");
+        } else {
+            summary.Write(SummaryJson(verdict.summary) + "\n");
+        }
         summary.Close();
         if (summary.Failed()) {
             std::fprintf(stderr, "error: cannot write the summary to %s: %s\n",
@@ -488,10 +613,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
             written = false;
         }
     }
-    if (verdict.failed || !written) {
-        return kFailure;
-    }
-    return options.check && verdict.foundDuplicates ? kDuplicatesFound : 0;
+    return written ? status : kFailure;
 }
 
 } // namespace tessarin_host

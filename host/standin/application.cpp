@@ -1,4 +1,6 @@
 // The application object: log and selection.
+#include <stdexcept>
+
 #include "host_state.h"
 #include "xsi_application.h"
 
@@ -14,6 +16,9 @@ Selection Application::GetSelection() const {
 }
 
 UIToolkit Application::GetUIToolkit() const {
+    if (!standin::Host().toolkitFailure.empty()) {
+        throw std::runtime_error(standin::Host().toolkitFailure);
+    }
     return UIToolkit();
 }
 

@@ -31,6 +31,7 @@ void Reset() {
     UnloadAllPlugins();
     host.activeTool.clear();
     host.registrarFails = false;
+    host.toolkitFailure.clear();
     host.allocationsBeforeFailure = -1;
     ClearScene();
     ClearRecords();

@@ -151,6 +151,9 @@ struct HostState {
     std::vector<MenuRecord> menus;
     std::vector<ContextRecord> contexts;
     bool registrarFails = false;
+    // What GetUIToolkit and GetProgressBar throw, as std::runtime_error;
+    // empty: nothing.
+    std::string toolkitFailure;
     // Depth of plug-in callbacks under way, and the number of host texts,
     // values or arrays of values they may still make before making one fails
     // (-1: none fails).

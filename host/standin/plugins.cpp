@@ -225,6 +225,10 @@ void FailRegistrarCalls(bool fail) {
     Host().registrarFails = fail;
 }
 
+void FailToolkitCalls(const std::string& what) {
+    Host().toolkitFailure = what;
+}
+
 } // namespace standin
 
 namespace XSI {

@@ -1,4 +1,5 @@
 // The host's user interface: its one progress bar and its message box.
+#include <stdexcept>
 #include <string_view>
 
 #include "host_state.h"
@@ -145,6 +146,9 @@ UIToolkit::~UIToolkit() {
 }
 
 ProgressBar UIToolkit::GetProgressBar() const {
+    if (!standin::Host().toolkitFailure.empty()) {
+        throw std::runtime_error(standin::Host().toolkitFailure);
+    }
     return ProgressBar();
 }
 

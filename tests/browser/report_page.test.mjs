@@ -102,6 +102,8 @@ const between = (a, b, t) => a.map((value, axis) => value + t * (b[axis] - value
 let chromium;
 const pagePath = join(testDir, 'report.html');
 const largePagePath = join(testDir, 'large.html');
+const longPathPage = join(testDir, 'long_path.html');
+const longName = 'split_diagonal_of_a_long_named_asset.obj';
 
 before(() => {
   assert.ok(fixture, 'TESSARIN_REPORT_FIXTURE names the program that writes the large page');
@@ -116,6 +118,12 @@ before(() => {
   const run = spawnSync(host, ['--no-progress', '-j', '1', '--html', pagePath, ...files], { cwd: sourceDir });
   assert.equal(run.status, 2, run.stderr.toString());
   execFileSync(fixture, [largePagePath, '--split-grid', '300000']);
+  // A path of 200 characters, in folders of names without a break.
+  const longFolder = join(...[0, 1, 2, 3].map((k) => 'abcd'[k].repeat(39)));
+  mkdirSync(join(testDir, longFolder), { recursive: true });
+  writeFileSync(join(testDir, longFolder, longName), 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 4 5 6\n');
+  const longRun = spawnSync(host, ['--no-progress', '--html', longPathPage, join(longFolder, longName)], { cwd: testDir });
+  assert.equal(longRun.status, 0, longRun.stderr.toString());
 });
 
 before(async () => {
@@ -335,6 +343,31 @@ describe('the report page of the examples', () => {
   });
 
   after(async () => {
+    await tab.close();
+  });
+});
+
+// One 200-character path made the table 2,347 px wide in a window of
+// 1,280 and pushed the columns off the screen.
+describe('the report page of a file with a 200-character path', () => {
+  test('keeps every column in a window 1,280 px wide, with the whole path on hover', async () => {
+    const { tab, problems } = await openPage(longPathPage);
+    await tab.setViewport({ width: 1280, height: 800 });
+    const [path, fullName] = (await tableRows(tab))[0];
+    assert.equal(path.length, 200, path);
+    const layout = await tab.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      columns: [...document.querySelectorAll('#objects th')].map((th) => th.getBoundingClientRect().right),
+      hover: document.querySelector('#objects tbody td').title,
+    }));
+    assert.ok(layout.page <= 1280, `the page is ${layout.page} px wide`);
+    for (const right of layout.columns) {
+      assert.ok(right <= 1280, `a column ends at ${right} px`);
+    }
+    assert.equal(layout.hover, path);
+    await showObject(tab, path, fullName);
+    assert.ok((await tab.evaluate(() => document.documentElement.scrollWidth)) <= 1280, 'the 3D view fits too');
+    assert.deepEqual(problems, []);
     await tab.close();
   });
 });

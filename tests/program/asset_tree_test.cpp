@@ -2,6 +2,7 @@
 // lists, jobs that give what one run gives, the summary, relative
 // thresholds, SARIF logs and --fail-on.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -153,7 +155,7 @@ TEST_F(AssetTreeTest, AFolderIsCheckedInByteOrderAndTheSummaryCountsIt) {
     counts.erase("seconds");
     EXPECT_EQ(counts, json::parse(R"({"filesChecked":6,"objects":7,"objectsWithDuplicates":4,
         "duplicatePairs":5,"filesFailed":1,"filesSkipped":1,"runsCancelled":0,"runsStopped":0,
-        "filesNotChecked":0})"));
+        "filesNotChecked":0,"sarifResultsOmitted":0})"));
 
     Finished text = Run(tree);
     const std::string last =
@@ -207,9 +209,155 @@ TEST_F(AssetTreeTest, AFileListNamesFilesAndFoldersAfterThoseNamed) {
               expected);
     Finished missing = Run("--files-from " + (scratch / "none.txt").string());
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.errors, "error: cannot read the file list " +
-                                  (scratch / "none.txt").string() +
-                                  ": No such file or directory\n");
+    EXPECT_EQ(missing.errors, "error: the file list " + (scratch / "none.txt").string() +
+                                  ": cannot open the file: No such file or directory\n");
+}
+
+TEST_F(AssetTreeTest, AFileListIsReadAsMeshFilesAreAndEndsAtItsFirstFault) {
+    const fs::path list = scratch / "list.txt";
+    const std::string shown = "error: the file list " + list.string();
+    std::string many;
+    for (int k = 0; k <= 1'000'000; ++k) {
+        many += "a\n";
+    }
+    struct ListCase {
+        const char* name;
+        std::string arguments;
+        std::string list;
+        std::string error;
+    };
+    const ListCase cases[] = {
+        {"a folder", "--check --files-from examples", "",
+         "error: the file list examples: cannot read the file: it is a directory\n"},
+        {"a NUL byte, which ends the message no sooner", "--files-from " + list.string(),
+         std::string("examples/clean_cube.obj\nexamples/sp") + '\0' + "lit_seam.obj\n",
+         shown + ": line 2: a NUL byte: this is not a text file\n"},
+        {"a line longer than any path", "--files-from " + list.string(),
+         std::string(128 << 10, 'a') + "a\n",
+         shown + ": line 1: a line longer than 131072 bytes "
+                 "names no file\n"},
+        {"endless zeros", "--files-from /dev/zero", "",
+         "error: the file list /dev/zero: line 1: a NUL byte: this is not a text file\n"},
+        {"more names than a run holds", "--files-from " + list.string(), many,
+         shown + ": line 1000001: more than 1000000 names: split the list\n"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(list, c.list);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output, "");
+    }
+
+    // Endless names on the standard input end too, in bounded memory: less
+    // than 1 GB at the peak of any process this test started.
+    const std::string endless = "yes examples/clean_cube.obj | " + std::string(TESSARIN_HOST_PATH) +
+                                " --files-from - > " + (scratch / "stdout").string() + " 2> " +
+                                (scratch / "stderr").string();
+    const int status = std::system(endless.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1L << 20); // kilobytes
+    EXPECT_EQ(ReadText(scratch / "stderr"),
+              "error: the file list -: line 1000001: more than 1000000 names: split the list\n");
+
+    // A list that names nothing checks nothing, and says so.
+    WriteText(list, "\n\r\n");
+    Finished empty = Run("--check --files-from " + list.string());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.errors.rfind("warning: the file list " + list.string() + " names no file\n", 0),
+              0u)
+        << empty.errors;
+}
+
+TEST_F(AssetTreeTest, FilesThatWereMisreadAreToldWhatTheyAre) {
+    WriteText(scratch / "upper.stl", "SOLID upper\n FACET NORMAL 0 0 1\n  OUTER LOOP\n"
+                                     "   VERTEX 0 0 0\n   VERTEX 1 0 0\n   VERTEX 0 1 0\n"
+                                     "  ENDLOOP\n ENDFACET\nENDSOLID upper\n");
+    WriteText(scratch / "magic.glb",
+              std::string("glTX\2\0\0\0\x20\0\0\0", 12) + std::string(20, '\0'));
+    WriteText(scratch / "nan.obj", "v nan 0 0\nv 1 nan 0\nv 0 1 inf\nf 1 2 3\n");
+    const fs::path notAFolder = scratch / "file";
+    WriteText(notAFolder, "");
+    struct MessageCase {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const MessageCase cases[] = {
+        {"an upper-case ASCII STL file", (scratch / "upper.stl").string(), 0,
+         "upper.upper (3 edges"},
+        {"a binary glTF file with a wrong magic", (scratch / "magic.glb").string(), 2,
+         (scratch / "magic.glb").string() +
+             ": not a glTF file that can be read: its first bytes are binary, but do not begin "
+             "with \"glTF\", as those of a binary glTF file do\n"},
+        {"a relative threshold on an object of no finite vertex",
+         "--threshold-rel 0.01 " + (scratch / "nan.obj").string(), 0,
+         "warning: " + (scratch / "nan.obj").string() +
+             ": nan: its bounding box is empty, since none of its vertices has three finite "
+             "coordinates, so it is checked at 0.01 itself\n"},
+        {"a folder for the welded copies that cannot be made",
+         "--fix " + (notAFolder / "copies").string() + " examples/split_seam.obj", 2,
+         "error: examples/split_seam.obj: cannot write the welded copy " +
+             (notAFolder / "copies" / "split_seam.obj").string() + ": cannot make the folder " +
+             (notAFolder / "copies").string() + ": Not a directory\n"},
+        {"a SARIF log that locates no edge",
+         "--format sarif --max-locations 0 examples/split_seam.obj", 0,
+         "\"split_seam: 2 duplicate edge pairs at threshold 0.001; 0 of 4 edges located\""},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run("--no-progress " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE((run.output + run.errors).find(c.message), std::string::npos)
+            << run.output << run.errors;
+    }
+}
+
+TEST_F(AssetTreeTest, ALogOrAPageThatCannotBeWrittenWholeLeavesTheFileThereAsItWas) {
+    const std::string sarif = (scratch / "run.sarif").string();
+    const std::string page = (scratch / "run.html").string();
+    const std::string summary = (scratch / "run.json").string();
+    for (const std::string& output : {sarif, page, summary}) {
+        WriteText(output, "before\n");
+    }
+    // Files of at most 1 KB, and the signal that a longer write gives
+    // ignored: the write fails, as on a full disk.
+    const std::string limited = "trap '' XFSZ; ulimit -f 2; " + std::string(TESSARIN_HOST_PATH) +
+                                " --no-progress --format sarif --output " + sarif + " --html " +
+                                page + " examples/split_seam.obj 2> " +
+                                (scratch / "stderr").string();
+    const int status = std::system(limited.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    const std::string errors = ReadText(scratch / "stderr");
+    EXPECT_NE(errors.find("error: cannot write the SARIF log to " + sarif + ": File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("error: cannot write the HTML report to " + page + ": File too large\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(ReadText(sarif), "before\n");
+    EXPECT_EQ(ReadText(page), "before\n");
+    // Written whole, a new file takes the old one's place: another name of
+    // the old file keeps it.
+    fs::create_hard_link(summary, scratch / "kept.json");
+    Finished run = Run("--format sarif --output " + sarif + " --html " + page + " --summary-json " +
+                       summary + " examples/split_seam.obj");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(json::parse(ReadText(sarif))["version"], "2.1.0");
+    EXPECT_EQ(ReadText(page).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(json::parse(ReadText(summary))["filesChecked"], 1);
+    EXPECT_EQ(ReadText(scratch / "kept.json"), "before\n");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept.json", "run.html", "run.json", "run.sarif",
+                                              "stderr", "stdout"}));
 }
 
 TEST_F(AssetTreeTest, AFolderWithoutMeshFilesIsAWarningAndNoFailure) {
@@ -529,10 +677,12 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
             std::to_string(physical.value("region", json::object()).value("startLine", 0)));
     }
     // The faces of examples/split_seam.obj stand on lines 22 to 25.
-    EXPECT_EQ(places, (std::vector<std::string>{"edge 1 (vertices 2 and 3) line 22",
-                                                "edge 4 (vertices 3 and 6) line 23",
-                                                "edge 10 (vertices 7 and 10) line 24",
-                                                "edge 13 (vertices 10 and 12) line 25"}));
+    // Each names the other edge of its pair.
+    EXPECT_EQ(places, (std::vector<std::string>{
+                          "edge 1 (vertices 2 and 3), duplicate of edge 10 line 22",
+                          "edge 4 (vertices 3 and 6), duplicate of edge 13 line 23",
+                          "edge 10 (vertices 7 and 10), duplicate of edge 1 line 24",
+                          "edge 13 (vertices 10 and 12), duplicate of edge 4 line 25"}));
     int unreadable = 0;
     for (const json& result : results) {
         unreadable += result["ruleId"] == "unreadable-mesh-file" ? 1 : 0;
@@ -544,9 +694,13 @@ TEST_F(AssetTreeTest, ASarifLogPlacesEachDuplicateEdgeOnItsFace) {
     EXPECT_EQ(run.status, 0);
     json capped = json::parse(run.output);
     EXPECT_EQ(capped["runs"][0]["results"][0]["locations"].size(), 1u);
-    EXPECT_NE(capped["runs"][0]["results"][0]["message"]["text"].get<std::string>().find(
-                  "and 3 more duplicate edges"),
-              std::string::npos);
+    EXPECT_EQ(capped["runs"][0]["results"][0]["message"]["text"],
+              "split_seam: 2 duplicate edge pairs at threshold 0.001; 1 of 4 edges located");
+    // 100 by default, what code scanning shows, and never past its 1,000.
+    EXPECT_EQ(Run("--format sarif --max-locations 1000 examples/split_seam.obj").status, 0);
+    run = Run("--format sarif --max-locations 1001 examples/split_seam.obj");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("at most 1000"), std::string::npos) << run.errors;
 }
 
 TEST_F(AssetTreeTest, OnATerminalTheBarShowsTheFilesDoneInJobs) {

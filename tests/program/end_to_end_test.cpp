@@ -351,6 +351,9 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
         "threshold, so no edge would match";
     const std::string outOfRange =
         " is out of range: a threshold lies between about 5e-324 and 1.8e308";
+    const auto notACount = [](int lowest) {
+        return " is not a whole number from " + std::to_string(lowest) + " to 1000000000";
+    };
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--threshold", "nan"}, "--threshold: \"nan\" is not a number"},
         {{"--threshold", "0"}, "--threshold: \"0\"" + notPositive},
@@ -363,6 +366,22 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
         {{"--threshold=", "0.5"}, "--threshold: the value is empty"},
         {{"--plugin=", "build/Tessarin.so"}, "--plugin: the value is empty"},
         {{"--plugin", ""}, "--plugin: the value is empty"},
+        {{"--threshold", "inf"},
+         "--threshold: \"inf\" is not a finite number: every edge would "
+         "match every other"},
+        {{"--threshold-rel", "inf"},
+         "--threshold-rel: \"inf\" is not a finite number: every "
+         "edge would match every other"},
+        // Counts: said in a few digits, and never a negative or huge number
+        // taken for another.
+        {{"-j", "0"}, "--jobs: \"0\"" + notACount(1)},
+        {{"-j", "-1"}, "--jobs: \"-1\"" + notACount(1)},
+        {{"--jobs", "1.5"}, "--jobs: \"1.5\"" + notACount(1)},
+        {{"--fail-on", "0"}, "--fail-on: \"0\"" + notACount(1)},
+        {{"--max-locations", "-1"}, "--max-locations: \"-1\"" + notACount(0)},
+        {{"--max-locations", "99999999999999999999"},
+         "--max-locations: \"99999999999999999999\"" + notACount(0)},
+        {{"--max-locations", "1000000001"}, "--max-locations: \"1000000001\"" + notACount(0)},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments[0]);
@@ -381,6 +400,122 @@ TEST_F(EndToEndTest, AUsageErrorSaysWhatIsWrong) {
     EXPECT_EQ(run.errors.rfind("error: cannot load plug-in " + missing + ": ", 0), 0u)
         << run.errors;
     EXPECT_EQ(run.output, "");
+}
+
+// A file named "bad\x1b[2Jclear.obj" cleared the screen in an error line,
+// one holding "\x1b]0;...\x07" set the window title, and a newline in a
+// name forged a line of the report.
+TEST_F(EndToEndTest, FileNamesNeitherDriveTheTerminalNorForgeALine) {
+    const std::string seam = ReadFile("examples/split_seam.obj");
+    const fs::path clear = scratch / "bad\x1b[2Jclear.obj";
+    const fs::path title = scratch / "title\x1b]0;pwned\x07.obj";
+    const fs::path forged = scratch / "two\nforged: no duplicate edges.obj";
+    const fs::path secondSet = scratch / "csi\xC2\x9B"
+                                         "2J.obj";
+    const fs::path empty = scratch / "empty\x1b[1m";
+    WriteFile(clear, seam);
+    WriteFile(title, "v 0 0 0\nf 1 2 3\n");
+    WriteFile(forged, seam);
+    WriteFile(secondSet, seam);
+    fs::create_directories(empty);
+    const std::string files[] = {clear.string(), title.string(), forged.string(),
+                                 secondSet.string(), empty.string()};
+    auto with = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), std::begin(files), std::end(files));
+        return arguments;
+    };
+    const std::string unmade = (scratch / "none\x1b[2J" / "out").string();
+    struct NameCase {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const NameCase cases[] = {
+        {"the text report", with({})},
+        {"--quiet", with({"--quiet"})},
+        {"jobs", with({"-j", "2"})},
+        {"jobs and --quiet", with({"-j", "2", "--quiet"})},
+        {"welded copies and overlays", with({"--fix", (scratch / "fixed").string(), "--overlay",
+                                             (scratch / "overlays").string()})},
+        {"a file that is not there", {(scratch / "gone\x1b[2J.obj").string()}},
+        {"a name that is no mesh file", {(scratch / "bell\x07").string()}},
+        {"a file list that is not there", {"--files-from", unmade}},
+        {"an output that cannot be made", with({"--format", "sarif", "--output", unmade})},
+        {"a page that cannot be written", with({"--html", unmade})},
+        {"a summary that cannot be written", with({"--summary-json", unmade})},
+        {"a plug-in that is not there", with({"--plugin", unmade})},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments);
+        for (const std::string& text : {run.output, run.errors}) {
+            EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+            EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+            EXPECT_EQ(text.find("\nforged"), std::string::npos) << text;
+        }
+        EXPECT_NE((run.output + run.errors).find("\\x"), std::string::npos)
+            << run.output << run.errors;
+    }
+    Finished run = Run(with({"--quiet"}));
+    EXPECT_NE(run.output.find((scratch / "two\\nforged: no duplicate edges.obj").string() + ": "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("csi\\u009b2J.obj: "), std::string::npos) << run.output;
+    EXPECT_NE(run.errors.find("title\\x1b]0;pwned\\x07.obj: line 2: "), std::string::npos)
+        << run.errors;
+}
+
+// A name that is not UTF-8 became U+FFFD in JSON, which names no file.
+TEST_F(EndToEndTest, ANameThatIsNotUtf8KeepsItsBytesInJson) {
+    const std::string seam = ReadFile("examples/split_seam.obj");
+    WriteFile(scratch / "caf\xE9.obj", seam);
+    WriteFile(scratch / "caf\xC3\xA9.obj", seam);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        fs::current_path(scratch);
+        Finished run = Run({"--json", "-j", jobs, "caf\xE9.obj", "caf\xC3\xA9.obj"});
+        fs::current_path(TESSARIN_SOURCE_DIR);
+        std::vector<json> lines = JsonLines(run.output);
+        ASSERT_EQ(lines.size(), 2u) << run.output;
+        EXPECT_EQ(lines[0]["file"], "caf\xEF\xBF\xBD.obj");
+        EXPECT_EQ(lines[0]["fileBytes"], "caf%E9.obj");
+        EXPECT_EQ(lines[1]["file"], "caf\xC3\xA9.obj");
+        EXPECT_FALSE(lines[1].contains("fileBytes"));
+    }
+}
+
+// The docs' shard recipe listed the tree with find -L, which lists the
+// files behind a folder link twice where the walk checks them once.
+TEST_F(EndToEndTest, TheFileListIsWhatTheWalkChecks) {
+    fs::create_directories(scratch / "tree/real");
+    WriteFile(scratch / "tree/real/a.obj", ReadFile("examples/split_seam.obj"));
+    WriteFile(scratch / "tree/real/notes.txt", "not a mesh");
+    fs::create_directory_symlink("real", scratch / "tree/link");
+    fs::create_symlink("gone.obj", scratch / "tree/dangling.obj");
+    const std::string tree = (scratch / "tree").string();
+    Finished list = Run({"--list-files", tree, tree});
+    EXPECT_EQ(list.status, 0) << list.errors;
+    // a.obj once, through whichever way the walk entered its folder first.
+    EXPECT_TRUE(list.output == tree + "/dangling.obj\n" + tree + "/link/a.obj\n" ||
+                list.output == tree + "/dangling.obj\n" + tree + "/real/a.obj\n")
+        << list.output;
+    WriteFile(scratch / "files.txt", list.output);
+    Finished fromList = Run({"--json", "--files-from", (scratch / "files.txt").string()});
+    Finished walked = Run({"--json", tree});
+    EXPECT_EQ(fromList.status, walked.status);
+    EXPECT_EQ(JsonLines(fromList.output), JsonLines(walked.output));
+
+    // Listed as it is for --files-from; but a line end cannot be listed.
+    const fs::path escape = scratch / "tree/real/e\x1b[2J.obj";
+    WriteFile(escape, "");
+    WriteFile(scratch / "tree/real/two\nlines.obj", "");
+    Finished odd = Run({"--list-files", (scratch / "tree/real").string()});
+    EXPECT_EQ(odd.status, 2);
+    EXPECT_NE(odd.output.find(escape.string() + "\n"), std::string::npos) << odd.output;
+    EXPECT_EQ(odd.output.find("lines.obj"), std::string::npos) << odd.output;
+    EXPECT_NE(odd.errors.find("two\\nlines.obj: a name with a line end cannot stand in a file "
+                              "list\n"),
+              std::string::npos)
+        << odd.errors;
 }
 
 TEST_F(EndToEndTest, APluginNamedWithoutAFolderIsInTheCurrentFolder) {
@@ -878,6 +1013,79 @@ TEST_F(EndToEndTest, AnOutputIsNeverWrittenOverAFileBeingCheckedNorOverOneThereU
         Run({"--fix", copies.string(), "--force", "--no-progress", "examples/split_seam.obj"});
     EXPECT_EQ(forced.status, 0) << forced.errors;
     EXPECT_NE(ReadFile(copies / "split_seam.obj"), "kept\n");
+}
+
+TEST_F(EndToEndTest, NoOutputGoesOverAFileReadNorOverAnotherOutputWhateverItsPath) {
+    const fs::path a = scratch / "a.obj";
+    const fs::path b = scratch / "b.obj";
+    const fs::path list = scratch / "list.txt";
+    fs::copy_file("examples/split_seam.obj", a);
+    fs::copy_file("examples/two_parts.obj", b);
+    WriteFile(list, a.string() + "\n");
+    // Hard links: other names of b.obj where a.obj's outputs would go.
+    const fs::path fixes = scratch / "fx";
+    const fs::path overlays = scratch / "fo";
+    fs::create_directories(fixes);
+    fs::create_directories(overlays);
+    fs::create_hard_link(b, fixes / "a.obj");
+    fs::create_hard_link(b, overlays / "a.duplicates.obj");
+    fs::create_hard_link(a, scratch / "link.html");
+    const std::string r = (scratch / "r.out").string();
+    const std::string page = (scratch / "fy" / "a.obj").string();
+    struct RefusedCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const RefusedCase cases[] = {
+        {"a welded copy through a hard link onto another file checked",
+         {"--fix", fixes.string(), "--force", "-j", "1", a.string(), b.string()},
+         "error: " + a.string() + ": its welded copy would be written over a file being checked, " +
+             (fixes / "a.obj").string() + ", which is " + b.string() + "\n"},
+        {"the same in jobs",
+         {"--fix", fixes.string(), "--force", "-j", "2", a.string(), b.string()},
+         "error: " + a.string() + ": its welded copy would be written over a file being checked, " +
+             (fixes / "a.obj").string() + ", which is " + b.string() + "\n"},
+        {"an overlay through a hard link",
+         {"--overlay", overlays.string(), "--force", a.string(), b.string()},
+         "error: " + a.string() + ": its overlay would be written over a file being checked, " +
+             (overlays / "a.duplicates.obj").string() + ", which is " + b.string() + "\n"},
+        {"the page through a hard link",
+         {"--html", (scratch / "link.html").string(), a.string()},
+         "error: --html " + (scratch / "link.html").string() + " names a file that is checked\n"},
+        {"the page and the summary on one file",
+         {"--html", r, "--summary-json", r, a.string()},
+         "error: --html " + r + " names the file that --summary-json writes too\n"},
+        {"the SARIF log and the page on one file",
+         {"--format", "sarif", "--output", r, "--html", r, a.string()},
+         "error: --html " + r + " names the file that --output writes too\n"},
+        {"the page on a welded copy",
+         {"--fix", (scratch / "fy").string(), "--html", page, a.string()},
+         "error: " + a.string() + ": its welded copy would be " + page +
+             ", which --html writes too\n"},
+        {"the reports on the file list",
+         {"--files-from", list.string(), "--output", list.string()},
+         "error: --output " + list.string() + " names the file list\n"},
+        {"the file list by another path",
+         {"--files-from", list.string(), "--summary-json",
+          (scratch / "fy" / ".." / "list.txt").string()},
+         "error: --summary-json " + (scratch / "fy" / ".." / "list.txt").string() +
+             " names the file list\n"},
+    };
+    const std::string bytesOfA = ReadFile(a);
+    const std::string bytesOfB = ReadFile(b);
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Finished run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(ReadFile(a), bytesOfA);
+        EXPECT_EQ(ReadFile(b), bytesOfB);
+        EXPECT_EQ(ReadFile(list), a.string() + "\n");
+        EXPECT_FALSE(fs::exists(r));
+        EXPECT_FALSE(fs::exists(scratch / "fy"));
+    }
 }
 
 TEST_F(EndToEndTest, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesNoPartOfIt) {

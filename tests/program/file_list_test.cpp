@@ -10,6 +10,7 @@
 #endif
 
 #include "file_list.h"
+#include "mesh_file.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ namespace fs = std::filesystem;
 using tessarin_host::FileList;
 using tessarin_host::ListedFile;
 using tessarin_host::ListFiles;
+using tessarin_host::MeshFileError;
 using tessarin_host::NamesInFileList;
+using tessarin_host::ReadFileList;
 
 class FileListTest : public testing::Test {
 protected:
@@ -185,7 +188,47 @@ TEST_F(FileListTest, AFileListNamesOnePathALine) {
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NamesInFileList(c.text), c.names);
+        // Read a byte at a time, a line end and its "\r" come apart.
+        std::string_view rest = c.text;
+        EXPECT_EQ(ReadFileList([&](char* into, std::size_t) {
+                      const std::size_t got = rest.copy(into, 1);
+                      rest.remove_prefix(got);
+                      return got;
+                  }),
+                  c.names);
     }
+}
+
+TEST_F(FileListTest, AFileListEndsAtItsFirstFault) {
+    struct FaultCase {
+        const char* name;
+        std::string text;
+        std::size_t line;
+        std::string error;
+    };
+    const std::string longest(tessarin_host::kLongestListedName, 'a');
+    const FaultCase cases[] = {
+        {"a NUL byte", std::string("a.obj\nb") + '\0' + ".obj\n", 2,
+         "a NUL byte: this is not a text file"},
+        {"a NUL byte after a name of the longest", longest + '\0', 1,
+         "a NUL byte: this is not a text file"},
+        {"a line one byte too long", "a.obj\n\n" + longest + "a", 3,
+         "a line longer than 131072 bytes names no file"},
+        {"a line one byte too long before its \"\\r\"", longest + "a\r\n", 1,
+         "a line longer than 131072 bytes names no file"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            NamesInFileList(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const MeshFileError& error) {
+            EXPECT_EQ(error.Line(), c.line);
+            EXPECT_EQ(error.what(), c.error);
+        }
+    }
+    // A name of the longest is a name.
+    EXPECT_EQ(NamesInFileList(longest + "\r\n"), std::vector<std::string>{longest});
 }
 
 } // namespace

@@ -25,10 +25,10 @@ TEST(JobsDisplayTest, TheLineShowsFilesDoneAndTheScansUnderWay) {
          "files 3/10  hull.obj 41%  d.off 100%"},
         {"an empty mesh", {{"e.obj", "0/0"}}, 76, "files 3/10  e.obj 0%"},
         {"cut to the width", {{"long_name.obj", "1/2"}}, 16, "files 3/10  long"},
-        {"control characters are blanks",
-         {{"a\rb\x1b.obj", "1/2"}},
+        {"control characters are escaped",
+         {{"a\rb\x1b\xC2\x9B.obj", "1/2"}},
          76,
-         "files 3/10  a b .obj 50%"},
+         "files 3/10  a\\rb\\x1b\\u009b.obj 50%"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);

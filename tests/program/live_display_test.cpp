@@ -207,9 +207,10 @@ TEST(ProgressBarLineTest, ShowsCaptionStatusAndValueOfMaximumCutToWidth) {
     EXPECT_EQ(tessarin_host::ProgressBarLine(bar, 79),
               "www.ostmere.com Tessarin   Duplicate Edges Found : 3  120/500");
     EXPECT_EQ(tessarin_host::ProgressBarLine(bar, 10), "www.ostmer");
-    bar.caption = L"two\nlines";
+    // U+009B, a CSI of its own to some terminals.
+    bar.caption = L"two\nlines\x9b";
     bar.statusText.clear();
-    EXPECT_EQ(tessarin_host::ProgressBarLine(bar, 79), "two lines  120/500");
+    EXPECT_EQ(tessarin_host::ProgressBarLine(bar, 79), "two\\nlines\\u009b  120/500");
 }
 
 } // namespace

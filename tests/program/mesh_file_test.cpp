@@ -316,16 +316,16 @@ TEST(MeshFileTest, EndlessOrShortInputOfEveryFormatEndsWithinBoundedMemory) {
     const auto glbHeader = [](std::uint32_t length, std::uint32_t jsonLength) {
         return "glTF" + Bytes(2u) + Bytes(length) + Bytes(jsonLength) + "JSON";
     };
-    const std::string notText = ": this is not a text file";
+    const std::string notGlb = "line 0: not a glTF file that can be read: its first bytes are "
+                               "binary, but do not begin with \"glTF\", as those of a binary "
+                               "glTF file do";
     const EndlessCase cases[] = {
         {"/dev/zero as PLY", "zero.ply", "/dev/zero", "", "", 0,
          "line 1: a NUL byte: the header must be text, up to a line \"end_header\"", 64},
         {"/dev/zero as STL", "zero.stl", "/dev/zero", "", "", 0,
          "line 0: a binary STL file of 0 triangles takes 84 bytes, this one has more", 64},
-        {"/dev/zero as glTF", "zero.gltf", "/dev/zero", "", "", 0, "line 1: a NUL byte" + notText,
-         64},
-        {"/dev/zero as binary glTF", "zero.glb", "/dev/zero", "", "", 0,
-         "line 1: a NUL byte" + notText, 64},
+        {"/dev/zero as glTF", "zero.gltf", "/dev/zero", "", "", 0, notGlb, 64},
+        {"/dev/zero as binary glTF", "zero.glb", "/dev/zero", "", "", 0, notGlb, 64},
         {"endless lines as PLY", "lines.ply", nullptr, "", "y\n", 0,
          "line 1: not a PLY file: its first line must be \"ply\"", 64},
         {"endless lines as STL", "lines.stl", nullptr, "", "y\n", 0,

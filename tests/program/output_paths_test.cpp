@@ -9,8 +9,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tessarin_host::NamedOutput;
 using tessarin_host::OutputPaths;
 using tessarin_host::PlanOutputPaths;
+using tessarin_host::RunOutputProblems;
 
 class OutputPathsTest : public testing::Test {
 protected:
@@ -96,6 +98,90 @@ TEST_F(OutputPathsTest, TwoFilesOfOneNameDoNotShareAnOutput) {
     // Another extension: its own welded copy, but the overlay's name is taken.
     EXPECT_FALSE(plans[2].overlay);
     EXPECT_EQ(plans[2].weldedCopy, root / "out/chair.off");
+}
+
+TEST_F(OutputPathsTest, AnOutputIsToldFromTheFilesReadByWhatItIsNotByItsName) {
+    const fs::path a = root / "assets/a";
+    const fs::path b = root / "assets/b";
+    const fs::path out = root / "out";
+    std::error_code error;
+    fs::create_hard_link(b / "chair.obj", out / "chair.obj", error);
+    if (error) {
+        GTEST_SKIP() << "no hard link here: " << error.message();
+    }
+    const std::vector<OutputPaths> plans =
+        PlanOutputPaths({a / "chair.obj", b / "chair.obj"}, std::nullopt, out);
+    EXPECT_FALSE(plans[0].weldedCopy);
+    EXPECT_EQ(plans[0].problems,
+              std::vector<std::string>{
+                  "its welded copy would be written over a file being checked, " +
+                  (out / "chair.obj").string() + ", which is " + (b / "chair.obj").string()});
+}
+
+TEST_F(OutputPathsTest, NamesThatDifferInCaseAreOneFileOnWindowsOnly) {
+    const fs::path a = root / "assets/a";
+    std::ofstream(root / "assets/b/CHAIR.obj") << "v 0 0 0\n";
+    const std::vector<OutputPaths> plans =
+        PlanOutputPaths({a / "chair.obj", root / "assets/b/CHAIR.obj"}, std::nullopt, root / "out");
+#ifdef _WIN32
+    EXPECT_FALSE(plans[1].weldedCopy);
+    EXPECT_EQ(plans[1].problems,
+              std::vector<std::string>{"its welded copy would be " +
+                                       (root / "out" / "CHAIR.obj").string() + ", which " +
+                                       (a / "chair.obj").string() + " writes too"});
+#else
+    EXPECT_EQ(plans[1].weldedCopy, root / "out/CHAIR.obj");
+    EXPECT_TRUE(plans[1].problems.empty());
+#endif
+}
+
+TEST_F(OutputPathsTest, ARunsOutputsAreNoneOfItsInputsNorOneAnother) {
+    const fs::path chair = root / "assets/a/chair.obj";
+    const fs::path list = root / "list.txt";
+    std::ofstream(list) << chair.string() << "\n";
+    const fs::path page = root / "out/page.html";
+    struct RunCase {
+        const char* name;
+        std::vector<NamedOutput> named;
+        std::optional<fs::path> weldedCopies;
+        std::vector<std::string> problems;
+    };
+    const RunCase cases[] = {
+        {"all apart",
+         {{"--html", "p", page}, {"--output", "l", root / "out/log"}},
+         root / "out",
+         {}},
+        {"a report over a file checked",
+         {{"--output", "c", root / "assets/b/../a/chair.obj"}},
+         std::nullopt,
+         {"--output c names a file that is checked"}},
+        {"a report over the list",
+         {{"--output", "l", list}},
+         std::nullopt,
+         {"--output l names the file list"}},
+        {"two reports on one file",
+         {{"--summary-json", "s", page}, {"--html", "p", root / "out/./page.html"}},
+         std::nullopt,
+         {"--html p names the file that --summary-json writes too"}},
+        {"a welded copy on a report",
+         {{"--html", "p", root / "out/chair.obj"}},
+         root / "out",
+         {"x/chair.obj: its welded copy would be " + (root / "out" / "chair.obj").string() +
+          ", which --html writes too"}},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunOutputProblems({chair}, {"x/chair.obj"}, list, c.named, std::nullopt,
+                                    c.weldedCopies),
+                  c.problems);
+    }
+    // The list is read too: a welded copy of its name would be written over
+    // it.
+    EXPECT_EQ(
+        RunOutputProblems({root / "assets/a/list.txt"}, {"list.txt"}, list, {}, std::nullopt, root),
+        std::vector<std::string>{"list.txt: its welded copy would be written over the file "
+                                 "list, " +
+                                 list.string()});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <sstream>
 
 #include "checked_output.h"
@@ -27,6 +28,16 @@ TEST(TextOutputTest, EachPieceIsWholeLines) {
     EXPECT_EQ(ObjectHeading("f.stl", L"f", 3, 0), "f.stl: f (3 edges, 0 vertices joined)\n");
     EXPECT_EQ(SelectionText({}), "Selected edges: none\n");
     EXPECT_EQ(SelectionText({1, 7, 12}), "Selected edges: 1 7 12\n");
+    // A soup's thousands of edges would make one line of thousands of numbers.
+    std::vector<int> many(20);
+    std::iota(many.begin(), many.end(), 0);
+    EXPECT_EQ(SelectionText(many),
+              "Selected edges: 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n");
+    many.resize(50000);
+    std::iota(many.begin(), many.end(), 0);
+    EXPECT_EQ(
+        SelectionText(many),
+        "Selected edges: 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 ... and 49980 more\n");
     EXPECT_EQ(LogLineText({8, L"Tessarin :: BuildEdgeList : a"}),
               "info: Tessarin :: BuildEdgeList : a\n");
     EXPECT_EQ(LogLineText({3, L"odd"}), "severity 3: odd\n");
@@ -98,6 +109,7 @@ TEST(JsonOutputTest, ALineHoldsEveryFieldOfTheRun) {
         "messageBox": {"caption": "Tessarin", "text": "a\n\nb"},
         "scripts": ["SelectGeometryComponents \"name.top.edge[1,7]\""],
         "selectedEdges": [1, 7], "activeTool": "EdgeSelTool", "returnValue": true,
+        "fileBytes": "dir/%FFname.obj",
         "cancelled": false, "seconds": {"read": 0.25, "command": 0.5}})");
     EXPECT_EQ(nlohmann::json::parse(line), expected);
 

@@ -9,6 +9,7 @@
 
 #include "mesh_file.h"
 #include "ply_reader.h"
+#include "text_scan.h"
 
 namespace {
 
@@ -219,6 +220,34 @@ TEST(PlyReaderTest, CoordinatesKeepTheirValuesNotANumberAndInfinityIncluded) {
     EXPECT_TRUE(std::signbit(binary.positions[0][2]));
 }
 
+// 12345.678 with a threshold of 0.01 gave other pairs as ASCII than as
+// binary PLY: the text was read as a double.
+TEST(PlyReaderTest, FloatPropertiesInTextAreTheFloat32sABinaryFileHolds) {
+    const char* const values[] = {"12345.678", "0.1", "-16777217", "1e-50", "3.4028234e38"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        float binaryValue = 0;
+        ASSERT_EQ(tessarin_host::ReadFloat32(value, binaryValue),
+                  tessarin_host::Float32Token::Number);
+        BinaryData data(false);
+        data.Put<float>(binaryValue).Put<float>(binaryValue).Put<float>(binaryValue);
+        data.Put<std::uint8_t>(3).Put<std::int32_t>(0).Put<std::int32_t>(0).Put<std::int32_t>(0);
+        const std::string header = "element vertex 1\nproperty float x\nproperty float y\n"
+                                   "property float z\nelement face 1\n"
+                                   "property list uchar int vertex_indices\nend_header\n";
+        MeshFile binary = ReadPly("ply\nformat binary_little_endian 1.0\n" + header + data.Bytes());
+        MeshFile text = ReadPly("ply\nformat ascii 1.0\n" + header + value + " " + value + " " +
+                                value + "\n3 0 0 0\n");
+        EXPECT_EQ(text.positions, binary.positions);
+    }
+    // A double property keeps the double.
+    MeshFile text = ReadPly("ply\nformat ascii 1.0\nelement vertex 1\nproperty double x\n"
+                            "property double y\nproperty double z\nelement face 1\n"
+                            "property list uchar int vertex_indices\nend_header\n"
+                            "12345.678 0.1 1e39\n3 0 0 0\n");
+    EXPECT_EQ(text.positions[0], (std::array<double, 3>{12345.678, 0.1, 1e39}));
+}
+
 TEST(PlyReaderTest, PolygonsArePlacedOnTheirLineOrByTheirFaceNumber) {
     MeshFile text = ReadPly(std::string(kSquareHeader) + kSquareVertices + "3 0 1 2\n\n3 0 2 3\n");
     EXPECT_EQ(PolygonPlace(text, 0), "line 14");
@@ -326,6 +355,9 @@ TEST(PlyReaderTest, MalformedTextDataIsRefusedWithItsLine) {
     const FailureCase cases[] = {
         {"text where a number must stand", header + "0 0 0\n1 zero 0\n",
          "line 11: \"zero\" is not a number"},
+        {"a float past the largest float32", header + "0 0 0\n1 1e39 0\n",
+         "line 11: \"1e39\" is out of the range of its type, float (magnitudes up to about "
+         "3.4e38)"},
         {"a fraction in an integer list", header + vertices + "3 0 1 2.5\n",
          "line 14: \"2.5\" is not an integer"},
         {"a count outside its type", header + vertices + "300 0 1 2\n",

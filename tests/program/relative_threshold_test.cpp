@@ -71,8 +71,8 @@ TEST(RelativeThresholdTest, TheDiagonalSpansTheObjectsOwnFiniteVertices) {
     struct DiagonalCase {
         const char* name;
         std::vector<std::array<double, 3>> positions;
-        double first;
-        double second;
+        std::optional<double> first;
+        std::optional<double> second;
     };
     const DiagonalCase cases[] = {
         {"a unit box and a segment of 5",
@@ -83,9 +83,9 @@ TEST(RelativeThresholdTest, TheDiagonalSpansTheObjectsOwnFiniteVertices) {
          {{0, 0, 0}, {1, 0, nan}, {2, 0, 0}, {0, inf, 0}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}},
          2,
          0},
-        {"no finite vertex",
+        {"no finite vertex: the box is empty, not a point",
          {{nan, 0, 0}, {inf, 0, 0}, {-inf, 0, 0}, {0, nan, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-         0,
+         std::nullopt,
          0},
         {"huge but not too large",
          {{-1e200, 0, 0}, {1e200, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},

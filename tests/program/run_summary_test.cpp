@@ -37,7 +37,15 @@ TEST(RunSummaryTest, ItCountsFilesObjectsAndFindings) {
     EXPECT_EQ(nlohmann::json::parse(SummaryJson(summary)),
               nlohmann::json::parse(R"({"filesChecked":3,"objects":5,"objectsWithDuplicates":2,
                   "duplicatePairs":3,"filesFailed":1,"filesSkipped":3,"runsCancelled":1,
-                  "runsStopped":1,"filesNotChecked":2,"seconds":0.8449})"));
+                  "runsStopped":1,"filesNotChecked":2,"sarifResultsOmitted":0,"seconds":0.8449})"));
+    // What a shard's summary says comes back, to be added up.
+    EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(summary))), SummaryJson(summary));
+    summary.withBaseline = true;
+    summary.baselineWorse = 2;
+    summary.baselineAbsent = 1;
+    EXPECT_EQ(nlohmann::json::parse(SummaryJson(summary))["baseline"],
+              nlohmann::json::parse(R"({"new":0,"worse":2,"unchanged":0,"better":0,"absent":1})"));
+    EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(summary))), SummaryJson(summary));
 }
 
 TEST(RunSummaryTest, OnesAreSingularAndNothingIsZero) {
@@ -75,7 +83,9 @@ TEST(FileOutcomeTest, AnOutcomeComesBackAsItWasSent) {
     outcome.objects[0].edges = 14;
     outcome.objects[0].locations = {{1, {2, 3}, 7}, {4, {5, 6}, 8}};
     FileOutcome failed{"bad.off", "line 3: \"x\" is not a number", 3, {}};
-    for (const FileOutcome& sent : {outcome, failed}) {
+    // Sent as text, a name that is not UTF-8 came back with U+FFFD.
+    FileOutcome latin1{"caf\xE9.obj", std::nullopt, 0, {}};
+    for (const FileOutcome& sent : {outcome, failed, latin1}) {
         FileOutcome back = FileOutcomeOfJson(FileOutcomeJson(sent));
         EXPECT_EQ(FileOutcomeJson(back), FileOutcomeJson(sent));
         EXPECT_EQ(back.file, sent.file);

@@ -152,6 +152,16 @@ TEST(StlReaderTest, BinaryCoordinatesKeepEveryFloatValue) {
     EXPECT_EQ(mesh.positions[1][2], static_cast<double>(0.1f));
 }
 
+// The ASCII form read numbers as doubles where its binary twin holds
+// float32s, so one mesh gave other pairs in each form.
+TEST(StlReaderTest, AsciiCoordinatesAreTheFloat32sOfTheBinaryForm) {
+    const Triangle triangle = {{{12345.678F, 0.1F, 0}, {1, 16777216.0F, 0}, {0, 1, 1e-45F}}};
+    MeshFile binary = ReadStl(BinaryStl("", {triangle}));
+    MeshFile text = ReadStl("solid s\n" + Facet("12345.678 0.1 0", "1 16777217 0", "0 1 1e-45") +
+                            "endsolid s\n");
+    EXPECT_EQ(text.positions, binary.positions);
+}
+
 TEST(StlReaderTest, AMalformedFileIsRefusedWithItsLine) {
     const std::string facet = Facet("0 0 0", "1 0 0", "1 1 0");
     const std::string start = "solid s\n  facet normal 0 0 1\n    outer loop\n";
@@ -170,6 +180,8 @@ TEST(StlReaderTest, AMalformedFileIsRefusedWithItsLine) {
          "line 4: \"vertex\" takes 3 values, this line has 2"},
         {"text where a number must stand", start + "vertex 0 zero 0\n",
          "line 4: \"zero\" is not a number"},
+        {"a number past the largest float32", start + "vertex 0 -1e39 0\n",
+         "line 4: \"-1e39\" is out of the range of a float32 (magnitudes up to about 3.4e38)"},
         {"a normal that is not a number", "solid s\nfacet normal 0 0 up\n",
          "line 2: \"up\" is not a number"},
         {"a facet without its normal", "solid s\nfacet\n",

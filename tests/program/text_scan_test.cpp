@@ -66,6 +66,47 @@ TEST(TextScanTest, NumbersAreReadInCNotation) {
     EXPECT_TRUE(std::isnan(value));
 }
 
+// A float32 read from text is the one a binary file of the same value
+// holds: rounded once from the digits.
+TEST(TextScanTest, Float32NumbersAreRoundedOnceFromTheirDigits) {
+    using tessarin_host::Float32Token;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Float32Case {
+        const char* token;
+        Float32Token kind;
+        float value;
+    };
+    const Float32Case cases[] = {
+        {"12345.678", Float32Token::Number, 12345.678F},
+        {"0.1", Float32Token::Number, 0.1F},
+        {"16777217", Float32Token::Number, 16777216.0F},
+        // Through a double this lands on 1, the even neighbour of the
+        // double it first rounds to.
+        {"1.00000005960464477539062500001", Float32Token::Number, 1.00000005960464477539062500001F},
+        {"3.4028234e38", Float32Token::Number, 3.4028234e38F},
+        {"-inf", Float32Token::Number, -kInf},
+        {"+2", Float32Token::Number, 2.0F},
+        {"1e-50", Float32Token::Number, 0.0F},
+        {"1e39", Float32Token::OutOfRange, 0},
+        {"-3.5e38", Float32Token::OutOfRange, 0},
+        {"1e400", Float32Token::OutOfRange, 0},
+        {"one", Float32Token::NotNumber, 0},
+        {"+-1", Float32Token::NotNumber, 0},
+        {"", Float32Token::NotNumber, 0},
+    };
+    for (const Float32Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        float value = 42;
+        EXPECT_EQ(tessarin_host::ReadFloat32(c.token, value), c.kind);
+        EXPECT_EQ(value, c.kind == Float32Token::Number ? c.value : 42);
+    }
+    float value = 0;
+    ASSERT_EQ(tessarin_host::ReadFloat32("-1e-50", value), Float32Token::Number);
+    EXPECT_TRUE(std::signbit(value));
+    ASSERT_EQ(tessarin_host::ReadFloat32("nan", value), Float32Token::Number);
+    EXPECT_TRUE(std::isnan(value));
+}
+
 TEST(TextScanTest, IntegersAreDecimalAndInRange) {
     struct IntegerCase {
         const char* token;
@@ -145,6 +186,28 @@ TEST(TextScanTest, MessagesShowTheFilesTextWithItsControlCharactersEscaped) {
     for (const ShownCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tessarin_host::Shown(c.text), c.shown);
+    }
+}
+
+TEST(TextScanTest, FileNamesAreShownWholeWithTheirControlCharactersEscaped) {
+    struct NameCase {
+        const char* name;
+        std::string path;
+        std::string shown;
+    };
+    const NameCase cases[] = {
+        {"a plain path", "assets/chair.obj", "assets/chair.obj"},
+        {"an escape sequence", "bad\x1b[2Jclear.obj", "bad\\x1b[2Jclear.obj"},
+        {"a window title", "\x1b]0;pwned\x07.obj", "\\x1b]0;pwned\\x07.obj"},
+        {"a line end", "a\nb\r.obj", "a\\nb\\r.obj"},
+        {"delete and the second set", "a\x7F\xC2\x9B.obj", "a\\x7f\\u009b.obj"},
+        {"bytes that are not UTF-8", "caf\xE9.obj", "caf\\xe9.obj"},
+        {"a Windows path keeps its backslashes", "C:\\assets\\\"x\".obj", "C:\\assets\\\"x\".obj"},
+        {"a long path is not cut", std::string(300, 'a'), std::string(300, 'a')},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tessarin_host::ShownName(c.path), c.shown);
     }
 }
 

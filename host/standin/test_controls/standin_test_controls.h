@@ -19,6 +19,11 @@ STANDIN_API void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft)
 // plug-in's registration does.
 STANDIN_API void FailRegistrarCalls(bool fail);
 
+// Makes Application::GetUIToolkit and UIToolkit::GetProgressBar throw
+// std::runtime_error with the text `what` (UTF-8), as a host whose UI is
+// not up can; an empty text lifts it.
+STANDIN_API void FailToolkitCalls(const std::string& what);
+
 // Memory runs out for a plug-in: of the host texts, values and arrays of
 // values that plug-in callbacks make from now on, the making of the one
 // after the first `allocations` throws std::bad_alloc. Later ones succeed
