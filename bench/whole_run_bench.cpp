@@ -8,8 +8,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,102 @@ std::size_t FindFindings(const tessarin_host::MeshFile& mesh, double threshold) 
            found.unweldedVertices.Count() + found.zeroLengthEdges.size();
 }
 
+// One tessarin-host run: its wall time and peak resident memory, or none
+// when it could not be run or failed.
+struct ProcessCost {
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+std::optional<ProcessCost> RunHost(std::vector<std::string> arguments,
+                                   const posix_spawn_file_actions_t& actions) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    Clock::time_point start = Clock::now();
+    pid_t child;
+    int status = 0;
+    struct rusage usage {};
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1) {
+        return std::nullopt;
+    }
+    return ProcessCost{Seconds(start, Clock::now()), static_cast<double>(usage.ru_maxrss) * 1024};
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The cost of each output option beside the plain run, on the seam mesh:
+// each iteration runs the plain check and then each option in turn, so that
+// the machine's noise falls on all of them alike. Counters: each run's
+// median time, its ratio to the plain run's, and the ratio of its peak
+// resident memory to the plain run's.
+void BM_OptionCosts(benchmark::State& state) {
+    const std::string path = PathOf(kSeam);
+    const std::filesystem::path outputs =
+        std::filesystem::path(TESSARIN_BENCH_MESHES) / "option-costs";
+    std::filesystem::create_directories(outputs);
+    const std::string page = (outputs / "page.html").string();
+    const std::string overlays = (outputs / "overlays").string();
+    const std::string copies = (outputs / "welded").string();
+    struct Variant {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const std::vector<Variant> variants = {
+        {"plain", {}},
+        {"locations", {"--locations"}},
+        {"overlay", {"--overlay", overlays}},
+        {"html", {"--html", page}},
+        {"fix", {"--fix", copies}},
+        {"all4", {"--locations", "--overlay", overlays, "--html", page, "--fix", copies}},
+    };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::vector<double>> seconds(variants.size());
+    std::vector<std::vector<double>> peaks(variants.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < variants.size(); ++k) {
+            std::vector<std::string> arguments = {
+                TESSARIN_HOST_PATH, "--no-progress", "--force", "-j", "1",
+                "--threshold",      kSeam.threshold};
+            arguments.insert(arguments.end(), variants[k].options.begin(),
+                             variants[k].options.end());
+            arguments.push_back(path);
+            const std::optional<ProcessCost> cost = RunHost(arguments, actions);
+            if (!cost) {
+                state.SkipWithError(
+                    (std::string("tessarin-host failed with ") + variants[k].name).c_str());
+                posix_spawn_file_actions_destroy(&actions);
+                return;
+            }
+            seconds[k].push_back(cost->seconds);
+            peaks[k].push_back(cost->peakBytes);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const double plainSeconds = Median(seconds[0]);
+    const double plainPeak = Median(peaks[0]);
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+        const std::string name = variants[k].name;
+        state.counters[name + "_ms"] = Median(seconds[k]) * 1e3;
+        state.counters[name + "_MB"] = Median(peaks[k]) / 1e6;
+        if (k > 0) {
+            state.counters[name + "_x"] = Median(seconds[k]) / plainSeconds;
+            state.counters[name + "_mem_x"] = Median(peaks[k]) / plainPeak;
+        }
+    }
+}
+
 // The same run in this program: the three phases timed apart, and the peak
 // heap beyond what was held before, less the file's own size, per edge;
 // the times also with the heap count off, which costs the reading of a
@@ -203,6 +301,7 @@ BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptionCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

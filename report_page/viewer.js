@@ -54,8 +54,10 @@ for (const file of report.files) {
       object: object.fullName,
       edges: object.edges,
       pairs: object.pairs,
-      status: object.pairs > 0 ? 'duplicates' : 'clean',
-      error: null,
+      // A check that did not finish is never called clean: its counts are
+      // only what it found before it stopped.
+      status: object.incomplete !== null ? 'incomplete' : object.pairs > 0 ? 'duplicates' : 'clean',
+      error: object.incomplete,
       view: object.view,
     });
   }
@@ -63,16 +65,30 @@ for (const file of report.files) {
 
 function showSummary() {
   const objects = rows.filter((row) => row.status !== 'failed');
-  const withDuplicates = objects.filter((row) => row.status === 'duplicates');
+  const withDuplicates = objects.filter((row) => row.pairs > 0);
+  const incomplete = objects.filter((row) => row.status === 'incomplete').length;
   const pairs = withDuplicates.reduce((sum, row) => sum + row.pairs, 0);
   const failed = rows.length - objects.length;
+  const whole = incomplete === 0 && failed === 0 && report.filesNotChecked === 0;
   const plural = (n, one, many) => `${numberText(n)} ${n === 1 ? one : many}`;
   let text = `${plural(report.files.length, 'file', 'files')}, ${plural(objects.length, 'object', 'objects')}: `;
-  text += withDuplicates.length === 0
-    ? 'no duplicate edges'
-    : `${plural(withDuplicates.length, 'object', 'objects')} with duplicate edges (${plural(pairs, 'pair', 'pairs')})`;
+  if (withDuplicates.length > 0) {
+    text += `${plural(withDuplicates.length, 'object', 'objects')} with duplicate edges (${plural(pairs, 'pair', 'pairs')})`;
+  } else {
+    // Only a whole run can say there are none.
+    text += whole ? 'no duplicate edges' : 'none with duplicate edges so far';
+  }
+  if (incomplete > 0) {
+    text += `; ${plural(incomplete, 'check', 'checks')} not finished`;
+  }
   if (failed > 0) {
     text += `; ${plural(failed, 'file', 'files')} could not be checked`;
+  }
+  if (report.filesNotChecked > 0) {
+    text += `; ${plural(report.filesNotChecked, 'file', 'files')} not checked: the run was cancelled`;
+  }
+  if (!whole) {
+    text += '. The run is not whole';
   }
   text += `. Threshold ${report.threshold}.`;
   document.getElementById('summary').textContent = text;
@@ -131,6 +147,8 @@ function makeRow(row) {
   tr.append(makeCell(row.pairs === null ? '' : numberText(row.pairs), 'number'));
   if (row.status === 'failed') {
     tr.append(makeCell(`failed: ${row.error}`, 'failed'));
+  } else if (row.status === 'incomplete') {
+    tr.append(makeCell(`not finished: ${row.error}`, 'failed'));
   } else if (row.view === null) {
     tr.append(makeCell(row.status === 'duplicates' ? 'duplicates' : 'clean'));
   } else {

@@ -4,7 +4,6 @@
 
 #include "checked_output.h"
 #include "file_bytes.h"
-#include "object_duplicates.h"
 #include "program_arguments.h"
 #include "text_scan.h"
 #include "welded_copy.h"
@@ -63,14 +62,26 @@ FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::strin
     : m_choices(choices), m_file(file), m_mesh(mesh), m_reading(reading),
       m_format(MeshFormatOfName(ArgumentPath(file))),
       m_paths(PlanOutputPaths({ArgumentPath(file)}, choices.overlays, choices.weldedCopies)[0]) {
-    m_writesCopy = m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format);
+    std::error_code error;
+    m_readOnce = !fs::is_regular_file(ArgumentPath(file), error);
+    m_writesCopy =
+        m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format) && !m_readOnce;
     if (m_writesCopy) {
         m_readCorners = mesh.polygonVertices;
     }
 }
 
+FindingsWanted FileDuplicates::Wanted() const {
+    FindingsWanted wanted;
+    wanted.pairs = m_choices.listedPairs;
+    wanted.duplicateEdges = m_paths.overlay.has_value();
+    wanted.weldStart = m_writesCopy;
+    return wanted;
+}
+
 ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::string& fullName,
-                                                 double threshold, const RunRecord& run) {
+                                                 double threshold, const RunRecord& run,
+                                                 const ObjectFindings& findings) {
     ObjectDuplicateReport report;
     if (run.cancelled || run.LoggedError()) {
         if (m_choices.weldedCopies) {
@@ -80,31 +91,20 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         return report;
     }
     if (m_choices.listedPairs) {
-        report.pairs.emplace();
+        report.pairs = findings.pairs;
+        report.pairsOmitted = findings.pairCount - findings.pairs.size();
     }
     if (!run.FoundDuplicates()) {
         return report;
     }
     m_foundDuplicates = true;
-    const FileObject& object = m_mesh.objects[index];
-    if (m_choices.listedPairs || m_paths.overlay) {
-        const ObjectDuplicates found =
-            FindObjectDuplicates(m_mesh, object, threshold, m_choices.listedPairs.value_or(0));
-        if (m_choices.listedPairs) {
-            report.pairs = PairsInFile(found, m_mesh, m_format ? m_format->firstVertexNumber : 0);
-            report.pairsOmitted = found.pairCount - found.pairs.size();
-        }
-        if (m_paths.overlay) {
-            OverlayObject shown{fullName, {}};
-            for (int edge : found.duplicateEdges) {
-                shown.edges.push_back(found.edges[static_cast<std::size_t>(edge)].vertices);
-            }
-            m_overlay.push_back(std::move(shown));
-            report.overlay = m_paths.overlay;
-        }
+    if (m_paths.overlay) {
+        m_overlay.push_back({fullName, findings.duplicateEdges});
+        report.overlay = m_paths.overlay;
     }
     if (m_writesCopy) {
-        const WeldOutcome weld = WeldObject(m_mesh, object, threshold, m_choices.weldStopped);
+        const WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold,
+                                            m_choices.weldStopped, &findings.weldStart);
         if (weld.stopped) {
             m_weldStopped = fullName;
             return report;
@@ -153,7 +153,11 @@ FileDuplicateReport FileDuplicates::FileDone() {
                                         : std::string("no welded copy is written")) +
             ": the check of " + object + " " + check + "\n";
     }
-    if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
+    if (m_choices.weldedCopies && m_readOnce && m_foundDuplicates) {
+        done.warnings += "warning: " + ShownName(m_file) +
+                         ": no welded copy is written: it is not a regular file (a pipe or a "
+                         "device), and its copy would have to read it a second time\n";
+    } else if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
         done.warnings +=
             "warning: " + ShownName(m_file) + ": no welded copy is written: " +
             (m_format->format == MeshFormat::Stl

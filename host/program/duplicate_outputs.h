@@ -12,6 +12,7 @@
 
 #include "duplicates_overlay.h"
 #include "mesh_file.h"
+#include "object_findings.h"
 #include "object_run.h"
 #include "output_paths.h"
 #include "pair_report.h"
@@ -67,12 +68,18 @@ public:
     FileDuplicates(const DuplicateChoices& choices, const std::string& file, MeshFile& mesh,
                    const ReadingOptions& reading = {});
 
-    // After the run on the file's object `object` at `threshold`: its pairs
-    // (FindObjectDuplicates) when the run found duplicates and finished, and
-    // the object welded when a welded copy is to be written. A run that was
-    // cancelled, or that ended with an error, leaves the object as it is.
+    // After the run on the file's object `object` at `threshold`, with its
+    // findings (FindObjectFindings, with what Wanted asks): its pairs when
+    // the run found duplicates and finished, and the object welded when a
+    // welded copy is to be written, its first round from the findings. A
+    // run that was cancelled, or that ended with an error, leaves the
+    // object as it is.
     ObjectDuplicateReport ObjectDone(std::size_t object, const std::string& fullName,
-                                     double threshold, const RunRecord& run);
+                                     double threshold, const RunRecord& run,
+                                     const ObjectFindings& findings);
+
+    // What these outputs take of each object's findings.
+    FindingsWanted Wanted() const;
 
     // After the file's last run: writes its overlay and its welded copy
     // when an object has duplicates. An output is not written over a file
@@ -88,6 +95,9 @@ private:
     OutputPaths m_paths;
     // A welded copy is asked for, and the format has one.
     bool m_writesCopy = false;
+    // The file is no regular file (a pipe, a device): the copy would have to
+    // read it a second time, which would wait for ever or read other bytes.
+    bool m_readOnce = false;
     // The corners as read, for the rewrite.
     std::vector<int> m_readCorners;
     std::vector<OverlayObject> m_overlay;

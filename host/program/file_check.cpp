@@ -4,11 +4,9 @@
 #include <exception>
 #include <new>
 
-#include "duplicate_pairs.h"
-#include "edge_locations.h"
-#include "edge_record.h"
 #include "json_output.h"
 #include "mesh_file.h"
+#include "object_findings.h"
 #include "object_run.h"
 #include "program_arguments.h"
 #include "relative_threshold.h"
@@ -54,52 +52,6 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
         thresholds[k] = ShortestText(threshold.value_or(*settings.thresholdRel));
     }
     return thresholds;
-}
-
-// The places of the object's first duplicate edges, at most `limit`, each
-// with the first other duplicate edge it matches at `threshold`.
-std::vector<DuplicateEdgeLocation> DuplicateLocations(const std::string& file, const MeshFile& mesh,
-                                                      const FileObject& object,
-                                                      const std::vector<int>& duplicates,
-                                                      double threshold, std::size_t limit) {
-    std::vector<DuplicateEdgeLocation> locations;
-    if (duplicates.empty()) {
-        return locations;
-    }
-    const std::vector<EdgeLocation> edges = LocateEdges(mesh, object);
-    const std::vector<EdgeRecord> records = EdgeRecordsOf(mesh.positions, edges);
-    // The edge's pair is among the duplicates: at most `limit` passes over
-    // them, 5 million comparisons for 100 edges of a 50,000-edge soup.
-    auto partnerOf = [&](int edge) {
-        const EdgeRecord& record = records[static_cast<std::size_t>(edge)];
-        for (int other : duplicates) {
-            if (other != edge && other >= 0 && static_cast<std::size_t>(other) < records.size() &&
-                EdgeRecordsMatch(record, records[static_cast<std::size_t>(other)], threshold)) {
-                return other;
-            }
-        }
-        return -1;
-    };
-    std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
-    const long long first = format ? format->firstVertexNumber : 0;
-    for (int edge : duplicates) {
-        if (locations.size() == limit) {
-            break;
-        }
-        if (edge < 0 || static_cast<std::size_t>(edge) >= edges.size()) {
-            continue;
-        }
-        const EdgeLocation& place = edges[static_cast<std::size_t>(edge)];
-        // Only a text format has lines; binary data numbers its faces.
-        const bool onALine = !mesh.numbersFaces && mesh.primitives.empty() &&
-                             place.firstPolygon < mesh.polygonLines.size();
-        locations.push_back(
-            {edge,
-             {place.vertices[0] + first, place.vertices[1] + first},
-             onALine ? static_cast<std::size_t>(PolygonLine(mesh, place.firstPolygon)) : 0,
-             partnerOf(edge)});
-    }
-    return locations;
 }
 
 // A threshold's text as the command reads it: by the host's conversion.
@@ -169,15 +121,24 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             BuildScene(mesh, ArgumentPath(file).stem().string());
         const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
         const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
-        // The file's mesh is kept only when its edges are to be placed or
-        // its duplicates shown or welded.
-        if (settings.maxLocations == 0 && !settings.duplicates.Any()) {
+        // The file's mesh is kept only when its objects have findings to
+        // make.
+        if (settings.maxLocations == 0 && !settings.duplicates.Any() && !settings.pagePairs) {
             mesh = MeshFile();
         }
         std::optional<FileDuplicates> duplicates;
+        FindingsWanted wanted;
         if (settings.duplicates.Any()) {
             duplicates.emplace(settings.duplicates, file, mesh, reading);
+            wanted = duplicates->Wanted();
         }
+        wanted.edgePlaces = settings.maxLocations;
+        if (settings.pagePairs) {
+            wanted.pairs = std::max(wanted.pairs.value_or(0), *settings.pagePairs);
+            wanted.pageView = true;
+        }
+        const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
+        const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
         const bool textReports = !settings.json && !settings.quiet && !settings.noReports;
         for (std::size_t k = 0; k < objects.size(); ++k) {
             const BuiltObject& built = objects[k];
@@ -208,21 +169,27 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.fullName, report.edges,
                 thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
                 report.run);
-            if (settings.maxLocations > 0) {
-                found.locations =
-                    DuplicateLocations(file, mesh, mesh.objects[k], report.run.selectedEdges,
-                                       report.threshold, settings.maxLocations);
+            ObjectFindings findings;
+            if (k < mesh.objects.size()) {
+                findings =
+                    FindObjectFindings(mesh, mesh.objects[k], standin::MeshEdges(built.object),
+                                       report.run, report.threshold, firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
                     BaselineState(*settings.baseline, file, found.fullName, found.duplicatePairs);
                 report.baseline = found.baseline;
             }
-            // After the places above: with --fix it welds the object's
+            found.locations = std::move(findings.edgePlaces);
+            if (settings.pagePairs) {
+                found.pagePairs = std::move(findings.pagePairs);
+                found.pageView = std::move(findings.pageView);
+            }
+            // After the findings above: with --fix it welds the object's
             // faces in `mesh`.
             if (duplicates) {
-                report.duplicates =
-                    duplicates->ObjectDone(k, found.fullName, report.threshold, report.run);
+                report.duplicates = duplicates->ObjectDone(k, found.fullName, report.threshold,
+                                                           report.run, findings);
             }
             sink.ObjectChecked(report, mesh, k);
             if (settings.noReports) {

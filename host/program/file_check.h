@@ -34,6 +34,9 @@ struct CheckSettings {
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;
+    // With --html: the pairs each object's page lists, at most; none for no
+    // page.
+    std::optional<std::size_t> pagePairs;
     // Threads that read each file; 0: one for each processor.
     unsigned readingThreads = 0;
     // Vertices of the very same position are joined, in the formats that

@@ -1,6 +1,9 @@
 #include "file_outcome.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +13,99 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+template <class Value> void AppendValue(std::string& bytes, const Value& value) {
+    static_assert(std::is_trivially_copyable_v<Value>);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class Value> void AppendValues(std::string& bytes, const std::vector<Value>& values) {
+    AppendValue(bytes, static_cast<std::uint64_t>(values.size()));
+    bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(Value));
+}
+
+// Takes values off the front of the bytes, as AppendValue put them.
+class ByteTaker {
+public:
+    explicit ByteTaker(std::string_view bytes) : m_bytes(bytes) {}
+    template <class Value> Value Take() {
+        Value value;
+        TakeInto(&value, sizeof value);
+        return value;
+    }
+    template <class Value> std::vector<Value> TakeValues() {
+        const auto count = Take<std::uint64_t>();
+        if (count > m_bytes.size() / sizeof(Value)) {
+            throw std::invalid_argument("a page view's bytes end early");
+        }
+        std::vector<Value> values(static_cast<std::size_t>(count));
+        TakeInto(values.data(), values.size() * sizeof(Value));
+        return values;
+    }
+    bool Done() const { return m_bytes.empty(); }
+
+private:
+    void TakeInto(void* into, std::size_t size) {
+        if (size > m_bytes.size()) {
+            throw std::invalid_argument("a page view's bytes end early");
+        }
+        std::memcpy(into, m_bytes.data(), size);
+        m_bytes.remove_prefix(size);
+    }
+    std::string_view m_bytes;
+};
+
+// Bounds the list that a view's object index makes grow, against bytes
+// that are no view.
+constexpr std::uint64_t kMostObjects = std::uint64_t{1} << 24;
+
 } // namespace
+
+std::string PageViewBytes(std::size_t object, const ObjectOutcome& outcome) {
+    std::string bytes;
+    AppendValue(bytes, static_cast<std::uint64_t>(object));
+    AppendValues(bytes, outcome.pagePairs);
+    if (outcome.pageView) {
+        const ViewGeometry& view = *outcome.pageView;
+        AppendValue(bytes, view.offset);
+        AppendValue(bytes, view.radius);
+        AppendValues(bytes, view.positions);
+        AppendValues(bytes, view.lines);
+        AppendValues(bytes, view.duplicateEdges);
+        AppendValue(bytes, static_cast<std::uint64_t>(view.otherEdges));
+        AppendValue(bytes, static_cast<std::uint64_t>(view.otherEdgesDrawn));
+        AppendValue(bytes, static_cast<std::uint64_t>(view.undrawable));
+    }
+    return bytes;
+}
+
+void AddPageViewOfBytes(std::string_view bytes, std::vector<ObjectOutcome>& outcomes) {
+    ByteTaker taker(bytes);
+    const auto object = taker.Take<std::uint64_t>();
+    if (object >= kMostObjects) {
+        throw std::invalid_argument("a page view names object " + std::to_string(object));
+    }
+    std::vector<HtmlReportPair> pairs = taker.TakeValues<HtmlReportPair>();
+    std::optional<ViewGeometry> view;
+    if (!taker.Done()) {
+        view.emplace();
+        view->offset = taker.Take<std::array<double, 3>>();
+        view->radius = taker.Take<double>();
+        view->positions = taker.TakeValues<float>();
+        view->lines = taker.TakeValues<std::uint32_t>();
+        view->duplicateEdges = taker.TakeValues<std::int32_t>();
+        view->otherEdges = static_cast<std::size_t>(taker.Take<std::uint64_t>());
+        view->otherEdgesDrawn = static_cast<std::size_t>(taker.Take<std::uint64_t>());
+        view->undrawable = static_cast<std::size_t>(taker.Take<std::uint64_t>());
+        if (!taker.Done()) {
+            throw std::invalid_argument("a page view's bytes go on past its end");
+        }
+    }
+    if (outcomes.size() <= object) {
+        outcomes.resize(static_cast<std::size_t>(object) + 1);
+    }
+    outcomes[static_cast<std::size_t>(object)].pagePairs = std::move(pairs);
+    outcomes[static_cast<std::size_t>(object)].pageView = std::move(view);
+}
 
 std::string FileOutcomeJson(const FileOutcome& outcome) {
     Json objects = Json::array();

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "html_report.h"
 
 namespace tessarin_host {
 
@@ -35,6 +38,11 @@ struct ObjectOutcome {
     bool cancelled = false;
     // The error that the run logged, when it ended with one.
     std::string error;
+    // With --html, for an object whose run found duplicates and finished:
+    // the pairs its page lists and what its view draws, as its check made
+    // them. A job sends them in frames of their own (PageViewBytes).
+    std::vector<HtmlReportPair> pagePairs = {};
+    std::optional<ViewGeometry> pageView = {};
     // Against a baseline: "new", "worse", "unchanged" or "better"; empty
     // without one.
     std::string baseline = {};
@@ -55,7 +63,16 @@ struct FileOutcome {
 
 // As one line of JSON, and back; FileOutcomeOfJson throws
 // std::invalid_argument for a text that is not one.
+// The objects' page views are not in it.
 std::string FileOutcomeJson(const FileOutcome& outcome);
 FileOutcome FileOutcomeOfJson(const std::string& text);
+
+// Object `object`'s page pairs and view as bytes, for a job's frame to the
+// program that runs it (the same program: the bytes are in its own layout),
+// and back into `outcomes`, a list of the file's objects that grows to
+// hold it. PageViewOfBytes throws std::invalid_argument for bytes that are
+// not one.
+std::string PageViewBytes(std::size_t object, const ObjectOutcome& outcome);
+void AddPageViewOfBytes(std::string_view bytes, std::vector<ObjectOutcome>& outcomes);
 
 } // namespace tessarin_host

@@ -1,5 +1,6 @@
 #include "html_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -104,7 +105,33 @@ template <class Value> void WriteTypedArray(std::ostream& out, const std::vector
 }
 
 bool HasView(const HtmlReportObject& object) {
-    return !object.pairs.empty() && !object.mesh.edges.empty();
+    return !object.pairs.empty() && object.view.has_value();
+}
+
+// A view made elsewhere (in a job) is written only if it holds together.
+void CheckView(const HtmlReportObject& object) {
+    const ViewGeometry& view = *object.view;
+    const auto fail = [&](const std::string& what) {
+        throw std::invalid_argument("HTML report: object " + object.fullName + ": " + what);
+    };
+    if (view.positions.size() % 3 != 0 || view.lines.size() % 2 != 0 ||
+        view.lines.size() / 2 < view.duplicateEdges.size()) {
+        fail("its view is not whole");
+    }
+    for (std::uint32_t vertex : view.lines) {
+        if (vertex >= view.positions.size() / 3) {
+            fail("its view draws vertex " + std::to_string(vertex) + " of " +
+                 std::to_string(view.positions.size() / 3));
+        }
+    }
+    for (const HtmlReportPair& pair : object.pairs) {
+        for (int edge : pair.edges) {
+            if (!std::binary_search(view.duplicateEdges.begin(), view.duplicateEdges.end(), edge)) {
+                fail("a pair names edge " + std::to_string(edge) +
+                     ", which its view does not draw");
+            }
+        }
+    }
 }
 
 void WriteFiles(std::ostream& out, const HtmlReport& report) {
@@ -120,6 +147,8 @@ void WriteFiles(std::ostream& out, const HtmlReport& report) {
             out << (o == 0 ? "" : ",") << "{\"name\":" << JsonText(object.name)
                 << ",\"fullName\":" << JsonText(object.fullName)
                 << ",\"edges\":" << object.edgeCount << ",\"pairs\":" << object.pairCount
+                << ",\"incomplete\":"
+                << (object.incomplete.empty() ? "null" : JsonText(object.incomplete))
                 << ",\"view\":" << (HasView(object) ? std::to_string(views++) : "null") << "}";
         }
         out << "]}";
@@ -152,8 +181,7 @@ void WritePairs(std::ostream& out, const std::vector<HtmlReportPair>& pairs) {
     out << "}";
 }
 
-// One view at a time is chosen and written, so that a run over many large
-// objects never holds more than one of them here.
+// The views as the checks chose them, each bounded (kOtherEdgeBudget).
 void WriteViews(std::ostream& out, const HtmlReport& report) {
     out << "\"views\":[";
     bool first = true;
@@ -162,7 +190,7 @@ void WriteViews(std::ostream& out, const HtmlReport& report) {
             if (!HasView(object)) {
                 continue;
             }
-            const ViewGeometry view = ChooseViewGeometry(object);
+            const ViewGeometry& view = *object.view;
             out << (first ? "" : ",") << "{\"offset\":[" << NumberText(view.offset[0]) << ","
                 << NumberText(view.offset[1]) << "," << NumberText(view.offset[2])
                 << "],\"radius\":" << NumberText(view.radius) << ",\"positions\":";
@@ -204,7 +232,8 @@ void WritePart(std::ostream& out, std::string_view part, const HtmlReport& repor
     } else if (part == "modules") {
         WriteModules(out);
     } else if (part == "data") {
-        out << "{\"threshold\":" << JsonText(report.threshold) << ",";
+        out << "{\"threshold\":" << JsonText(report.threshold)
+            << ",\"filesNotChecked\":" << report.filesNotChecked << ",";
         WriteFiles(out, report);
         out << ",";
         WriteViews(out, report);
@@ -223,7 +252,7 @@ void WriteHtmlReport(const HtmlReport& report, std::ostream& out) {
     for (const HtmlReportFile& file : report.files) {
         for (const HtmlReportObject& object : file.objects) {
             if (HasView(object)) {
-                CheckViewReferences(object);
+                CheckView(object);
             }
         }
     }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +36,37 @@ struct HtmlReportMesh {
     std::vector<std::array<int, 2>> edges;
 };
 
+// What the 3D view of an object draws (ChooseViewGeometry): every duplicate
+// edge, and as many of the other edges as keep a browser turning the view
+// smoothly.
+struct ViewGeometry {
+    // The centre of the box around the vertices that can be drawn, taken off
+    // every position so that single precision keeps the detail of far-out
+    // objects.
+    std::array<double, 3> offset{};
+    // Half that box's diagonal; 1 when it is a single point or there is no
+    // vertex to draw.
+    double radius = 1.0;
+    // x, y, z of each vertex drawn, less `offset`.
+    std::vector<float> positions;
+    // Vertex pairs, indices into `positions`: first the duplicate edges, in
+    // the order of the mesh; then the other edges drawn, those that touch a
+    // duplicate before the rest, each group in an order whose every prefix
+    // is an even spread over it, so that the page can draw fewer of them
+    // while the view turns.
+    std::vector<std::uint32_t> lines;
+    // The mesh index of each duplicate edge, ascending, each once: line i
+    // of `lines` for i below its size.
+    std::vector<std::int32_t> duplicateEdges;
+    // The object's other edges, and how many of them are drawn.
+    std::size_t otherEdges = 0;
+    std::size_t otherEdgesDrawn = 0;
+    // Other edges left out because an end has a coordinate that is not a
+    // finite number, or lies 1e30 or more from the duplicates' centre: none
+    // of them could be shown.
+    std::size_t undrawable = 0;
+};
+
 struct HtmlReportObject {
     // UTF-8, as the host names the object.
     std::string name;
@@ -41,10 +74,14 @@ struct HtmlReportObject {
     int edgeCount = 0;
     // The duplicate pairs that the run found: half its matches.
     long long pairCount = 0;
-    // For an object with duplicates, its mesh and its pairs, the pairs in
-    // the order they are to be listed (they may be fewer than pairCount).
-    // The object gets a 3D view when both are given.
-    HtmlReportMesh mesh;
+    // Empty when the object's check finished; otherwise why it did not
+    // ("cancelled", "stopped: ..."), and its counts are partial.
+    std::string incomplete;
+    // For an object with duplicates, what its view draws and its pairs in
+    // the order they are to be listed (they may be fewer than pairCount),
+    // as its check made them. The object gets a 3D view when both are
+    // given.
+    std::optional<ViewGeometry> view;
     std::vector<HtmlReportPair> pairs;
 };
 
@@ -61,12 +98,15 @@ struct HtmlReport {
     // The run's threshold, as the command took it ("0.001").
     std::string threshold;
     std::vector<HtmlReportFile> files;
+    // Files that the run left unchecked, once it was cancelled.
+    std::size_t filesNotChecked = 0;
 };
 
 // Writes the page: everything it needs, three.js included, is in it. The
 // caller checks `out` afterwards; nothing here reports a failed write.
-// Throws std::invalid_argument when a pair or an edge of an object names an
-// edge or a vertex that its mesh does not have.
+// Throws std::invalid_argument when a pair of an object names an edge that
+// its view does not draw as a duplicate, or a line of the view a vertex it
+// does not have.
 void WriteHtmlReport(const HtmlReport& report, std::ostream& out);
 
 } // namespace tessarin_host

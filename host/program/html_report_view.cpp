@@ -77,21 +77,22 @@ std::vector<std::size_t> InPrefixOrder(const std::vector<std::size_t>& edges) {
 
 } // namespace
 
-void CheckViewReferences(const HtmlReportObject& object) {
-    const std::size_t vertexCount = object.mesh.positions.size();
-    const std::size_t edgeCount = object.mesh.edges.size();
+void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+                         const std::string& object) {
+    const std::size_t vertexCount = mesh.positions.size();
+    const std::size_t edgeCount = mesh.edges.size();
     const auto fail = [&](const std::string& what) {
-        throw std::invalid_argument("HTML report: object " + object.fullName + ": " + what);
+        throw std::invalid_argument("HTML report: object " + object + ": " + what);
     };
     for (std::size_t edge = 0; edge < edgeCount; ++edge) {
-        for (int vertex : object.mesh.edges[edge]) {
+        for (int vertex : mesh.edges[edge]) {
             if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertexCount) {
                 fail("edge " + std::to_string(edge) + " names vertex " + std::to_string(vertex) +
                      " of " + std::to_string(vertexCount));
             }
         }
     }
-    for (const HtmlReportPair& pair : object.pairs) {
+    for (const HtmlReportPair& pair : pairs) {
         for (int edge : pair.edges) {
             if (edge < 0 || static_cast<std::size_t>(edge) >= edgeCount) {
                 fail("a pair names edge " + std::to_string(edge) + " of " +
@@ -101,11 +102,12 @@ void CheckViewReferences(const HtmlReportObject& object) {
     }
 }
 
-ViewGeometry ChooseViewGeometry(const HtmlReportObject& object, std::size_t otherEdgeBudget) {
-    CheckViewReferences(object);
-    const HtmlReportMesh& mesh = object.mesh;
+ViewGeometry ChooseViewGeometry(const HtmlReportMesh& mesh,
+                                const std::vector<HtmlReportPair>& pairs, const std::string& object,
+                                std::size_t otherEdgeBudget) {
+    CheckViewReferences(mesh, pairs, object);
     std::vector<char> isDuplicate(mesh.edges.size(), 0);
-    for (const HtmlReportPair& pair : object.pairs) {
+    for (const HtmlReportPair& pair : pairs) {
         for (int edge : pair.edges) {
             isDuplicate[static_cast<std::size_t>(edge)] = 1;
         }

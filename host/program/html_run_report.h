@@ -11,14 +11,12 @@
 namespace tessarin_host {
 
 // The page's model of the run: every file with its objects and their
-// counts, or with what was wrong with it; and for each object whose run
-// found duplicates and finished, its mesh and its first `mostPairs` pairs
-// (FindObjectDuplicates, at the threshold its run was given, or
-// `defaultThreshold`). The files with such objects are read again for
-// them; one that cannot be read again keeps its table rows, without views,
-// and a warning says why. `threshold` is how the run chose its thresholds.
-HtmlReport HtmlReportOfRun(const std::vector<FileOutcome>& outcomes, const std::string& threshold,
-                           double defaultThreshold, std::size_t mostPairs,
-                           std::vector<std::string>& warnings);
+// counts, or with what was wrong with it; each object whose check did not
+// finish marked so, with why; and for each object whose run found
+// duplicates and finished, the pairs and the view that its check kept. No
+// file is read again. `threshold` is how the run chose its thresholds;
+// `filesNotChecked` the files it left unchecked.
+HtmlReport HtmlReportOfRun(std::vector<FileOutcome>& outcomes, const std::string& threshold,
+                           std::size_t filesNotChecked);
 
 } // namespace tessarin_host

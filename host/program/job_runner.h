@@ -27,6 +27,9 @@ inline constexpr char kQuitFrame = 'Q';      // no more files
 // outcome; a progress frame may come at any time.
 inline constexpr char kOutcomeFrame = 'R';
 inline constexpr char kProgressFrame = 'P';
+// With --html, before the outcome: one object's page pairs and view
+// (PageViewBytes).
+inline constexpr char kPageViewFrame = 'V';
 
 std::string FrameBytes(char kind, std::string_view bytes);
 

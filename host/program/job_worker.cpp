@@ -104,6 +104,11 @@ int RunAsJob(const Options& options, const char* argv0) {
             FrameSink sink(send);
             observer.Serve(sink, send);
             FileOutcome outcome = CheckFile(file, settings, sink);
+            for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
+                if (outcome.objects[k].pageView) {
+                    send(kPageViewFrame, PageViewBytes(k, outcome.objects[k]));
+                }
+            }
             send(kOutcomeFrame, FileOutcomeJson(outcome));
         },
         [] {

@@ -25,6 +25,9 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.noReports = options.format == ReportFormat::Sarif;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     settings.joinVertices = !options.noJoin;
+    if (options.html) {
+        settings.pagePairs = options.maxLocations;
+    }
     if (options.locations) {
         settings.duplicates.listedPairs = options.maxLocations;
     }

@@ -22,6 +22,44 @@ std::wstring HostName(std::string_view utf8) {
     return name.empty() ? L"_" : name;
 }
 
+std::vector<int> ObjectVertices(const MeshFile& file, const FileObject& object) {
+    std::size_t firstCorner = 0;
+    for (std::size_t k = 0; k < object.firstPolygon; ++k) {
+        firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
+    }
+    std::size_t cornerCount = 0;
+    for (std::size_t k = object.firstPolygon; k < object.firstPolygon + object.polygonCount; ++k) {
+        cornerCount += static_cast<std::size_t>(file.polygonSizes[k]);
+    }
+    std::vector<int> vertices;
+    if (cornerCount == 0) {
+        return vertices;
+    }
+    const int* corners = file.polygonVertices.data() + firstCorner;
+    // By a table over the span of vertices the corners name: linear, where
+    // sorting the corners took 80 ms for 1M edges. An object whose corners
+    // name a few vertices far apart gets them sorted instead, so the table
+    // never outgrows the corners.
+    const auto [low, high] = std::minmax_element(corners, corners + cornerCount);
+    const auto span = static_cast<std::size_t>(*high - *low) + 1;
+    if (span <= 4 * cornerCount) {
+        std::vector<char> used(span, 0);
+        for (std::size_t k = 0; k < cornerCount; ++k) {
+            used[static_cast<std::size_t>(corners[k] - *low)] = 1;
+        }
+        for (std::size_t v = 0; v < span; ++v) {
+            if (used[v]) {
+                vertices.push_back(*low + static_cast<int>(v));
+            }
+        }
+        return vertices;
+    }
+    vertices.assign(corners, corners + cornerCount);
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    return vertices;
+}
+
 standin::MeshData ObjectMesh(const MeshFile& file, const FileObject& object) {
     std::size_t firstCorner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
@@ -38,48 +76,34 @@ standin::MeshData ObjectMesh(const MeshFile& file, const FileObject& object) {
     }
     auto corners = file.polygonVertices.begin() + static_cast<std::ptrdiff_t>(firstCorner);
     mesh.polygonVertices.assign(corners, corners + static_cast<std::ptrdiff_t>(cornerCount));
-    if (mesh.polygonVertices.empty()) {
+    const std::vector<int> vertices = ObjectVertices(file, object);
+    if (vertices.empty()) {
         return mesh;
     }
-
-    // The new number of each vertex the object uses, by a table over the
-    // span of vertices its corners name: linear, where sorting the corners
-    // took 80 ms for 1M edges. An object whose corners name a few vertices
-    // far apart gets its used vertices sorted instead, so the table never
-    // outgrows the corners.
-    auto [low, high] =
-        std::minmax_element(mesh.polygonVertices.begin(), mesh.polygonVertices.end());
-    const int first = *low;
-    const auto span = static_cast<std::size_t>(*high - first) + 1;
+    // Grown, not reserved: with the room reserved the run on the 1M-edge
+    // seam mesh peaked at 161 MB resident instead of 110 MB, as the
+    // allocator then kept the blocks freed after it.
+    for (int vertex : vertices) {
+        const auto& p = file.positions[static_cast<std::size_t>(vertex)];
+        mesh.positions.emplace_back(p[0], p[1], p[2]);
+    }
+    // Each corner's new number: by a table over the vertices' span where it
+    // is no larger than the corners, as above.
+    const int first = vertices.front();
+    const auto span = static_cast<std::size_t>(vertices.back() - first) + 1;
     if (span <= 4 * cornerCount) {
-        std::vector<int> renumbered(span, -1);
-        for (int vertex : mesh.polygonVertices) {
-            renumbered[static_cast<std::size_t>(vertex - first)] = 0;
-        }
-        int next = 0;
-        for (std::size_t v = 0; v < span; ++v) {
-            if (renumbered[v] == 0) {
-                renumbered[v] = next++;
-                const auto& p = file.positions[static_cast<std::size_t>(first) + v];
-                mesh.positions.emplace_back(p[0], p[1], p[2]);
-            }
+        std::vector<int> renumbered(span);
+        for (std::size_t rank = 0; rank < vertices.size(); ++rank) {
+            renumbered[static_cast<std::size_t>(vertices[rank] - first)] = static_cast<int>(rank);
         }
         for (int& vertex : mesh.polygonVertices) {
             vertex = renumbered[static_cast<std::size_t>(vertex - first)];
         }
         return mesh;
     }
-    std::vector<int> used = mesh.polygonVertices;
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    mesh.positions.reserve(used.size());
-    for (int vertex : used) {
-        const auto& p = file.positions[static_cast<std::size_t>(vertex)];
-        mesh.positions.emplace_back(p[0], p[1], p[2]);
-    }
     for (int& vertex : mesh.polygonVertices) {
-        vertex =
-            static_cast<int>(std::lower_bound(used.begin(), used.end(), vertex) - used.begin());
+        vertex = static_cast<int>(std::lower_bound(vertices.begin(), vertices.end(), vertex) -
+                                  vertices.begin());
     }
     return mesh;
 }

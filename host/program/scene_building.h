@@ -16,10 +16,15 @@ namespace tessarin_host {
 // name becomes "_", since every object needs one.
 std::wstring HostName(std::string_view utf8);
 
+// The vertices that the polygons of one object of a file use, as positions
+// in the file's vertex list, ascending: the host mesh's vertex i is the
+// i-th of them.
+std::vector<int> ObjectVertices(const MeshFile& file, const FileObject& object);
+
 // The polygons of one object of a file as a host mesh. The object keeps
-// only the vertices that its polygons use, renumbered in ascending order of
-// their position in the file, so that every edge keeps the direction it has
-// in the file.
+// only the vertices that its polygons use (ObjectVertices), renumbered in
+// ascending order of their position in the file, so that every edge keeps
+// the direction it has in the file.
 standin::MeshData ObjectMesh(const MeshFile& file, const FileObject& object);
 
 struct BuiltObject {

@@ -306,6 +306,10 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     if (options.noJoin) {
         arguments.push_back("--no-join");
     }
+    // The job sends what the page needs; the program writes the page.
+    if (options.html) {
+        arguments.insert(arguments.end(), {"--html", *options.html});
+    }
     if (options.baseline) {
         arguments.insert(arguments.end(), {"--baseline", *options.baseline});
     }
@@ -338,6 +342,8 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
             }
         }
     };
+    // The page views of the file being told, until its outcome comes.
+    std::vector<ObjectOutcome> pageViews;
     // The file whose report could not be written: the later files' reports
     // would be lost too, so they are neither shown nor counted as checked.
     std::optional<std::size_t> lostFrom;
@@ -365,10 +371,20 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
             }
             firstObject = false;
             break;
-        case kOutcomeFrame:
-            verdict.Add(FileOutcomeOfJson(frame.bytes));
+        case kPageViewFrame:
+            AddPageViewOfBytes(frame.bytes, pageViews);
+            break;
+        case kOutcomeFrame: {
+            FileOutcome outcome = FileOutcomeOfJson(frame.bytes);
+            for (std::size_t k = 0; k < std::min(pageViews.size(), outcome.objects.size()); ++k) {
+                outcome.objects[k].pagePairs = std::move(pageViews[k].pagePairs);
+                outcome.objects[k].pageView = std::move(pageViews[k].pageView);
+            }
+            pageViews.clear();
+            verdict.Add(std::move(outcome));
             display.FileDone();
             break;
+        }
         default:
             break;
         }
@@ -385,6 +401,7 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
         }
         tellProblemsBefore(listIndex[file]);
         nextListed = listIndex[file] + 1;
+        pageViews.clear();
         FileOutcome lost{files[file], "the job checking it " + how, 0, {}};
         display.WriteOver([&] {
             std::fputs(("error: " + FileProblemText(lost.file, 0, *lost.problem)).c_str(), stderr);
@@ -437,25 +454,19 @@ ShardManifest ShardOfList(const Options& options, FileList& list) {
 }
 
 // Writes the HTML report of the run's files; false when it cannot.
-bool WriteHtml(const Options& options, const std::vector<FileOutcome>& outcomes,
-               double defaultThreshold) {
+bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
+               std::size_t filesNotChecked, double defaultThreshold) {
     const std::string threshold = options.threshold ? *options.threshold
                                   : options.thresholdRel
                                       ? ShortestText(*options.thresholdRel) +
                                             " times the diagonal of each object's bounding box"
                                       : ShortestText(defaultThreshold);
-    std::vector<std::string> warnings;
     std::ostringstream page;
     try {
-        WriteHtmlReport(
-            HtmlReportOfRun(outcomes, threshold, defaultThreshold, options.maxLocations, warnings),
-            page);
+        WriteHtmlReport(HtmlReportOfRun(outcomes, threshold, filesNotChecked), page);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: cannot make the HTML report: %s\n", error.what());
         return false;
-    }
-    for (const std::string& warning : warnings) {
-        std::fprintf(stderr, "warning: %s\n", warning.c_str());
     }
     CheckedOutput html(ArgumentPath(*options.html), CheckedOutput::Writing::Whole);
     html.Write(page.str());
@@ -580,7 +591,8 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     if (options.format != ReportFormat::Json) {
         std::fprintf(stderr, "%s\n", SummaryLine(verdict.summary).c_str());
     }
-    if (options.html && !WriteHtml(options, verdict.outcomes, settings.defaultThreshold)) {
+    if (options.html && !WriteHtml(options, verdict.outcomes, verdict.summary.filesNotChecked,
+                                   settings.defaultThreshold)) {
         written = false;
     }
     const int status = verdict.failed || !written                 ? kFailure

@@ -9,6 +9,7 @@
 
 #include "duplicate_pairs.h"
 #include "edge_locations.h"
+#include "scene_building.h"
 
 namespace tessarin_host {
 
@@ -273,7 +274,7 @@ private:
 } // namespace
 
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
-                       const std::function<bool()>& stopped) {
+                       const std::function<bool()>& stopped, const WeldStart* start) {
     std::size_t firstCorner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -286,9 +287,7 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     const std::vector<int> before(corners, corners + cornerCount);
 
     // The object's vertices, ascending, and each one's rank among them.
-    std::vector<int> vertices(before);
-    std::sort(vertices.begin(), vertices.end());
-    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const std::vector<int> vertices = ObjectVertices(file, object);
     const int lowestVertex = vertices.empty() ? 0 : vertices.front();
     std::vector<std::size_t> rankOf(
         vertices.empty() ? 0 : static_cast<std::size_t>(vertices.back() - lowestVertex) + 1);
@@ -299,19 +298,38 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         return rankOf[static_cast<std::size_t>(vertex - lowestVertex)];
     };
 
-    // The first round searches every edge, as the check does.
-    const std::vector<EdgeLocation> located = LocateEdges(file, object);
+    // The object's edges, by their two vertices in the file.
+    std::vector<std::array<int, 2>> locatedEdges;
+    if (!start) {
+        for (const EdgeLocation& at : LocateEdges(file, object)) {
+            locatedEdges.push_back(at.vertices);
+        }
+    }
+    const std::vector<std::array<int, 2>>& located = start ? start->edges : locatedEdges;
     std::vector<EdgeKey> keyOf(located.size());
     for (std::size_t e = 0; e < located.size(); ++e) {
-        keyOf[e] =
-            KeyOf(rankOfVertex(located[e].vertices[0]), rankOfVertex(located[e].vertices[1]));
+        keyOf[e] = KeyOf(rankOfVertex(located[e][0]), rankOfVertex(located[e][1]));
     }
+    // The first round joins what the check's pairs join, or searches every
+    // edge as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
-    ForEachDuplicatePair(EdgeRecordsOf(file.positions, located), threshold,
-                         [&](const DuplicatePair& pair) {
-                             AddJoins(keyOf[static_cast<std::size_t>(pair.edges[0])],
-                                      keyOf[static_cast<std::size_t>(pair.edges[1])], joins);
-                         });
+    if (start) {
+        for (const auto& [ends0, ends1] : start->pairJoins) {
+            joins.push_back({rankOfVertex(ends0[0]), rankOfVertex(ends0[1])});
+            joins.push_back({rankOfVertex(ends1[0]), rankOfVertex(ends1[1])});
+        }
+    } else {
+        std::vector<EdgeRecord> records;
+        records.reserve(keyOf.size());
+        for (std::size_t e = 0; e < keyOf.size(); ++e) {
+            records.push_back(
+                RecordOfEdge(file.positions, vertices, keyOf[e], static_cast<std::int32_t>(e)));
+        }
+        ForEachDuplicatePair(records, threshold, [&](const DuplicatePair& pair) {
+            AddJoins(keyOf[static_cast<std::size_t>(pair.edges[0])],
+                     keyOf[static_cast<std::size_t>(pair.edges[1])], joins);
+        });
+    }
 
     // Each vertex's original edges, by rank.
     std::vector<std::size_t> edgesStart(vertices.size() + 1, 0);
@@ -362,9 +380,8 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                     continue;
                 }
                 seenInRound[e] = outcome.rounds;
-                const EdgeLocation& at = located[e];
-                const EdgeKey key = KeyOf(groups.Lowest(rankOfVertex(at.vertices[0])),
-                                          groups.Lowest(rankOfVertex(at.vertices[1])));
+                const EdgeKey key = KeyOf(groups.Lowest(rankOfVertex(located[e][0])),
+                                          groups.Lowest(rankOfVertex(located[e][1])));
                 if (key == keyOf[e]) {
                     continue;
                 }

@@ -2,8 +2,10 @@
 // holds.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "mesh_file.h"
 
@@ -22,6 +24,17 @@ struct WeldOutcome {
     bool stopped = false;
 };
 
+// What the check already knows of an object, so that its weld need not
+// work it out again; positions in the file's vertex list throughout.
+struct WeldStart {
+    // For every duplicate pair, its two edges' vertex 0 and their vertex 1:
+    // what the first round joins.
+    std::vector<std::array<std::array<int, 2>, 2>> pairJoins;
+    // Every edge of the object, by its vertex 0 and its vertex 1, in any
+    // order.
+    std::vector<std::array<int, 2>> edges;
+};
+
 // Welds the object's duplicate edges under `threshold`: for each duplicate
 // pair, vertex 0 of one edge is joined with vertex 0 of the other, and
 // vertex 1 with vertex 1; each group of vertices joined through pairs is
@@ -33,11 +46,16 @@ struct WeldOutcome {
 // each later one only around the edges that the round before made, so a
 // round costs about what it changes.
 //
-// Changes the corners of the object's polygons in file.polygonVertices and
-// nothing else: the positions, and every other object's polygons, stay.
+// `start`, when given, is what the object's check found: the first round
+// joins its pairs instead of searching the object's edges, and the edges
+// are not located again.
+//
 // `stopped`, when given, is asked after each round; once it says true the
 // weld ends with the corners as they were.
+//
+// Changes the corners of the object's polygons in file.polygonVertices and
+// nothing else: the positions, and every other object's polygons, stay.
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
-                       const std::function<bool()>& stopped = {});
+                       const std::function<bool()>& stopped = {}, const WeldStart* start = nullptr);
 
 } // namespace tessarin_host

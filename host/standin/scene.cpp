@@ -98,6 +98,11 @@ int EdgeCount(const XSI::CRef& object) {
     return found && found->mesh ? static_cast<int>(found->mesh->edges.size()) : 0;
 }
 
+std::vector<std::array<int, 2>> MeshEdges(const XSI::CRef& object) {
+    SceneObject* found = FindObject(object);
+    return found && found->mesh ? found->mesh->edges : std::vector<std::array<int, 2>>();
+}
+
 void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft) {
     SceneObject* found = FindObject(object);
     if (!found || !found->mesh || edge < 0 || edge >= static_cast<int>(found->mesh->edges.size())) {

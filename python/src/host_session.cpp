@@ -9,6 +9,7 @@
 #include "file_check.h"
 #include "file_outcome.h"
 #include "json_output.h"
+#include "object_findings.h"
 #include "object_run.h"
 #include "relative_threshold.h"
 #include "run_settings.h"
@@ -65,7 +66,7 @@ public:
     void ObjectBegins() override {}
     void ObjectChecked(const ObjectReport& report, const MeshFile& mesh,
                        std::size_t object) override {
-        m_findings.objects.push_back(FindingsOf(report, mesh, object));
+        m_findings.objects.push_back(ArraysOf(report, mesh, object));
     }
 
 private:
@@ -133,7 +134,7 @@ std::vector<FileFindings> CheckMeshFiles(const std::vector<std::string>& files,
     return checked;
 }
 
-ObjectFindings CheckMesh(MeshFile mesh, const std::string& name, const Thresholds& thresholds) {
+ObjectArrays CheckMesh(MeshFile mesh, const std::string& name, const Thresholds& thresholds) {
     std::lock_guard<std::mutex> lock(HostMutex());
     SceneCleared cleared;
     const CheckSettings settings = SettingsOf(thresholds, false);
@@ -157,9 +158,12 @@ ObjectFindings CheckMesh(MeshFile mesh, const std::string& name, const Threshold
     report.run = RunCommandOn(
         object, threshold ? std::optional(Utf8ToWide(ShortestText(*threshold))) : std::nullopt);
     FileDuplicates duplicates(settings.duplicates, "", mesh);
-    report.duplicates =
-        duplicates.ObjectDone(0, WideToUtf8(report.fullName), report.threshold, report.run);
-    return FindingsOf(report, mesh, 0);
+    const ObjectFindings findings =
+        FindObjectFindings(mesh, mesh.objects[0], standin::MeshEdges(object), report.run,
+                           report.threshold, 0, duplicates.Wanted());
+    report.duplicates = duplicates.ObjectDone(0, WideToUtf8(report.fullName), report.threshold,
+                                              report.run, findings);
+    return ArraysOf(report, mesh, 0);
 }
 
 } // namespace tessarin_python

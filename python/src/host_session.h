@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mesh_file.h"
-#include "object_findings.h"
+#include "object_arrays.h"
 
 namespace tessarin_python {
 
@@ -24,7 +24,7 @@ struct Thresholds {
 
 struct FileFindings {
     std::string file;
-    std::vector<ObjectFindings> objects;
+    std::vector<ObjectArrays> objects;
     // Why the file could not be read or checked, with the line to blame (0
     // for none); none when it was checked.
     std::optional<std::string> problem;
@@ -61,7 +61,7 @@ std::vector<FileFindings> CheckMeshFiles(const std::vector<std::string>& files,
 // Checks a mesh given as its vertices and polygons (`mesh` with its one
 // object), as one object named `name`, the way CheckMeshFile checks an
 // object of a file. Expects the plug-in loaded.
-ObjectFindings CheckMesh(tessarin_host::MeshFile mesh, const std::string& name,
-                         const Thresholds& thresholds);
+ObjectArrays CheckMesh(tessarin_host::MeshFile mesh, const std::string& name,
+                       const Thresholds& thresholds);
 
 } // namespace tessarin_python

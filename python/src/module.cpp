@@ -51,7 +51,7 @@ py::object PlaceObject(const FacePlace& place) {
     return py::none();
 }
 
-py::dict ObjectDict(const ObjectFindings& found) {
+py::dict ObjectDict(const ObjectArrays& found) {
     py::dict object;
     object["name"] = found.name;
     object["edge_count"] = found.edgeCount;
@@ -81,7 +81,7 @@ py::dict FileDict(const FileFindings& findings) {
     py::dict file;
     file["file"] = findings.file;
     py::list objects;
-    for (const ObjectFindings& object : findings.objects) {
+    for (const ObjectArrays& object : findings.objects) {
         objects.append(ObjectDict(object));
     }
     file["objects"] = objects;
@@ -132,7 +132,7 @@ py::tuple CheckArrays(py::array_t<double, py::array::c_style | py::array::forcec
     mesh.polygonSizes.assign(sizes.data(), sizes.data() + sizes.size());
     mesh.polygonVertices.assign(corners.data(), corners.data() + corners.size());
     mesh.objects.push_back({"", 0, mesh.polygonSizes.size()});
-    ObjectFindings found;
+    ObjectArrays found;
     bool interrupted = false;
     {
         py::gil_scoped_release unlocked;

@@ -5,8 +5,8 @@
 // their colour where they project through the page's camera.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { closeSync, constants, mkdirSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
@@ -135,8 +135,9 @@ after(async () => {
 });
 
 // Opens a page, keeping what it reports of itself: console errors, uncaught
-// errors, and every request for something outside the page.
-async function openPage(path) {
+// errors, and every request for something outside the page. A page with
+// no object to draw draws no frame.
+async function openPage(path, { draws = true } = {}) {
   const tab = await chromium.browser.newPage();
   // A guard against a page that never gets there, not a measure: the
   // machine may be busy with other tests.
@@ -160,7 +161,9 @@ async function openPage(path) {
   });
   await tab.goto(url);
   await tab.waitForSelector('body[data-ready]');
-  await tab.waitForFunction(() => window.tessarinView.state().frames > 0);
+  if (draws) {
+    await tab.waitForFunction(() => window.tessarinView.state().frames > 0);
+  }
   return { tab, problems };
 }
 
@@ -389,6 +392,108 @@ describe('the report page of an object past the drawing budget', () => {
     await tab.mouse.up();
     await tab.waitForFunction(() => window.tessarinView.state().otherEdgesDrawn === 200000);
     assert.deepEqual(problems, []);
+    await tab.close();
+  });
+});
+
+// 3,000 copies of one edge, each a two-corner face over vertices of its
+// own: every edge matches every other, 9 million matches, past the 4,194,304
+// that a run holds, so the run stops.
+function pastTheMatchLimit() {
+  let text = '';
+  for (let k = 0; k < 3000; ++k) {
+    text += 'v 0 0 0\nv 1 0 0\n';
+  }
+  for (let k = 0; k < 3000; ++k) {
+    text += `f ${2 * k + 1} ${2 * k + 2}\n`;
+  }
+  return text;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Opens the FIFO for writing once a reader waits on it, and holds it open:
+// the reader then waits for its bytes.
+async function heldByReader(fifo) {
+  for (let k = 0; k < 600; ++k) {
+    try {
+      return openSync(fifo, constants.O_WRONLY | constants.O_NONBLOCK);
+    } catch (error) {
+      if (error.code !== 'ENXIO') {
+        throw error;
+      }
+      await sleep(50);
+    }
+  }
+  throw new Error(`no job opened ${fifo}`);
+}
+
+describe('the report page of a run that was not whole', () => {
+  const stoppedPath = join(testDir, 'stopped.html');
+  const cancelledPath = join(testDir, 'cancelled.html');
+  const limitName = join(testDir, 'past_limit.obj');
+  const waiting = [join(testDir, 'waiting_a.obj'), join(testDir, 'waiting_b.obj')];
+  const others = 10;
+
+  before(async () => {
+    writeFileSync(limitName, pastTheMatchLimit());
+    const stopped = spawnSync(host, ['--no-progress', '-j', '1', '--html', stoppedPath, limitName, 'examples/split_seam.obj'], { cwd: sourceDir });
+    assert.equal(stopped.status, 2, stopped.stderr.toString());
+    assert.match(stopped.stderr.toString(), /too many duplicate edges to hold/);
+
+    // Both jobs wait on a FIFO each; a Ctrl-C then cancels their runs, and
+    // the files behind them are never started.
+    for (const fifo of waiting) {
+      execFileSync('mkfifo', [fifo]);
+    }
+    const program = spawn(host, ['--no-progress', '-j', '2', '--html', cancelledPath, ...waiting, ...Array(others).fill('examples/split_seam.obj')], {
+      cwd: sourceDir,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let errors = '';
+    program.stderr.on('data', (data) => (errors += data));
+    program.stdout.resume();
+    const ended = new Promise((resolve) => program.on('exit', (status) => resolve(status)));
+    const held = [];
+    for (const fifo of waiting) {
+      held.push(await heldByReader(fifo));
+    }
+    program.kill('SIGINT');
+    // The jobs read their meshes once the cancel has come: their runs are
+    // cancelled as they start.
+    await sleep(1000);
+    const mesh = readFileSync(join(sourceDir, 'examples/split_seam.obj'));
+    for (const fd of held) {
+      writeSync(fd, mesh);
+      closeSync(fd);
+    }
+    assert.equal(await ended, 2, errors);
+  });
+
+  const statusOf = async (tab, path) => (await tableRows(tab)).find((cells) => cells[0] === path)?.[4];
+
+  test('shows a check stopped at the match limit as not finished, with why', async () => {
+    const { tab, problems } = await openPage(stoppedPath);
+    assert.deepEqual(problems, []);
+    assert.match(await statusOf(tab, limitName), /^not finished: stopped: .*too many duplicate edges to hold/);
+    assert.match(await statusOf(tab, 'examples/split_seam.obj'), /^duplicates/);
+    const summary = await tab.$eval('#summary', (p) => p.textContent);
+    assert.match(summary, /^2 files, 2 objects: 1 object with duplicate edges \(2 pairs\); 1 check not finished\. The run is not whole\./);
+    await tab.select('#status-filter', 'incomplete');
+    assert.deepEqual((await tableRows(tab)).map((cells) => cells[0]), [limitName]);
+    await tab.close();
+  });
+
+  test('shows cancelled checks as not finished, counts the files not checked, and never calls the run clean', async () => {
+    const { tab, problems } = await openPage(cancelledPath, { draws: false });
+    assert.deepEqual(problems, []);
+    for (const fifo of waiting) {
+      assert.equal(await statusOf(tab, fifo), 'not finished: cancelled');
+    }
+    const summary = await tab.$eval('#summary', (p) => p.textContent);
+    assert.match(summary, new RegExp(`; 2 checks not finished; ${others} files not checked: the run was cancelled\\. The run is not whole\\.`));
+    assert.doesNotMatch(summary, /no duplicate edges/);
+    assert.doesNotMatch((await tableRows(tab)).map((cells) => cells[4]).join('\n'), /clean/);
     await tab.close();
   });
 });

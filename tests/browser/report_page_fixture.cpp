@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "html_report.h"
+#include "html_report_view.h"
 #include "mesh_file.h"
 #include "scene_building.h"
 #include "standin.h"
@@ -153,17 +154,18 @@ HtmlReportFile CheckFile(const std::string& path, double threshold) {
             HtmlReportObject object;
             object.name = WideToUtf8(host.GetName().GetWideString());
             object.fullName = WideToUtf8(host.GetFullName().GetWideString());
+            HtmlReportMesh mesh;
             for (const XSI::MATH::CVector3& p : data.positions) {
-                object.mesh.positions.push_back({p.GetX(), p.GetY(), p.GetZ()});
+                mesh.positions.push_back({p.GetX(), p.GetY(), p.GetZ()});
             }
-            object.mesh.edges = NumberEdges(data);
-            CheckAgainstHost(built[k].object, object.mesh);
-            object.edgeCount = static_cast<int>(object.mesh.edges.size());
-            object.pairs = AllPairs(object.mesh, threshold,
-                                    FileVertexNumbers(file, file.objects[k], firstNumber));
+            mesh.edges = NumberEdges(data);
+            CheckAgainstHost(built[k].object, mesh);
+            object.edgeCount = static_cast<int>(mesh.edges.size());
+            object.pairs =
+                AllPairs(mesh, threshold, FileVertexNumbers(file, file.objects[k], firstNumber));
             object.pairCount = static_cast<long long>(object.pairs.size());
-            if (object.pairs.empty()) {
-                object.mesh = HtmlReportMesh();
+            if (!object.pairs.empty()) {
+                object.view = ChooseViewGeometry(mesh, object.pairs, object.fullName);
             }
             report.objects.push_back(std::move(object));
         }
@@ -190,7 +192,7 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
     HtmlReportObject object;
     object.name = "split_grid";
     object.fullName = "split_grid";
-    HtmlReportMesh& mesh = object.mesh;
+    HtmlReportMesh mesh;
     // First edge of each tile's horizontal and vertical runs, to find border
     // edges by their place.
     std::vector<int> firstEdge;
@@ -201,8 +203,7 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
                 for (int i = 0; i < kSide; ++i) {
                     const double x = tx * kQuads + i;
                     const double y = ty * kQuads + j;
-                    mesh.positions.push_back(
-                        {x, y, 4.0 * std::sin(x * 0.06) * std::cos(y * 0.05)});
+                    mesh.positions.push_back({x, y, 4.0 * std::sin(x * 0.06) * std::cos(y * 0.05)});
                 }
             }
             firstEdge.push_back(static_cast<int>(mesh.edges.size()));
@@ -251,6 +252,7 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
               [](const HtmlReportPair& a, const HtmlReportPair& b) { return a.edges < b.edges; });
     object.edgeCount = static_cast<int>(mesh.edges.size());
     object.pairCount = static_cast<long long>(object.pairs.size());
+    object.view = ChooseViewGeometry(mesh, object.pairs, object.fullName);
 
     HtmlReportFile file;
     file.path = "split grid of " + std::to_string(mesh.edges.size()) + " edges (generated)";

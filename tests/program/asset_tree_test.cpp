@@ -484,11 +484,16 @@ TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
     EXPECT_EQ(records[0]["messageBox"]["text"],
               "Checking object : waiting\n\nNo duplicate edges found.");
     EXPECT_EQ(records[0]["cancelled"], true);
-    for (std::size_t k = 1; k < records.size(); ++k) {
-        EXPECT_EQ(records[k]["cancelled"], false) << k;
+    // The other job's run is cancelled too when the Ctrl-C comes while it
+    // checks a file (a slow machine, a sanitizing build): one run a job at
+    // most.
+    std::size_t cancelled = 0;
+    for (const json& record : records) {
+        cancelled += record["cancelled"].get<bool>() ? 1 : 0;
     }
+    EXPECT_LE(cancelled, 2u);
     json counts = json::parse(ReadText(summary));
-    EXPECT_EQ(counts["runsCancelled"], 1);
+    EXPECT_EQ(counts["runsCancelled"], cancelled);
     EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());
 }
 

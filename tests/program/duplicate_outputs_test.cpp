@@ -8,6 +8,9 @@
 
 #include "duplicate_outputs.h"
 #include "mesh_file.h"
+#include "object_findings.h"
+#include "scene_building.h"
+#include "standin.h"
 #include "xsi_decl.h"
 
 namespace {
@@ -27,6 +30,18 @@ RunRecord RunThat(std::vector<int> edges, bool cancelled = false, bool error = f
         run.log.push_back({XSI::siErrorMsg, L"Tessarin :: The run was stopped"});
     }
     return run;
+}
+
+// The findings of the file's object `object` after `run`, as its check
+// makes them for these outputs.
+tessarin_host::ObjectFindings FindingsOf(const tessarin_host::MeshFile& mesh, std::size_t object,
+                                         const RunRecord& run, const FileDuplicates& outputs) {
+    const std::vector<tessarin_host::BuiltObject> built =
+        tessarin_host::BuildScene(mesh, "two_parts");
+    std::vector<std::array<int, 2>> edges = standin::MeshEdges(built.at(object).object);
+    standin::ClearScene();
+    return tessarin_host::FindObjectFindings(mesh, mesh.objects[object], std::move(edges), run,
+                                             0.001, 1, outputs.Wanted());
 }
 
 class DuplicateOutputsTest : public testing::Test {
@@ -51,14 +66,15 @@ protected:
 TEST_F(DuplicateOutputsTest, AFinishedRunGivesItsPairsAndItsWeld) {
     tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(file);
     FileDuplicates duplicates(choices, file, mesh);
-    const ObjectDuplicateReport clean =
-        duplicates.ObjectDone(0, "two_parts.panel", 0.001, RunThat({}));
+    const ObjectDuplicateReport clean = duplicates.ObjectDone(
+        0, "two_parts.panel", 0.001, RunThat({}), FindingsOf(mesh, 0, RunThat({}), duplicates));
     ASSERT_TRUE(clean.pairs);
     EXPECT_TRUE(clean.pairs->empty());
     EXPECT_FALSE(clean.weld || clean.overlay);
 
     const ObjectDuplicateReport strip =
-        duplicates.ObjectDone(1, "two_parts.split_strip", 0.001, RunThat({1, 7}));
+        duplicates.ObjectDone(1, "two_parts.split_strip", 0.001, RunThat({1, 7}),
+                              FindingsOf(mesh, 1, RunThat({1, 7}), duplicates));
     ASSERT_TRUE(strip.pairs && strip.pairs->size() == 1);
     EXPECT_EQ((*strip.pairs)[0].edges[0].edge, 1);
     EXPECT_EQ((*strip.pairs)[0].edges[1].edge, 7);
@@ -98,10 +114,10 @@ TEST_F(DuplicateOutputsTest, ARunThatDidNotFinishLeavesItsObjectAsItIs) {
         fs::remove_all(folder);
         tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(file);
         FileDuplicates duplicates(choices, file, mesh);
-        const ObjectDuplicateReport panel =
-            duplicates.ObjectDone(0, "two_parts.panel", 0.001, c.panel);
-        const ObjectDuplicateReport strip =
-            duplicates.ObjectDone(1, "two_parts.split_strip", 0.001, c.strip);
+        const ObjectDuplicateReport panel = duplicates.ObjectDone(
+            0, "two_parts.panel", 0.001, c.panel, FindingsOf(mesh, 0, c.panel, duplicates));
+        const ObjectDuplicateReport strip = duplicates.ObjectDone(
+            1, "two_parts.split_strip", 0.001, c.strip, FindingsOf(mesh, 1, c.strip, duplicates));
         const ObjectDuplicateReport& unfinished = c.copied ? panel : strip;
         EXPECT_FALSE(unfinished.pairs || unfinished.weld || unfinished.overlay);
         EXPECT_EQ(duplicates.FileDone().warnings, c.warnings);

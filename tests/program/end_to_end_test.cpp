@@ -14,9 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -46,6 +50,37 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 int StatusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Far longer than any run here takes: a run still going then waits for
+// something that will never come.
+constexpr std::chrono::seconds kHungAfter{120};
+
+// Waits for the process `pid` to end; kills it, as a failure, once it has
+// run kHungAfter. Its wait status.
+int WaitUnlessHung(pid_t pid) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool hung = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, kHungAfter, [&] { return done; })) {
+            hung = true;
+            kill(pid, SIGKILL);
+        }
+    });
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(hung) << "the program was still running after " << kHungAfter.count()
+                       << " s, and was killed";
+    return waitStatus;
 }
 
 class EndToEndTest : public testing::Test {
@@ -116,8 +151,7 @@ protected:
         if (pipeEnds[1] >= 0) {
             close(pipeEnds[1]);
         }
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
+        const int waitStatus = WaitUnlessHung(pid);
         return {StatusOf(waitStatus), to == Output::File ? ReadFile(output) : "", ReadFile(errors)};
     }
 
@@ -1113,3 +1147,202 @@ TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {
 }
 
 } // namespace
+
+// The bytes of base64 text, as the page embeds its arrays.
+std::string FromBase64(const std::string& text) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int held = 0;
+    for (char letter : text) {
+        if (letter == '=') {
+            break;
+        }
+        bits = (bits << 6) | static_cast<unsigned>(letters.find(letter));
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<char>((bits >> held) & 0xffu));
+        }
+    }
+    return bytes;
+}
+
+// A base64 array of the page as its values (little-endian, as the
+// machines this runs on).
+template <typename Value> std::vector<Value> ArrayOf(const json& text) {
+    const std::string bytes = FromBase64(text.get<std::string>());
+    std::vector<Value> values(bytes.size() / sizeof(Value));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    return values;
+}
+
+// The data that a page embeds for its script.
+json PageData(const std::string& html) {
+    const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+    const std::size_t begin = html.find(open);
+    const std::size_t end = html.find("</script>", begin);
+    if (begin == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the page embeds no data";
+        return json::object();
+    }
+    return json::parse(html.substr(begin + open.size(), end - begin - open.size()));
+}
+
+TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFile) {
+    // Two triangles that share a diagonal, each with vertices of its own:
+    // joined, nothing is doubled; as stored, the diagonal is.
+    const fs::path shared = scratch / "shared.stl";
+    WriteFile(shared, "solid shared\n"
+                      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"
+                      "endloop\nendfacet\n"
+                      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+                      "endloop\nendfacet\n"
+                      "endsolid shared\n");
+    const std::vector<std::vector<std::string>> cases = {
+        AllExamples(),
+        {"--no-join", "examples/nearly_closed.stl", "examples/hinge.gltf", "examples/crate.glb",
+         shared.string()},
+        With({"--threshold-rel", "0.02"}, AllExamples()),
+        With({"--no-join", "--threshold-rel", "0.3"}, AllExamples()),
+        {"--threshold", "0.05", shared.string(), "examples/seam_strip.ply"},
+    };
+    const fs::path page = scratch / "page.html";
+    std::size_t objectsWithPairs = 0;
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        Finished run =
+            Run(With({"--json", "--locations", "--html", page.string(), "--no-progress", "--force"},
+                     arguments));
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const std::vector<json> records = JsonLines(run.output);
+        const json data = PageData(ReadFile(page));
+        std::vector<json> shown;
+        for (const json& file : data["files"]) {
+            for (const json& object : file["objects"]) {
+                shown.push_back(object);
+                shown.back()["file"] = file["path"];
+            }
+        }
+        ASSERT_EQ(shown.size(), records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const json& record = records[k];
+            const json& object = shown[k];
+            SCOPED_TRACE(record["fullName"].get<std::string>());
+            EXPECT_EQ(object["file"], record["file"]);
+            EXPECT_EQ(object["fullName"], record["fullName"]);
+            EXPECT_EQ(object["edges"], record["edges"]);
+            EXPECT_TRUE(object["incomplete"].is_null());
+            const std::size_t pairs =
+                record["duplicates"].size() + record["duplicatesOmitted"].get<std::size_t>();
+            EXPECT_EQ(object["pairs"], pairs);
+            if (record["selectedEdges"].empty()) {
+                EXPECT_EQ(pairs, 0u);
+                EXPECT_TRUE(object["view"].is_null());
+                continue;
+            }
+            ++objectsWithPairs;
+            ASSERT_TRUE(object["view"].is_number()) << object;
+            const json& view = data["views"][object["view"].get<std::size_t>()];
+            EXPECT_EQ(ArrayOf<std::int32_t>(view["duplicateEdges"]),
+                      record["selectedEdges"].get<std::vector<std::int32_t>>());
+            EXPECT_EQ(view["pairs"]["count"], pairs);
+            std::vector<std::int32_t> edges;
+            std::vector<double> vertices;
+            std::vector<double> lines;
+            std::vector<double> differences;
+            for (const json& pair : record["duplicates"]) {
+                for (const json& edge : pair["edges"]) {
+                    edges.push_back(edge["edge"].get<std::int32_t>());
+                    for (const json& vertex : edge["vertices"]) {
+                        vertices.push_back(vertex.get<double>());
+                    }
+                    lines.push_back(edge.contains("line") ? edge["line"].get<double>() : 0);
+                }
+                differences.push_back(pair["largestDifference"].get<double>());
+            }
+            EXPECT_EQ(ArrayOf<std::int32_t>(view["pairs"]["edges"]), edges);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["fileVertices"]), vertices);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["lines"]), lines);
+            EXPECT_EQ(ArrayOf<double>(view["pairs"]["differences"]), differences);
+        }
+    }
+    // The cases hold objects with pairs in every format, as read both ways.
+    EXPECT_GE(objectsWithPairs, 20u);
+}
+
+// Feeds `bytes` to the FIFO `path` from a thread of its own, as a program
+// writing into a named pipe: the reader's first opening gets them, and any
+// later opening would wait for ever.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& path, std::string bytes)
+        : m_path(path), m_writer([this, bytes = std::move(bytes)] {
+              const int fd = open(m_path.c_str(), O_WRONLY);
+              if (fd >= 0) {
+                  EXPECT_EQ(write(fd, bytes.data(), bytes.size()),
+                            static_cast<ssize_t>(bytes.size()));
+                  close(fd);
+              }
+          }) {}
+
+    // Lets the writer go even when nothing read the FIFO.
+    ~FifoWriter() {
+        const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (reader >= 0) {
+            close(reader);
+        }
+    }
+
+private:
+    fs::path m_path;
+    std::thread m_writer;
+};
+
+TEST_F(EndToEndTest, AFifoIsReadOnceWhateverTheOutputsAndGetsNoWeldedCopy) {
+    const fs::path fifo = scratch / "piped.obj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string mesh = ReadFile("examples/split_seam.obj");
+    const fs::path page = scratch / "page.html";
+    const fs::path fixed = scratch / "fixed";
+    const fs::path overlays = scratch / "overlays";
+    for (const char* jobs : {"-j1", "-j2"}) {
+        for (const char* check : {"", "--check"}) {
+            SCOPED_TRACE(std::string(jobs) + " " + check);
+            fs::remove_all(fixed);
+            fs::remove_all(overlays);
+            fs::remove(page);
+            std::vector<std::string> arguments = {jobs,          "--no-progress",  "--html",
+                                                  page.string(), "--fix",          fixed.string(),
+                                                  "--overlay",   overlays.string()};
+            if (*check) {
+                arguments.push_back(check);
+            }
+            // A second file, so that -j2 starts jobs.
+            arguments.push_back(fifo.string());
+            arguments.push_back("examples/clean_cube.obj");
+            Finished run;
+            {
+                FifoWriter writer(fifo, mesh);
+                run = Run(arguments);
+            }
+            // Duplicates are found, and a copy not written is no failure.
+            EXPECT_EQ(run.status, *check ? 1 : 0) << run.errors;
+            EXPECT_NE(run.output.find("Selected edges: 1 4 10 13\n"), std::string::npos)
+                << run.output;
+            EXPECT_NE(run.errors.find("warning: " + fifo.string() +
+                                      ": no welded copy is written: it is not a regular file"),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_EQ(FilesIn(fixed), std::vector<std::string>());
+            // The overlay and the page come from what the check kept.
+            EXPECT_EQ(FilesIn(overlays), std::vector<std::string>{"piped.duplicates.obj"});
+            const json data = PageData(ReadFile(page));
+            ASSERT_EQ(data["files"].size(), 2u);
+            const json& object = data["files"][0]["objects"].at(0);
+            EXPECT_EQ(object["pairs"], 2);
+            EXPECT_TRUE(object["view"].is_number()) << object;
+        }
+    }
+}

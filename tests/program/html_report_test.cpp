@@ -20,6 +20,24 @@ namespace {
 
 using namespace tessarin_host;
 
+// An object of the page with the mesh that its view is chosen from.
+struct MeshedObject : HtmlReportObject {
+    HtmlReportMesh mesh;
+};
+
+ViewGeometry ChooseViewGeometry(const MeshedObject& object, std::size_t budget = kOtherEdgeBudget) {
+    return tessarin_host::ChooseViewGeometry(object.mesh, object.pairs, object.fullName, budget);
+}
+
+// The object as the page gets it: its view chosen as its check chooses it.
+HtmlReportObject Paged(const MeshedObject& object) {
+    HtmlReportObject paged = object;
+    if (!object.pairs.empty() && !object.mesh.edges.empty()) {
+        paged.view = ChooseViewGeometry(object);
+    }
+    return paged;
+}
+
 // A strip of `quads` unit quads along x whose last quad has its own copy of
 // the side it shares, so that side's edge exists twice (quads = 2):
 //
@@ -29,8 +47,8 @@ using namespace tessarin_host;
 //
 // Edges: the bottom and top sides, quad by quad, then the rungs from left to
 // right; the pair is the rung 2-3 and its copy 4-5.
-HtmlReportObject SplitStrip(int quads) {
-    HtmlReportObject object;
+MeshedObject SplitStrip(int quads) {
+    MeshedObject object;
     object.name = "strip";
     object.fullName = "model.strip";
     HtmlReportMesh& mesh = object.mesh;
@@ -83,7 +101,7 @@ std::array<double, 3> DrawnPosition(const ViewGeometry& view, std::uint32_t vert
             view.positions[3 * vertex + 2] + view.offset[2]};
 }
 
-bool SameEnds(const HtmlReportObject& object, int edge, const ViewGeometry& view,
+bool SameEnds(const MeshedObject& object, int edge, const ViewGeometry& view,
               const std::array<int, 2>& line) {
     const std::array<int, 2>& ends = object.mesh.edges[static_cast<std::size_t>(edge)];
     for (int end = 0; end < 2; ++end) {
@@ -98,7 +116,7 @@ bool SameEnds(const HtmlReportObject& object, int edge, const ViewGeometry& view
 // The mesh edge that each drawn line shows, found by its ends' positions; -1
 // for a line that shows none. The duplicates, which share their positions,
 // are the first lines, in the order of duplicateEdges.
-std::vector<int> DrawnMeshEdges(const HtmlReportObject& object, const ViewGeometry& view) {
+std::vector<int> DrawnMeshEdges(const MeshedObject& object, const ViewGeometry& view) {
     const std::vector<std::array<int, 2>> lines = DrawnEdges(view);
     std::vector<int> found;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -121,7 +139,7 @@ std::vector<int> DrawnMeshEdges(const HtmlReportObject& object, const ViewGeomet
 }
 
 TEST(HtmlReportViewTest, ASmallObjectIsDrawnWholeWithTheDuplicatesFirst) {
-    const HtmlReportObject object = SplitStrip(4);
+    const MeshedObject object = SplitStrip(4);
     const ViewGeometry view = ChooseViewGeometry(object);
     const int rung = object.pairs[0].edges[0];
     const int copy = object.pairs[0].edges[1];
@@ -164,7 +182,7 @@ TEST(HtmlReportViewTest, PastTheBudgetTheEdgesAroundTheDuplicatesComeFirstThenAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HtmlReportObject object = SplitStrip(c.quads);
+        const MeshedObject object = SplitStrip(c.quads);
         const ViewGeometry view = ChooseViewGeometry(object, c.budget);
         const std::size_t others = object.mesh.edges.size() - 2;
         EXPECT_EQ(view.otherEdges, others);
@@ -220,7 +238,7 @@ TEST(HtmlReportViewTest, EdgesThatCannotBeDrawnAreLeftOutAndCounted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HtmlReportObject object = SplitStrip(2);
+        MeshedObject object = SplitStrip(2);
         object.mesh.positions.push_back(c.farVertex);
         object.mesh.edges.push_back({0, static_cast<int>(object.mesh.positions.size()) - 1});
         const ViewGeometry view = ChooseViewGeometry(object);
@@ -248,7 +266,7 @@ TEST(HtmlReportViewTest, PositionsAreKeptRelativeToTheObjectsCentre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HtmlReportObject object = SplitStrip(2);
+        MeshedObject object = SplitStrip(2);
         for (std::array<double, 3>& p : object.mesh.positions) {
             p = {c.shift + c.scale * p[0], c.shift + c.scale * p[1], c.shift + c.scale * p[2]};
         }
@@ -273,22 +291,32 @@ TEST(HtmlReportViewTest, PositionsAreKeptRelativeToTheObjectsCentre) {
 TEST(HtmlReportViewTest, ReferencesOutsideTheMeshAreRefused) {
     struct Case {
         const char* name;
-        void (*spoil)(HtmlReportObject&);
+        void (*spoil)(MeshedObject&);
     };
     const Case cases[] = {
         {"a pair's edge past the last",
-         [](HtmlReportObject& o) { o.pairs[0].edges[1] = static_cast<int>(o.mesh.edges.size()); }},
-        {"a negative edge", [](HtmlReportObject& o) { o.pairs[0].edges[0] = -1; }},
+         [](MeshedObject& o) { o.pairs[0].edges[1] = static_cast<int>(o.mesh.edges.size()); }},
+        {"a negative edge", [](MeshedObject& o) { o.pairs[0].edges[0] = -1; }},
         {"an edge's vertex past the last",
-         [](HtmlReportObject& o) {
-             o.mesh.edges[0][1] = static_cast<int>(o.mesh.positions.size());
-         }},
+         [](MeshedObject& o) { o.mesh.edges[0][1] = static_cast<int>(o.mesh.positions.size()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HtmlReportObject object = SplitStrip(2);
+        MeshedObject object = SplitStrip(2);
         c.spoil(object);
         EXPECT_THROW(ChooseViewGeometry(object), std::invalid_argument);
+    }
+}
+
+TEST(HtmlReportViewTest, APageWhosePairIsNotInItsViewIsRefused) {
+    const struct {
+        const char* name;
+        int edge;
+    } cases[] = {{"an edge the view does not draw as a duplicate", 0}, {"a negative edge", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlReportObject object = Paged(SplitStrip(2));
+        object.pairs[0].edges[0] = c.edge;
         HtmlReport report;
         report.files.push_back({"a.obj", "", {object}});
         std::ostringstream page;
@@ -362,12 +390,12 @@ nlohmann::json PageData(const std::string& page) {
 HtmlReport RunOfThreeFiles() {
     HtmlReport report;
     report.threshold = "0.001";
-    HtmlReportObject clean;
+    MeshedObject clean;
     clean.name = "cube";
     clean.fullName = "cube";
     clean.edgeCount = 12;
-    report.files.push_back({"cube.obj", "", {clean}});
-    report.files.push_back({"dir/strip.obj", "", {SplitStrip(3)}});
+    report.files.push_back({"cube.obj", "", {Paged(clean)}});
+    report.files.push_back({"dir/strip.obj", "", {Paged(SplitStrip(3))}});
     report.files.push_back({"bad.off", "line 3: text where a number must be", {}});
     return report;
 }
@@ -379,7 +407,7 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
     ASSERT_EQ(data["files"].size(), 3u);
     EXPECT_EQ(data["files"][0], nlohmann::json::parse(R"({"path": "cube.obj", "error": null,
         "objects": [{"name": "cube", "fullName": "cube", "edges": 12, "pairs": 0,
-                     "view": null}]})"));
+                     "incomplete": null, "view": null}]})"));
     EXPECT_EQ(data["files"][2], nlohmann::json::parse(R"({"path": "bad.off",
         "error": "line 3: text where a number must be", "objects": []})"));
     const nlohmann::json& strip = data["files"][1]["objects"][0];
@@ -390,7 +418,7 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
 
     ASSERT_EQ(data["views"].size(), 1u);
     const nlohmann::json& view = data["views"][0];
-    const ViewGeometry expected = ChooseViewGeometry(report.files[1].objects[0]);
+    const ViewGeometry& expected = *report.files[1].objects[0].view;
     EXPECT_EQ(view["offset"].get<std::vector<double>>(),
               std::vector<double>(expected.offset.begin(), expected.offset.end()));
     EXPECT_EQ(view["radius"].get<double>(), expected.radius);
@@ -425,7 +453,7 @@ TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HtmlReportObject object = SplitStrip(2);
+        MeshedObject object = SplitStrip(2);
         if (!c.keepMesh) {
             object.mesh = HtmlReportMesh();
         }
@@ -433,7 +461,7 @@ TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {
             object.pairs.clear();
         }
         HtmlReport report;
-        report.files.push_back({"strip.obj", "", {object}});
+        report.files.push_back({"strip.obj", "", {Paged(object)}});
         const nlohmann::json data = PageData(PageOf(report));
         EXPECT_EQ(data["files"][0]["objects"][0]["pairs"], 1) << "the count stays";
         EXPECT_EQ(data["files"][0]["objects"][0]["view"].is_null(), !c.view);
@@ -444,9 +472,9 @@ TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {
 TEST(HtmlReportPageTest, NamesAndPathsCannotCloseTheirScriptElement) {
     HtmlReport report;
     report.threshold = "</script><script>alert(1)</script>";
-    HtmlReportObject object = SplitStrip(2);
+    MeshedObject object = SplitStrip(2);
     object.fullName = "a</script><b>";
-    report.files.push_back({"</SCRIPT>\xFF.obj", "line 1: <!-- -->", {object}});
+    report.files.push_back({"</SCRIPT>\xFF.obj", "line 1: <!-- -->", {Paged(object)}});
     const std::string page = PageOf(report);
     // The import map, the data and the page's script: nothing else closes.
     std::size_t closings = 0;

@@ -192,6 +192,23 @@ void ExpectAsTheReference(const MeshFile& file, double threshold) {
         MeshFile welded = file;
         EXPECT_EQ(WeldObject(welded, object, threshold).rounds, rounds);
         EXPECT_EQ(welded.polygonVertices, corners);
+        // Started from what a check found, the edges in another order, it
+        // welds the same.
+        tessarin_host::WeldStart start;
+        const auto edges = tessarin_host::LocateEdges(file, object);
+        for (auto edge = edges.rbegin(); edge != edges.rend(); ++edge) {
+            start.edges.push_back(edge->vertices);
+        }
+        tessarin_host::ForEachDuplicatePair(
+            tessarin_host::EdgeRecordsOf(file.positions, edges), threshold,
+            [&](const tessarin_host::DuplicatePair& pair) {
+                const auto& a = edges[static_cast<std::size_t>(pair.edges[0])].vertices;
+                const auto& b = edges[static_cast<std::size_t>(pair.edges[1])].vertices;
+                start.pairJoins.push_back({{{a[0], b[0]}, {a[1], b[1]}}});
+            });
+        MeshFile started = file;
+        EXPECT_EQ(WeldObject(started, object, threshold, {}, &start).rounds, rounds);
+        EXPECT_EQ(started.polygonVertices, corners);
         if (::testing::Test::HasFailure()) {
             return;
         }

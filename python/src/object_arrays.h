@@ -13,7 +13,7 @@
 
 namespace tessarin_python {
 
-struct ObjectFindings {
+struct ObjectArrays {
     std::string name;
     int edgeCount = 0;
     double threshold = 0;
@@ -36,7 +36,7 @@ struct ObjectFindings {
 // The findings of object `object` of `mesh` from its report. Expects the
 // report's duplicates listed without a limit (pairs absent when the run was
 // cancelled or ended with an error) and `mesh` as read.
-ObjectFindings FindingsOf(const tessarin_host::ObjectReport& report,
-                          const tessarin_host::MeshFile& mesh, std::size_t object);
+ObjectArrays ArraysOf(const tessarin_host::ObjectReport& report,
+                      const tessarin_host::MeshFile& mesh, std::size_t object);
 
 } // namespace tessarin_python

@@ -1,4 +1,4 @@
-#include "object_findings.h"
+#include "object_arrays.h"
 
 #include "edge_locations.h"
 #include "text_encoding.h"
@@ -6,10 +6,10 @@
 
 namespace tessarin_python {
 
-ObjectFindings FindingsOf(const tessarin_host::ObjectReport& report,
-                          const tessarin_host::MeshFile& mesh, std::size_t object) {
+ObjectArrays ArraysOf(const tessarin_host::ObjectReport& report,
+                      const tessarin_host::MeshFile& mesh, std::size_t object) {
     using namespace tessarin_host;
-    ObjectFindings found;
+    ObjectArrays found;
     found.name = WideToUtf8(report.fullName);
     found.edgeCount = report.edges;
     found.threshold = report.threshold;

@@ -1,0 +1,202 @@
+#include "object_findings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "duplicate_pairs.h"
+#include "html_report_view.h"
+#include "scene_building.h"
+
+namespace tessarin_host {
+
+namespace {
+
+std::uint64_t EdgeKey(int a, int b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
+           static_cast<std::uint32_t>(std::max(a, b));
+}
+
+// The first polygon of the object that uses each of `edges` (file vertex
+// pairs), by one walk over its corners that looks only at corners that can
+// begin one of them.
+std::vector<std::size_t> FirstPolygons(const MeshFile& file, const FileObject& object,
+                                       const std::vector<std::array<int, 2>>& edges) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> keys;
+    keys.reserve(edges.size());
+    std::vector<char> lowEnd(file.positions.size(), 0);
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        keys.emplace_back(EdgeKey(edges[k][0], edges[k][1]), k);
+        lowEnd[static_cast<std::size_t>(std::min(edges[k][0], edges[k][1]))] = 1;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::size_t> first(edges.size(), object.firstPolygon + object.polygonCount);
+    std::size_t left = edges.size();
+    std::size_t corner = 0;
+    for (std::size_t k = 0; k < object.firstPolygon; ++k) {
+        corner += static_cast<std::size_t>(file.polygonSizes[k]);
+    }
+    for (std::size_t p = object.firstPolygon; p < object.firstPolygon + object.polygonCount && left;
+         ++p) {
+        const auto size = static_cast<std::size_t>(file.polygonSizes[p]);
+        for (std::size_t k = 0; k < size; ++k) {
+            const int a = file.polygonVertices[corner + k];
+            const int b = file.polygonVertices[corner + (k + 1) % size];
+            if (a == b || !lowEnd[static_cast<std::size_t>(std::min(a, b))]) {
+                continue;
+            }
+            const std::uint64_t key = EdgeKey(a, b);
+            auto found = std::lower_bound(keys.begin(), keys.end(), std::pair{key, std::size_t{0}});
+            for (; found != keys.end() && found->first == key; ++found) {
+                if (first[found->second] > p) {
+                    first[found->second] = p;
+                    --left;
+                }
+            }
+        }
+        corner += size;
+    }
+    return first;
+}
+
+// Where a face stands as the SARIF log gives it: a line of a text format;
+// 0 for binary data, which numbers its faces, and for glTF.
+std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
+    const bool onALine =
+        !file.numbersFaces && file.primitives.empty() && polygon < file.polygonLines.size();
+    return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
+}
+
+} // namespace
+
+ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
+                                  std::vector<std::array<int, 2>> hostEdges, const RunRecord& run,
+                                  double threshold, long long firstVertexNumber,
+                                  const FindingsWanted& wanted) {
+    ObjectFindings findings;
+    if (run.cancelled || run.LoggedError() || !run.FoundDuplicates()) {
+        return findings;
+    }
+    const std::vector<int> vertices = ObjectVertices(file, object);
+    const std::vector<int>& selected = run.selectedEdges;
+    // The selected edges' ends in the file, in the order of the edges.
+    std::vector<std::array<int, 2>> ends;
+    ends.reserve(selected.size());
+    for (int edge : selected) {
+        const std::array<int, 2>& local = hostEdges.at(static_cast<std::size_t>(edge));
+        ends.push_back({vertices.at(static_cast<std::size_t>(local[0])),
+                        vertices.at(static_cast<std::size_t>(local[1]))});
+    }
+    const auto rankOf = [&](int edge) {
+        return static_cast<std::size_t>(std::lower_bound(selected.begin(), selected.end(), edge) -
+                                        selected.begin());
+    };
+
+    // The pairs, among the selected edges only: every edge of a pair is one.
+    // Each placed edge's partner is the smallest other edge it pairs with.
+    const std::size_t placedFirst = std::min(wanted.edgePlaces, selected.size());
+    std::vector<int> partners(placedFirst, -1);
+    const auto partner = [&](std::size_t rank, int other) {
+        if (rank < placedFirst && (partners[rank] < 0 || other < partners[rank])) {
+            partners[rank] = other;
+        }
+    };
+    std::vector<DuplicatePair> pairs;
+    if (wanted.pairs || wanted.weldStart || placedFirst > 0) {
+        std::vector<EdgeLocation> locations;
+        locations.reserve(ends.size());
+        for (const std::array<int, 2>& end : ends) {
+            locations.push_back({end, 0});
+        }
+        ForEachDuplicatePair(
+            EdgeRecordsOf(file.positions, locations), threshold, [&](const DuplicatePair& pair) {
+                const std::size_t a = static_cast<std::size_t>(pair.edges[0]);
+                const std::size_t b = static_cast<std::size_t>(pair.edges[1]);
+                if (wanted.pairs && pairs.size() < *wanted.pairs) {
+                    pairs.push_back({{selected[a], selected[b]}, pair.largestDifference});
+                }
+                ++findings.pairCount;
+                partner(a, selected[b]);
+                partner(b, selected[a]);
+                if (wanted.weldStart) {
+                    findings.weldStart.pairJoins.push_back(
+                        {{{ends[a][0], ends[b][0]}, {ends[a][1], ends[b][1]}}});
+                }
+            });
+    }
+
+    // The places of the edges that are listed: the first duplicate edges,
+    // and the edges of the first pairs.
+    std::vector<int> placed(selected.begin(),
+                            selected.begin() + static_cast<std::ptrdiff_t>(placedFirst));
+    for (const DuplicatePair& pair : pairs) {
+        placed.insert(placed.end(), pair.edges.begin(), pair.edges.end());
+    }
+    std::sort(placed.begin(), placed.end());
+    placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+    std::vector<std::array<int, 2>> placedEnds;
+    for (int edge : placed) {
+        placedEnds.push_back(ends[rankOf(edge)]);
+    }
+    const std::vector<std::size_t> firstPolygons = FirstPolygons(file, object, placedEnds);
+    const auto placeOf = [&](int edge) {
+        return firstPolygons[static_cast<std::size_t>(
+            std::lower_bound(placed.begin(), placed.end(), edge) - placed.begin())];
+    };
+
+    for (std::size_t k = 0; k < placedFirst; ++k) {
+        findings.edgePlaces.push_back(
+            {selected[k],
+             {ends[k][0] + firstVertexNumber, ends[k][1] + firstVertexNumber},
+             LineOf(file, placeOf(selected[k])),
+             partners[k]});
+    }
+    for (const DuplicatePair& pair : pairs) {
+        PairInFile placedPair;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::array<int, 2>& end = ends[rankOf(pair.edges[k])];
+            placedPair.edges[k] = {pair.edges[k],
+                                   {end[0] + firstVertexNumber, end[1] + firstVertexNumber},
+                                   FacePlaceOf(file, placeOf(pair.edges[k]))};
+        }
+        placedPair.largestDifference = pair.largestDifference;
+        findings.pairs.push_back(std::move(placedPair));
+    }
+    if (wanted.duplicateEdges) {
+        findings.duplicateEdges = ends;
+    }
+    if (wanted.weldStart) {
+        findings.weldStart.edges.reserve(hostEdges.size());
+        for (const std::array<int, 2>& edge : hostEdges) {
+            findings.weldStart.edges.push_back({vertices[static_cast<std::size_t>(edge[0])],
+                                                vertices[static_cast<std::size_t>(edge[1])]});
+        }
+    }
+
+    if (wanted.pageView) {
+        for (const PairInFile& pair : findings.pairs) {
+            HtmlReportPair listed;
+            for (std::size_t k = 0; k < 2; ++k) {
+                listed.edges[k] = pair.edges[k].edge;
+                listed.fileVertices[k] = pair.edges[k].vertices;
+                listed.lines[k] = pair.edges[k].place.kind == FacePlace::Kind::Line
+                                      ? static_cast<std::size_t>(pair.edges[k].place.number)
+                                      : 0;
+            }
+            listed.largestDifference = pair.largestDifference;
+            findings.pagePairs.push_back(listed);
+        }
+        HtmlReportMesh mesh;
+        mesh.positions.reserve(vertices.size());
+        for (int vertex : vertices) {
+            mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
+        }
+        mesh.edges = std::move(hostEdges);
+        if (!findings.pagePairs.empty()) {
+            findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, object.name);
+        }
+    }
+    return findings;
+}
+
+} // namespace tessarin_host

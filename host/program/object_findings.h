@@ -1,0 +1,70 @@
+// What an object's check found, worked out once, right after the command's
+// run, for every output of the program: the reports, the SARIF log, the
+// overlay, the welded copy and the page all read this record, and none of
+// them reads the file or searches its edges again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "file_outcome.h"
+#include "html_report.h"
+#include "mesh_file.h"
+#include "object_run.h"
+#include "pair_report.h"
+#include "vertex_weld.h"
+
+namespace tessarin_host {
+
+// What the outputs take of each object's findings; what none takes is not
+// made.
+struct FindingsWanted {
+    // The places of the first duplicate edges, at most this many (the SARIF
+    // log); 0 for none.
+    std::size_t edgePlaces = 0;
+    // The first pairs, placed in the file, at most this many (--locations,
+    // the page); none: no pairs.
+    std::optional<std::size_t> pairs;
+    // The vertices of every duplicate edge (the overlay).
+    bool duplicateEdges = false;
+    // What the weld starts from (the welded copy).
+    bool weldStart = false;
+    // What the page's 3D view draws.
+    bool pageView = false;
+};
+
+struct ObjectFindings {
+    // The first duplicate edges with their places and partners, as the
+    // SARIF log lists them.
+    std::vector<DuplicateEdgeLocation> edgePlaces;
+    // The first pairs, in order of their first edge and then their second,
+    // and how many there are in all.
+    std::vector<PairInFile> pairs;
+    std::size_t pairCount = 0;
+    // Each duplicate edge's vertex 0 and vertex 1, as positions in the
+    // file's vertex list, in the order of the edges.
+    std::vector<std::array<int, 2>> duplicateEdges;
+    // What the weld starts from: what every pair joins, and the object's
+    // edges in the file's vertex numbers.
+    WeldStart weldStart;
+    // The page's view of the object, and the pairs it lists.
+    std::optional<ViewGeometry> pageView;
+    std::vector<HtmlReportPair> pagePairs;
+};
+
+// The findings of the file's object `object`, whose host mesh has the edges
+// `hostEdges` (its own vertex numbering, as the scene numbers them), after
+// the run `run` at `threshold`. Only a run that finished and found
+// duplicates has findings; for any other the record is empty. The pairs are
+// searched among the edges that the run selected, which are the edges of
+// every pair, so their search costs what the duplicates cost, not the
+// object. `firstVertexNumber` is the number the format gives its first
+// vertex.
+ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
+                                  std::vector<std::array<int, 2>> hostEdges, const RunRecord& run,
+                                  double threshold, long long firstVertexNumber,
+                                  const FindingsWanted& wanted);
+
+} // namespace tessarin_host
