@@ -121,21 +121,21 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             BuildScene(mesh, ArgumentPath(file).stem().string());
         const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
         const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
-        // The file's mesh is kept only when its objects have findings to
-        // make.
-        if (settings.maxLocations == 0 && !settings.duplicates.Any() && !settings.pagePairs) {
-            mesh = MeshFile();
-        }
-        std::optional<FileDuplicates> duplicates;
-        FindingsWanted wanted;
-        if (settings.duplicates.Any()) {
-            duplicates.emplace(settings.duplicates, file, mesh, reading);
-            wanted = duplicates->Wanted();
-        }
-        wanted.edgePlaces = settings.maxLocations;
+        FindingsWanted wanted = sink.Wanted();
+        wanted.edgePlaces = std::max(wanted.edgePlaces, settings.maxLocations);
         if (settings.pagePairs) {
             wanted.pairs = std::max(wanted.pairs.value_or(0), *settings.pagePairs);
             wanted.pageView = true;
+        }
+        // The file's mesh is kept only when its objects have findings to
+        // make.
+        if (!settings.duplicates.Any() && !WantsAny(wanted)) {
+            mesh = MeshFile();
+        }
+        std::optional<FileDuplicates> duplicates;
+        if (settings.duplicates.Any()) {
+            duplicates.emplace(settings.duplicates, file, mesh, reading);
+            wanted = EitherWanted(wanted, duplicates->Wanted());
         }
         const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
         const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
@@ -191,7 +191,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.duplicates = duplicates->ObjectDone(k, found.fullName, report.threshold,
                                                            report.run, findings);
             }
-            sink.ObjectChecked(report, mesh, k);
+            sink.ObjectChecked(report, findings);
             if (settings.noReports) {
                 if (!found.error.empty()) {
                     sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +

@@ -10,6 +10,7 @@
 #include "baseline.h"
 #include "duplicate_outputs.h"
 #include "file_outcome.h"
+#include "object_findings.h"
 #include "standin.h"
 
 namespace tessarin_host {
@@ -59,11 +60,13 @@ public:
     // An object's text report begins; the reports of a run are set apart
     // by an empty line.
     virtual void ObjectBegins() = 0;
+    // What the sink takes of each object's findings, beside what the
+    // settings' outputs take.
+    virtual FindingsWanted Wanted() const { return {}; }
     // An object's check is done: `report` is what its record shows, and
-    // `mesh` the file as read, the object being mesh.objects[object]; the
-    // mesh is kept only when the settings place or list duplicates.
-    virtual void ObjectChecked(const ObjectReport& /*report*/, const MeshFile& /*mesh*/,
-                               std::size_t /*object*/) {}
+    // `findings` what its check found, with at least what Wanted asks.
+    virtual void ObjectChecked(const ObjectReport& /*report*/, const ObjectFindings& /*findings*/) {
+    }
 };
 
 // Checks one file: reads it, makes its objects in a scene of their own,

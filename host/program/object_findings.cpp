@@ -67,17 +67,55 @@ std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
     return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
 }
 
+// The object's edges in the file's vertex numbers: `hostEdges` through
+// `vertices`, the file's vertex of each of the object's.
+std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>& hostEdges,
+                                          const std::vector<int>& vertices) {
+    std::vector<std::array<int, 2>> edges;
+    edges.reserve(hostEdges.size());
+    for (const std::array<int, 2>& edge : hostEdges) {
+        edges.push_back({vertices.at(static_cast<std::size_t>(edge[0])),
+                         vertices.at(static_cast<std::size_t>(edge[1]))});
+    }
+    return edges;
+}
+
 } // namespace
+
+FindingsWanted EitherWanted(const FindingsWanted& a, const FindingsWanted& b) {
+    FindingsWanted wanted;
+    wanted.edgePlaces = std::max(a.edgePlaces, b.edgePlaces);
+    if (a.pairs || b.pairs) {
+        wanted.pairs = std::max(a.pairs.value_or(0), b.pairs.value_or(0));
+    }
+    wanted.duplicateEdges = a.duplicateEdges || b.duplicateEdges;
+    wanted.weldStart = a.weldStart || b.weldStart;
+    wanted.pageView = a.pageView || b.pageView;
+    wanted.objectEdges = a.objectEdges || b.objectEdges;
+    return wanted;
+}
+
+bool WantsAny(const FindingsWanted& wanted) {
+    return wanted.edgePlaces > 0 || wanted.pairs || wanted.duplicateEdges || wanted.weldStart ||
+           wanted.pageView || wanted.objectEdges;
+}
 
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
                                   std::vector<std::array<int, 2>> hostEdges, const RunRecord& run,
                                   double threshold, long long firstVertexNumber,
                                   const FindingsWanted& wanted) {
     ObjectFindings findings;
-    if (run.cancelled || run.LoggedError() || !run.FoundDuplicates()) {
+    const bool found = !run.cancelled && !run.LoggedError() && run.FoundDuplicates();
+    if (!found && !wanted.objectEdges) {
         return findings;
     }
     const std::vector<int> vertices = ObjectVertices(file, object);
+    if (wanted.objectEdges) {
+        findings.objectEdges = FileEdges(hostEdges, vertices);
+    }
+    if (!found) {
+        return findings;
+    }
     const std::vector<int>& selected = run.selectedEdges;
     // The selected edges' ends in the file, in the order of the edges.
     std::vector<std::array<int, 2>> ends;
@@ -166,11 +204,7 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
         findings.duplicateEdges = ends;
     }
     if (wanted.weldStart) {
-        findings.weldStart.edges.reserve(hostEdges.size());
-        for (const std::array<int, 2>& edge : hostEdges) {
-            findings.weldStart.edges.push_back({vertices[static_cast<std::size_t>(edge[0])],
-                                                vertices[static_cast<std::size_t>(edge[1])]});
-        }
+        findings.weldStart.edges = FileEdges(hostEdges, vertices);
     }
 
     if (wanted.pageView) {

@@ -33,7 +33,16 @@ struct FindingsWanted {
     bool weldStart = false;
     // What the page's 3D view draws.
     bool pageView = false;
+    // Every edge of the object, whatever its run found (the Python module).
+    bool objectEdges = false;
 };
+
+// What `a` and `b` take together: the more places and pairs of the two, and
+// what either asks for.
+FindingsWanted EitherWanted(const FindingsWanted& a, const FindingsWanted& b);
+
+// Whether `wanted` asks for anything at all.
+bool WantsAny(const FindingsWanted& wanted);
 
 struct ObjectFindings {
     // The first duplicate edges with their places and partners, as the
@@ -52,12 +61,16 @@ struct ObjectFindings {
     // The page's view of the object, and the pairs it lists.
     std::optional<ViewGeometry> pageView;
     std::vector<HtmlReportPair> pagePairs;
+    // Each edge of the object, in the host's order, by its vertex 0 and its
+    // vertex 1 as positions in the file's vertex list.
+    std::vector<std::array<int, 2>> objectEdges;
 };
 
 // The findings of the file's object `object`, whose host mesh has the edges
 // `hostEdges` (its own vertex numbering, as the scene numbers them), after
 // the run `run` at `threshold`. Only a run that finished and found
-// duplicates has findings; for any other the record is empty. The pairs are
+// duplicates has findings; for any other the record holds the object's
+// edges alone, when they are wanted. The pairs are
 // searched among the edges that the run selected, which are the edges of
 // every pair, so their search costs what the duplicates cost, not the
 // object. `firstVertexNumber` is the number the format gives its first

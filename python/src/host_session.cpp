@@ -1,11 +1,8 @@
 #include "host_session.h"
 
-#include <cstdint>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 
-#include "duplicate_outputs.h"
 #include "file_check.h"
 #include "file_outcome.h"
 #include "json_output.h"
@@ -43,7 +40,6 @@ CheckSettings SettingsOf(const Thresholds& thresholds, bool join) {
     // Nothing is written: the sink takes each object's report as it is.
     settings.noReports = true;
     settings.joinVertices = join;
-    settings.duplicates.listedPairs = std::numeric_limits<std::size_t>::max();
     return settings;
 }
 
@@ -64,9 +60,9 @@ public:
         }
     }
     void ObjectBegins() override {}
-    void ObjectChecked(const ObjectReport& report, const MeshFile& mesh,
-                       std::size_t object) override {
-        m_findings.objects.push_back(ArraysOf(report, mesh, object));
+    FindingsWanted Wanted() const override { return ArraysWanted(); }
+    void ObjectChecked(const ObjectReport& report, const ObjectFindings& findings) override {
+        m_findings.objects.push_back(ArraysOf(report, findings));
     }
 
 private:
@@ -157,13 +153,8 @@ ObjectArrays CheckMesh(MeshFile mesh, const std::string& name, const Thresholds&
     report.threshold = threshold.value_or(settings.defaultThreshold);
     report.run = RunCommandOn(
         object, threshold ? std::optional(Utf8ToWide(ShortestText(*threshold))) : std::nullopt);
-    FileDuplicates duplicates(settings.duplicates, "", mesh);
-    const ObjectFindings findings =
-        FindObjectFindings(mesh, mesh.objects[0], standin::MeshEdges(object), report.run,
-                           report.threshold, 0, duplicates.Wanted());
-    report.duplicates = duplicates.ObjectDone(0, WideToUtf8(report.fullName), report.threshold,
-                                              report.run, findings);
-    return ArraysOf(report, mesh, 0);
+    return ArraysOf(report, FindObjectFindings(mesh, mesh.objects[0], standin::MeshEdges(object),
+                                               report.run, report.threshold, 0, ArraysWanted()));
 }
 
 } // namespace tessarin_python

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "json_output.h"
-#include "mesh_file.h"
-#include "pair_report.h"
+#include "object_findings.h"
 
 namespace tessarin_python {
 
@@ -33,10 +32,12 @@ struct ObjectArrays {
     std::string error;
 };
 
-// The findings of object `object` of `mesh` from its report. Expects the
-// report's duplicates listed without a limit (pairs absent when the run was
-// cancelled or ended with an error) and `mesh` as read.
+// What the module takes of an object's findings: its edges and every pair.
+tessarin_host::FindingsWanted ArraysWanted();
+
+// The arrays of an object from its report and its findings, made with
+// ArraysWanted.
 ObjectArrays ArraysOf(const tessarin_host::ObjectReport& report,
-                      const tessarin_host::MeshFile& mesh, std::size_t object);
+                      const tessarin_host::ObjectFindings& findings);
 
 } // namespace tessarin_python
