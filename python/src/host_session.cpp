@@ -154,7 +154,8 @@ ObjectArrays CheckMesh(MeshFile mesh, const std::string& name, const Thresholds&
     report.run = RunCommandOn(
         object, threshold ? std::optional(Utf8ToWide(ShortestText(*threshold))) : std::nullopt);
     return ArraysOf(report, FindObjectFindings(mesh, mesh.objects[0], standin::MeshEdges(object),
-                                               report.run, report.threshold, 0, ArraysWanted()));
+                                               FoundEdges(report.run), report.threshold, 0,
+                                               ArraysWanted()));
 }
 
 } // namespace tessarin_python

@@ -40,8 +40,9 @@ tessarin_host::ObjectFindings FindingsOf(const tessarin_host::MeshFile& mesh, st
         tessarin_host::BuildScene(mesh, "two_parts");
     std::vector<std::array<int, 2>> edges = standin::MeshEdges(built.at(object).object);
     standin::ClearScene();
-    return tessarin_host::FindObjectFindings(mesh, mesh.objects[object], std::move(edges), run,
-                                             0.001, 1, outputs.Wanted());
+    return tessarin_host::FindObjectFindings(mesh, mesh.objects[object], std::move(edges),
+                                             tessarin_host::FoundEdges(run), 0.001, 1,
+                                             outputs.Wanted());
 }
 
 class DuplicateOutputsTest : public testing::Test {

@@ -9,6 +9,17 @@
 
 namespace tessarin_host {
 
+// A duplicate edge and where it stands in its file.
+struct DuplicateEdgeLocation {
+    int edge = 0;
+    // Its vertex 0 and vertex 1 as the file numbers its vertices.
+    std::array<long long, 2> vertices{};
+    // The line of the first face that uses it; 0 when not known.
+    std::size_t line = 0;
+    // The first other duplicate edge that it matches; -1 when not known.
+    int partner = -1;
+};
+
 struct EdgeLocation {
     // The edge's vertex 0 and vertex 1, as positions in the file's vertex
     // list (counted from 0, whatever the format's own numbering).

@@ -9,12 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "file_outcome.h"
-#include "html_report.h"
+#include "html_report_view.h"
 #include "mesh_file.h"
-#include "object_run.h"
 #include "pair_report.h"
-#include "vertex_weld.h"
+#include "weld_start.h"
 
 namespace tessarin_host {
 
@@ -67,17 +65,17 @@ struct ObjectFindings {
 };
 
 // The findings of the file's object `object`, whose host mesh has the edges
-// `hostEdges` (its own vertex numbering, as the scene numbers them), after
-// the run `run` at `threshold`. Only a run that finished and found
-// duplicates has findings; for any other the record holds the object's
-// edges alone, when they are wanted. The pairs are
-// searched among the edges that the run selected, which are the edges of
-// every pair, so their search costs what the duplicates cost, not the
-// object. `firstVertexNumber` is the number the format gives its first
-// vertex.
+// `hostEdges` (its own vertex numbering, as the scene numbers them), at
+// `threshold`. `duplicateEdges` are the edges, ascending, that the
+// command's run selected as duplicates when it finished without an error
+// (FoundEdges); empty for any other run, whose record holds the object's
+// edges alone, when they are wanted. The pairs are searched among those
+// edges, which are the edges of every pair, so their search costs what the
+// duplicates cost, not the object. `firstVertexNumber` is the number the
+// format gives its first vertex.
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
-                                  std::vector<std::array<int, 2>> hostEdges, const RunRecord& run,
-                                  double threshold, long long firstVertexNumber,
-                                  const FindingsWanted& wanted);
+                                  std::vector<std::array<int, 2>> hostEdges,
+                                  const std::vector<int>& duplicateEdges, double threshold,
+                                  long long firstVertexNumber, const FindingsWanted& wanted);
 
 } // namespace tessarin_host

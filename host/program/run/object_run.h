@@ -36,6 +36,10 @@ struct RunRecord {
     bool LoggedError() const;
 };
 
+// The edges that `run` found doubled: its selected edges when it finished,
+// neither cancelled nor with an error logged; none otherwise.
+const std::vector<int>& FoundEdges(const RunRecord& run);
+
 // Clears the host's records, empties the progress bar's caption and status
 // text (so that the bar of this run shows only what this run gives it),
 // selects `object` alone and runs the command through the host: with

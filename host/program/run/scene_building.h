@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesh_file.h"
+#include "object_vertices.h"
 #include "standin.h"
 #include "xsi_ref.h"
 
@@ -15,11 +16,6 @@ namespace tessarin_host {
 // stay, every other character (of the UTF-8 text) becomes '_'. An empty
 // name becomes "_", since every object needs one.
 std::wstring HostName(std::string_view utf8);
-
-// The vertices that the polygons of one object of a file use, as positions
-// in the file's vertex list, ascending: the host mesh's vertex i is the
-// i-th of them.
-std::vector<int> ObjectVertices(const MeshFile& file, const FileObject& object);
 
 // The polygons of one object of a file as a host mesh. The object keeps
 // only the vertices that its polygons use (ObjectVertices), renumbered in

@@ -6,7 +6,7 @@
 
 #include "duplicate_pairs.h"
 #include "html_report_view.h"
-#include "scene_building.h"
+#include "object_vertices.h"
 
 namespace tessarin_host {
 
@@ -101,11 +101,11 @@ bool WantsAny(const FindingsWanted& wanted) {
 }
 
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
-                                  std::vector<std::array<int, 2>> hostEdges, const RunRecord& run,
-                                  double threshold, long long firstVertexNumber,
-                                  const FindingsWanted& wanted) {
+                                  std::vector<std::array<int, 2>> hostEdges,
+                                  const std::vector<int>& duplicateEdges, double threshold,
+                                  long long firstVertexNumber, const FindingsWanted& wanted) {
     ObjectFindings findings;
-    const bool found = !run.cancelled && !run.LoggedError() && run.FoundDuplicates();
+    const bool found = !duplicateEdges.empty();
     if (!found && !wanted.objectEdges) {
         return findings;
     }
@@ -116,7 +116,7 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     if (!found) {
         return findings;
     }
-    const std::vector<int>& selected = run.selectedEdges;
+    const std::vector<int>& selected = duplicateEdges;
     // The selected edges' ends in the file, in the order of the edges.
     std::vector<std::array<int, 2>> ends;
     ends.reserve(selected.size());

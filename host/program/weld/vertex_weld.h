@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mesh_file.h"
+#include "weld_start.h"
 
 namespace tessarin_host {
 
@@ -22,17 +23,6 @@ struct WeldOutcome {
     std::size_t collapsedFaces = 0;
     // `stopped` said so after a round: the faces are left as they were.
     bool stopped = false;
-};
-
-// What the check already knows of an object, so that its weld need not
-// work it out again; positions in the file's vertex list throughout.
-struct WeldStart {
-    // For every duplicate pair, its two edges' vertex 0 and their vertex 1:
-    // what the first round joins.
-    std::vector<std::array<std::array<int, 2>, 2>> pairJoins;
-    // Every edge of the object, by its vertex 0 and its vertex 1, in any
-    // order.
-    std::vector<std::array<int, 2>> edges;
 };
 
 // Welds the object's duplicate edges under `threshold`: for each duplicate

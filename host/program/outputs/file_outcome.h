@@ -9,19 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "edge_locations.h"
 #include "html_report.h"
 
 namespace tessarin_host {
-
-struct DuplicateEdgeLocation {
-    int edge = 0;
-    // Its vertex 0 and vertex 1 as the file numbers its vertices.
-    std::array<long long, 2> vertices{};
-    // The line of the first face that uses it; 0 when not known.
-    std::size_t line = 0;
-    // The first other duplicate edge that it matches; -1 when not known.
-    int partner = -1;
-};
 
 struct ObjectOutcome {
     std::string fullName;

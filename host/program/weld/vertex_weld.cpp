@@ -9,7 +9,7 @@
 
 #include "duplicate_pairs.h"
 #include "edge_locations.h"
-#include "scene_building.h"
+#include "object_vertices.h"
 
 namespace tessarin_host {
 
