@@ -10,41 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "job_protocol.h"
+
 namespace tessarin_host {
-
-// What passes between the program and its jobs: a kind, then the length of
-// the bytes in decimal and a line end, then the bytes.
-struct JobFrame {
-    char kind;
-    std::string bytes;
-};
-
-// Kinds from the program to a job.
-inline constexpr char kCheckFileFrame = 'F'; // the file to check
-inline constexpr char kCancelFrame = 'C';    // cancel the running scan, and the file's others
-inline constexpr char kQuitFrame = 'Q';      // no more files
-// Kinds from a job back, for the file it checks: its last frame is the
-// outcome; a progress frame may come at any time.
-inline constexpr char kOutcomeFrame = 'R';
-inline constexpr char kProgressFrame = 'P';
-// With --html, before the outcome: one object's page pairs and view
-// (PageViewBytes).
-inline constexpr char kPageViewFrame = 'V';
-
-std::string FrameBytes(char kind, std::string_view bytes);
-
-// Cuts a stream of bytes into frames.
-class FrameReader {
-public:
-    void Add(std::string_view bytes) { m_pending.append(bytes); }
-    // The next whole frame, if one has come; throws std::runtime_error for
-    // bytes that are no frame.
-    std::optional<JobFrame> Next();
-
-private:
-    std::string m_pending;
-    std::size_t m_start = 0;
-};
 
 struct JobSettings {
     std::filesystem::path program;

@@ -356,16 +356,16 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
         tellProblemsBefore(listIndex[file]);
         nextListed = listIndex[file] + 1;
         switch (frame.kind) {
-        case 'O':
+        case kReportFrame:
             display.WriteOver([&] { reports.Write(files[file], frame.bytes); });
             break;
-        case 'E':
+        case kErrorsFrame:
             display.WriteOver([&] {
                 std::fputs(frame.bytes.c_str(), stderr);
                 std::fflush(stderr);
             });
             break;
-        case 'S':
+        case kObjectBeginsFrame:
             if (!firstObject) {
                 display.WriteOver([&] { reports.Write(files[file], "\n"); });
             }
