@@ -3,7 +3,8 @@
 //   "crash ..."   aborts while it holds the file, after some output
 //   "exit ..."    exits with status 3, after some output
 //   "garble ..."  sends bytes that are no frame
-//   "wait ..."    reports only once it is cancelled
+//   "wait ..."    sends a progress frame "waiting", and reports only once it
+//                 is cancelled
 //   "sleep N ..." reports after N milliseconds
 //   anything else reports at once
 // A report is an output frame "<name>\n", an error frame "<name>!\n", a
@@ -44,6 +45,7 @@ int main() {
                 std::this_thread::sleep_for(std::chrono::seconds(30));
             }
             if (Begins(file, "wait")) {
+                send('P', "waiting");
                 while (!g_cancelled.load()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }

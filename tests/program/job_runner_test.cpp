@@ -147,10 +147,9 @@ TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndBeginsNoOther) {
     }
     std::size_t notChecked = 0;
     bool cancelled = false;
-    // Once both waiting files are held: the jobs never finish them
-    // uncancelled.
-    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told&) {
-        if (!cancelled) {
+    // Once both jobs wait: they never finish their files uncancelled.
+    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told& sofar) {
+        if (!cancelled && sofar.progress.size() == 2) {
             cancelled = true;
             CancelJobs();
         }
@@ -174,20 +173,20 @@ TEST(JobRunnerTest, FilesHandedAndNotYetToldStayBounded) {
     }
     std::size_t notChecked = 0;
     int quietRounds = 0;
-    std::size_t seen = 0;
-    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told& sofar) {
-        // Once nothing has come for a while, nothing more will.
-        quietRounds = sofar.progress.size() == seen ? quietRounds + 1 : 0;
-        seen = sofar.progress.size();
-        if (quietRounds == 3) {
-            CancelJobs();
-        }
-    });
     // The first file's job holds kHeldFiles of them, checked when the
     // cancel has come: the first only.
     const std::size_t checked = 1 + bound - kHeldFiles;
+    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told& sofar) {
+        // Once the other job has checked its files (and the first one sent
+        // that it waits), and then nothing has come for a while, nothing
+        // more will.
+        if (sofar.progress.size() >= checked && ++quietRounds == 3) {
+            CancelJobs();
+        }
+    });
     EXPECT_EQ(notChecked, files.size() - checked);
-    EXPECT_EQ(told.progress.size(), checked);
+    // The waiting file's progress frames: one as it waits, one as it ends.
+    EXPECT_EQ(told.progress.size(), checked + 1);
     EXPECT_EQ(told.events.size(), 4u + 3 * (checked - 1));
 }
 
