@@ -60,16 +60,18 @@ struct JobFile {
 
 // A job holds files beyond the one it checks, so that it does not wait for
 // the program between files: up to kHeldFiles of them, and no more once they
-// hold kHeldBytes. One file at a time, a job waited about 0.4 ms between
-// small files for a check of 0.1 ms.
+// hold kHeldBytes. Handed one file at a time, 50,000 files of two quads
+// took 23 s with 2 jobs against 5 s in one process: a job waited some
+// 0.8 ms between files for a check of 0.1 ms.
 inline constexpr std::size_t kHeldFiles = 64;
 inline constexpr std::uintmax_t kHeldBytes = 1 << 20;
 
 // How many of at most `most` jobs pay for themselves on `files`: one for
 // each kJobWork bytes of work, where a file's work is its bytes and
 // kFileWork more. Starting a job and loading its plug-in takes some 7 ms,
-// while the program itself checks a file of a quad in 0.11 ms and 70 MB a
-// second: 2 jobs were as fast as 1 on 250 such files, 4 jobs faster on 400.
+// while the program itself checks a file of two quads in 0.11 ms and reads
+// 70 MB a second: 2 jobs were slower than 1 on 200 such files and faster
+// on 400 (2 start from 250).
 // Fewer than 2 means that the files are checked in the program itself.
 inline constexpr std::uintmax_t kFileWork = 8 << 10;
 inline constexpr std::uintmax_t kJobWork = 1 << 20;
@@ -87,7 +89,7 @@ struct JobListener {
     // any of the next file's, and frames of the first file not yet done as
     // they come. Its outcome frame is its last.
     std::function<void(std::size_t file, const JobFrame& frame)> frame;
-    // The job that held `file` ended before the file's outcome came: how it
+    // The job checking `file` ended before the file's outcome came: how it
     // ended. In file order, in place of the outcome.
     std::function<void(std::size_t file, const std::string& how)> lost;
     // A progress frame of the job in `slot` (0 to jobs - 1), checking
