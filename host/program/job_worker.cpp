@@ -28,9 +28,9 @@ std::atomic<bool> g_jobCancelled{false};
 class FrameSink : public CheckSink {
 public:
     explicit FrameSink(const std::function<void(char, std::string_view)>& send) : m_send(send) {}
-    void Output(const std::string& text) override { m_send('O', text); }
-    void Errors(const std::string& text) override { m_send('E', text); }
-    void ObjectBegins() override { m_send('S', ""); }
+    void Output(const std::string& text) override { m_send(kReportTextFrame, text); }
+    void Errors(const std::string& text) override { m_send(kErrorTextFrame, text); }
+    void ObjectBegins() override { m_send(kObjectBeginsFrame, ""); }
 
 private:
     const std::function<void(char, std::string_view)>& m_send;
