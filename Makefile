@@ -2,7 +2,7 @@
 # what is missing on a fresh machine first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench bench-tree bench-python clean
+.PHONY: all deps build build-win32 demo test test-default test-sanitize test-win32 fuzz bench bench-tree bench-jobs bench-python clean
 
 all: build
 
@@ -60,6 +60,11 @@ bench: build
 # three times each, alternately: each run's seconds, the medians, the ratio.
 bench-tree: build
 	bench/asset_tree_bench build/tessarin-host 1000 15 3
+
+# 50,000 files of two quads and the tree of bench-tree, each checked with
+# -j 1, 2, 4 and 15 in turn, three times: each -j's median.
+bench-jobs: build
+	bench/jobs_bench build/tessarin-host 3 1 2 4 15
 
 # The Python module against tessarin-host, on the 1M-edge seam file and on
 # the tree of bench-tree, and the Blender add-on against Blender's own merge

@@ -61,10 +61,11 @@ json_without_timings() { lines | jq -c 'del(.seconds)'; }
 
 compare "JSON reports" json_without_timings --json "${examples[@]}"
 compare "text reports" lines "${examples[@]}"
-# The default is a job for each processor: the program itself checks them
-# with -j 1, and three jobs started with CreateProcess give the same.
+# Files as small as these are checked in the program itself, as with -j 1;
+# three jobs started with CreateProcess give the same.
 compare "text reports, checked in the program itself" lines -j 1 "${examples[@]}"
-compare "JSON reports, in three jobs" json_without_timings -j 3 --json "${examples[@]}"
+TESSARIN_JOBS_FOR_ANY_WORK=1 compare "JSON reports, in three jobs" json_without_timings -j 3 \
+    --json "${examples[@]}"
 # The same SARIF log, but for the source root's URI, which names the drive
 # on Windows.
 sarif_without_root() { lines | jq -c 'del(.runs[].originalUriBaseIds)'; }

@@ -446,8 +446,10 @@ describe('the report page of a run that was not whole', () => {
     for (const fifo of waiting) {
       execFileSync('mkfifo', [fifo]);
     }
+    // Small files: jobs are started only when asked to for any work.
     const program = spawn(host, ['--no-progress', '-j', '2', '--html', cancelledPath, ...waiting, ...Array(others).fill('examples/split_seam.obj')], {
       cwd: sourceDir,
+      env: { ...process.env, TESSARIN_JOBS_FOR_ANY_WORK: '1' },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let errors = '';

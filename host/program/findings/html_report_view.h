@@ -66,8 +66,8 @@ struct ViewGeometry {
 
 // Other edges drawn at most, per view. 200,000 lines plus the duplicates
 // keep a 1M-edge object's page at a few megabytes, opening in about a second
-// and turning at the screen's rate on a desktop GPU (see the README's
-// section on the HTML report for what was measured).
+// and turning at the screen's rate on a desktop GPU (see docs/html-report.md
+// for what was measured).
 constexpr std::size_t kOtherEdgeBudget = 200000;
 
 // Throws std::invalid_argument, naming `object`, when a pair names an edge

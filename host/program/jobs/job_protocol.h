@@ -23,14 +23,17 @@ inline constexpr char kQuitFrame = 'Q';      // none: no more files
 // Kinds from a job back, for the file it checks, in the order it sends
 // them; its last frame is the outcome, a progress frame may come at any
 // time.
-inline constexpr char kReportFrame = 'O';       // the report's text, as the program writes it
-inline constexpr char kErrorsFrame = 'E';       // text for the standard error
-inline constexpr char kObjectBeginsFrame = 'S'; // none: the next object's report begins
+inline constexpr char kReportTextFrame = 'O';   // text for the report, as it comes
+inline constexpr char kErrorTextFrame = 'E';    // text for the error stream, as it comes
+inline constexpr char kObjectBeginsFrame = 'S'; // none: an object's check begins
 // With --html, before the outcome: one object's page pairs and view
 // (PageViewBytes).
 inline constexpr char kPageViewFrame = 'V';
 inline constexpr char kProgressFrame = 'P'; // the bar's "value/maximum", empty when it is hidden
 inline constexpr char kOutcomeFrame = 'R';  // the file's outcome (FileOutcomeJson)
+// After a cancel, in place of the outcome of each file the job holds and
+// has not begun.
+inline constexpr char kNotCheckedFrame = 'N'; // none
 
 // One frame of `kind` carrying `bytes`.
 std::string FrameBytes(char kind, std::string_view bytes);

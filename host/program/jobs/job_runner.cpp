@@ -1,5 +1,6 @@
 #include "job_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -74,11 +75,14 @@ private:
     std::deque<JobEvent> m_events;
 };
 
-// One job and the thread that reads what it sends.
+// One job, the thread that reads what it sends, and the files it holds.
 struct Slot {
     std::unique_ptr<JobProcess> process;
     std::thread reader;
-    std::optional<std::size_t> file;
+    // The files handed to the job, in the order it checks them: the first
+    // is the one it checks now, the others wait in the job.
+    std::deque<std::size_t> held;
+    std::uintmax_t heldBytes = 0;
 
     void Start(const JobSettings& settings, std::size_t index, EventQueue& events) {
         process = std::make_unique<JobProcess>(settings.program, settings.arguments);
@@ -101,6 +105,11 @@ struct Slot {
                 events.Push({index, std::nullopt, error.what()});
             }
         });
+    }
+    // Whether the job takes one more file: files wait in a job until it
+    // holds kHeldFiles or kHeldBytes of them.
+    bool TakesMore() const {
+        return held.empty() || (held.size() < kHeldFiles && heldBytes < kHeldBytes);
     }
     // After the reader has told the end of the output.
     std::string Finish() {
@@ -128,19 +137,35 @@ struct FileState {
 
 } // namespace
 
+std::size_t JobsThatPay(const std::vector<JobFile>& files, std::size_t most) {
+    std::uintmax_t work = 0;
+    for (const JobFile& file : files) {
+        work += file.bytes + kFileWork;
+        if (work >= most * kJobWork) {
+            return most;
+        }
+    }
+    return static_cast<std::size_t>(work / kJobWork);
+}
+
 void CancelJobs() noexcept {
     g_cancelJobs.store(true);
 }
 
-std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& settings,
+std::size_t RunJobs(const std::vector<JobFile>& files, const JobSettings& settings,
                     const JobListener& listener) {
     g_cancelJobs.store(false);
     EventQueue events;
     std::vector<Slot> slots(std::max<std::size_t>(1, settings.jobs));
-    const std::size_t window = 2 * slots.size();
+    const std::size_t window = 2 * kHeldFiles * slots.size();
     std::deque<FileState> states; // of the files from `told` on
     std::size_t started = 0;
     std::size_t told = 0;
+    // Files that a job held but had not begun when it ended, to hand out
+    // again before the others, in file order.
+    std::deque<std::size_t> handBack;
+    // Files handed to a job that the job let go unchecked, on a cancel.
+    std::size_t dropped = 0;
     bool cancelSent = false;
 
     auto tellFinished = [&] {
@@ -164,22 +189,56 @@ std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& se
             }
         }
     };
+    // The file `slot` checked is over: its outcome came, or it was let go.
+    auto release = [&](Slot& slot) {
+        const std::size_t file = slot.held.front();
+        slot.held.pop_front();
+        slot.heldBytes -= files[file].bytes;
+        states[file - told].done = true;
+        return file;
+    };
 
     while (true) {
         const bool cancelled = g_cancelJobs.load();
-        for (std::size_t k = 0; k < slots.size() && !cancelled; ++k) {
-            Slot& slot = slots[k];
-            if (slot.file || started >= files.size() || started >= told + window) {
-                continue;
+        if (cancelled) {
+            for (std::size_t file : handBack) {
+                states[file - told].done = true;
+                ++dropped;
             }
-            if (!slot.process) {
-                slot.Start(settings, k, events);
+            handBack.clear();
+        }
+        // One file to each job in turn, so that a few files spread over
+        // the jobs; a job's files go in one write.
+        std::vector<std::string> handed(slots.size());
+        for (bool more = !cancelled; more;) {
+            more = false;
+            for (std::size_t k = 0; k < slots.size(); ++k) {
+                Slot& slot = slots[k];
+                const bool again = !handBack.empty();
+                const std::size_t file = again ? handBack.front() : started;
+                if (!slot.TakesMore() || file >= files.size() || file >= told + window) {
+                    continue;
+                }
+                if (!slot.process) {
+                    slot.Start(settings, k, events);
+                }
+                if (again) {
+                    handBack.pop_front();
+                } else {
+                    states.emplace_back();
+                    ++started;
+                }
+                slot.held.push_back(file);
+                slot.heldBytes += files[file].bytes;
+                handed[k] += FrameBytes(kCheckFileFrame, files[file].path);
+                more = true;
             }
-            slot.file = started;
-            states.emplace_back();
+        }
+        for (std::size_t k = 0; k < slots.size(); ++k) {
             // A job that has ended is told by its reader.
-            slot.process->Write(FrameBytes(kCheckFileFrame, files[started]));
-            ++started;
+            if (!handed[k].empty()) {
+                slots[k].process->Write(handed[k]);
+            }
         }
         if (cancelled && !cancelSent) {
             for (Slot& slot : slots) {
@@ -190,7 +249,7 @@ std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& se
             cancelSent = true;
         }
         tellFinished();
-        if (told == started && (cancelled || started == files.size())) {
+        if (told == started && (cancelled || (started == files.size() && handBack.empty()))) {
             break;
         }
         std::deque<JobEvent> batch = events.Take(std::chrono::milliseconds(100));
@@ -201,24 +260,40 @@ std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& se
             Slot& slot = slots[event.slot];
             if (!event.frame) {
                 std::string how = slot.Finish();
-                if (slot.file) {
-                    FileState& state = states[*slot.file - told];
-                    state.done = true;
+                if (!slot.held.empty()) {
+                    FileState& state = states[release(slot) - told];
                     state.lost = !event.garbled.empty() ? "sent what is no report: " + event.garbled
                                  : how.empty()          ? "ended without a report"
                                                         : how;
-                    slot.file.reset();
                 }
+                // The job had not begun the others: after a cancel they are
+                // not checked, otherwise another job checks them.
+                for (std::size_t file : slot.held) {
+                    if (cancelSent) {
+                        states[file - told].done = true;
+                        ++dropped;
+                    } else {
+                        handBack.push_back(file);
+                    }
+                }
+                std::sort(handBack.begin(), handBack.end());
+                slot.held.clear();
+                slot.heldBytes = 0;
                 continue;
             }
-            if (!slot.file) {
+            if (slot.held.empty()) {
                 continue;
             }
-            const std::size_t file = *slot.file;
+            const std::size_t file = slot.held.front();
             if (event.frame->kind == kProgressFrame) {
                 if (listener.progress) {
                     listener.progress(event.slot, file, event.frame->bytes);
                 }
+                continue;
+            }
+            if (event.frame->kind == kNotCheckedFrame) {
+                release(slot);
+                ++dropped;
                 continue;
             }
             if (file == told) {
@@ -227,8 +302,7 @@ std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& se
                 states[file - told].waiting.push_back(std::move(*event.frame));
             }
             if (event.frame->kind == kOutcomeFrame) {
-                states[file - told].done = true;
-                slot.file.reset();
+                release(slot);
             }
         }
     }
@@ -239,7 +313,7 @@ std::size_t RunJobs(const std::vector<std::string>& files, const JobSettings& se
             slot.Finish();
         }
     }
-    return files.size() - started;
+    return files.size() - started + dropped;
 }
 
 int ServeJobs(
@@ -257,6 +331,7 @@ int ServeJobs(
     std::condition_variable ready;
     std::deque<std::string> pending;
     bool quit = false;
+    bool cancel = false;
     std::thread input([&] {
         FrameReader frames;
         char buffer[4096];
@@ -267,11 +342,12 @@ int ServeJobs(
                 while (std::optional<JobFrame> frame = frames.Next()) {
                     if (frame->kind == kCancelFrame) {
                         cancelled();
-                        continue;
                     }
                     std::lock_guard<std::mutex> lock(mutex);
                     if (frame->kind == kQuitFrame) {
                         quit = true;
+                    } else if (frame->kind == kCancelFrame) {
+                        cancel = true;
                     } else if (frame->kind == kCheckFileFrame) {
                         pending.push_back(std::move(frame->bytes));
                     }
@@ -296,14 +372,28 @@ int ServeJobs(
     };
     while (true) {
         std::string file;
+        std::size_t letGo = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
             ready.wait(lock, [&] { return quit || !pending.empty(); });
             if (pending.empty()) {
                 break;
             }
-            file = std::move(pending.front());
-            pending.pop_front();
+            if (cancel) {
+                letGo = pending.size();
+                pending.clear();
+            } else {
+                file = std::move(pending.front());
+                pending.pop_front();
+            }
+        }
+        if (letGo > 0) {
+            // Only this thread writes frames: those of the file checked
+            // last came before.
+            for (; letGo > 0; --letGo) {
+                send(kNotCheckedFrame, "");
+            }
+            continue;
         }
         check(file, send);
     }

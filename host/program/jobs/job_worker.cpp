@@ -28,8 +28,8 @@ std::atomic<bool> g_jobCancelled{false};
 class FrameSink : public CheckSink {
 public:
     explicit FrameSink(const std::function<void(char, std::string_view)>& send) : m_send(send) {}
-    void Output(const std::string& text) override { m_send(kReportFrame, text); }
-    void Errors(const std::string& text) override { m_send(kErrorsFrame, text); }
+    void Output(const std::string& text) override { m_send(kReportTextFrame, text); }
+    void Errors(const std::string& text) override { m_send(kErrorTextFrame, text); }
     void ObjectBegins() override { m_send(kObjectBeginsFrame, ""); }
 
 private:

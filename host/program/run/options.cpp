@@ -229,7 +229,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option("-j,--jobs", options.jobs,
                    "Check this many files at once, each in a job of its own; default: one for "
-                   "each processor")
+                   "each processor. Files too few or too small to pay for jobs (about 1 MiB "
+                   "a job) are checked in the program itself")
         ->type_name("N")
         ->check(WholeNumberFrom(1));
     app.add_flag("--check", options.check,

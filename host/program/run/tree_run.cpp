@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -319,8 +320,22 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     return arguments;
 }
 
-void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
-                 const Options& options, const char* argv0, Verdict& verdict) {
+// The files of the list that can be checked, with their sizes.
+std::vector<JobFile> CheckableFiles(const FileList& list) {
+    const std::vector<std::uintmax_t> sizes = FileSizes(list);
+    std::vector<JobFile> files;
+    for (std::size_t k = 0; k < list.files.size(); ++k) {
+        if (list.files[k].problem.empty()) {
+            files.push_back({list.files[k].path, sizes[k]});
+        }
+    }
+    return files;
+}
+
+// `handed` is CheckableFiles(list).
+void CheckInJobs(const FileList& list, const std::vector<JobFile>& handed, std::size_t jobs,
+                 ReportWriter& reports, const Options& options, const char* argv0,
+                 Verdict& verdict) {
     std::vector<std::string> files;
     std::vector<std::size_t> listIndex;
     for (std::size_t k = 0; k < list.files.size(); ++k) {
@@ -356,10 +371,10 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
         tellProblemsBefore(listIndex[file]);
         nextListed = listIndex[file] + 1;
         switch (frame.kind) {
-        case kReportFrame:
+        case kReportTextFrame:
             display.WriteOver([&] { reports.Write(files[file], frame.bytes); });
             break;
-        case kErrorsFrame:
+        case kErrorTextFrame:
             display.WriteOver([&] {
                 std::fputs(frame.bytes.c_str(), stderr);
                 std::fflush(stderr);
@@ -416,7 +431,7 @@ void CheckInJobs(const FileList& list, std::size_t jobs, ReportWriter& reports,
 
     JobSettings settings{RunningProgram(argv0), JobArguments(options, argv0, draw), jobs};
     SetJobsCancel(CancelJobs);
-    std::size_t notStarted = RunJobs(files, settings, listener);
+    std::size_t notStarted = RunJobs(handed, settings, listener);
     SetJobsCancel(nullptr);
     if (notStarted > 0) {
         verdict.summary.filesNotChecked += notStarted;
@@ -548,17 +563,20 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;
     verdict.summary.withBaseline = baseline != nullptr;
 
-    std::size_t checkable = 0;
-    for (const ListedFile& file : list.files) {
-        checkable += file.problem.empty() ? 1 : 0;
-    }
     std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
-    jobs = std::min(std::max<std::size_t>(jobs, 1), checkable);
+    std::vector<JobFile> checkable;
+    if (jobs > 1) {
+        checkable = CheckableFiles(list);
+        // The tests check small files in jobs, as larger ones are.
+        jobs = std::getenv("TESSARIN_JOBS_FOR_ANY_WORK")
+                   ? std::min(jobs, checkable.size())
+                   : JobsThatPay(checkable, std::min(jobs, checkable.size()));
+    }
     if (jobs <= 1) {
         CheckInProgram(list, settings, reports, verdict);
     } else {
         try {
-            CheckInJobs(list, jobs, reports, options, argv0, verdict);
+            CheckInJobs(list, checkable, jobs, reports, options, argv0, verdict);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "error: %s\n", error.what());
             verdict.failed = true;

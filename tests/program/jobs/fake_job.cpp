@@ -8,7 +8,8 @@
 //   "orphan ..."  exits with status 5, leaving a program that holds its
 //                 output open until its input ends
 //   "garble ..."  sends bytes that are no frame
-//   "wait ..."    reports only once it is cancelled
+//   "wait ..."    sends a progress frame "waiting", and reports only once it
+//                 is cancelled
 //   "sleep N ..." reports after N milliseconds
 //   anything else reports at once
 // A report is an output frame "<name>\n", an error frame "<name>!\n", a
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::seconds(30));
             }
             if (Begins(file, "wait")) {
+                send('P', "waiting");
                 while (!g_cancelled.load()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }

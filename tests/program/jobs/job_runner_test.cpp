@@ -77,7 +77,11 @@ Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
     if (idle) {
         listener.idle = [&] { idle(told); };
     }
-    std::size_t left = RunJobs(files, {FakeJob(), {}, jobs}, listener);
+    std::vector<JobFile> handed;
+    for (const std::string& file : files) {
+        handed.push_back({file, 100});
+    }
+    std::size_t left = RunJobs(handed, {FakeJob(), {}, jobs}, listener);
     if (notStarted) {
         *notStarted = left;
     }
@@ -142,23 +146,24 @@ TEST(JobRunnerTest, AJobThatEndsLosesOnlyTheFileItHeld) {
     // Windows ends an aborted program with status 3.
     expected[4] = "1 lost: exited with status 3";
 #endif
-    for (std::size_t jobs : {1u, 2u}) {
+    for (std::size_t jobs : {1u, 2u, 3u}) {
         SCOPED_TRACE(jobs);
         EXPECT_EQ(RunFakeJobs(files, jobs).events, expected);
     }
 }
 
-TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {
+TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndBeginsNoOther) {
+    // The jobs hold the files after the waiting ones, unbegun: none of them
+    // is checked, and each is counted.
     std::vector<std::string> files = {"wait a", "wait b", "fast"};
     for (int k = 0; k < 20; ++k) {
         files.push_back("never " + std::to_string(k));
     }
-    std::size_t notStarted = 0;
+    std::size_t notChecked = 0;
     bool cancelled = false;
-    // Once both waiting files are held: the jobs never finish them
-    // uncancelled.
-    Told told = RunFakeJobs(files, 2, &notStarted, [&](const Told&) {
-        if (!cancelled) {
+    // Once both jobs wait: they never finish their files uncancelled.
+    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told& sofar) {
+        if (!cancelled && sofar.progress.size() == 2) {
             cancelled = true;
             CancelJobs();
         }
@@ -167,36 +172,70 @@ TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndStartsNoOther) {
                                          "0:R:wait a",    "1:O:wait b\n",    "1:O:cancelled\n",
                                          "1:E:wait b!\n", "1:R:wait b"};
     EXPECT_EQ(told.events, expected);
-    EXPECT_EQ(notStarted, files.size() - 2);
+    EXPECT_EQ(notChecked, files.size() - 2);
 }
 
-TEST(JobRunnerTest, AtMostTwiceAsManyFilesAsJobsWaitForTheFirst) {
-    // The first file is held until the run is cancelled; the other job
-    // checks what it is given at once, but only while the files started and
-    // not yet told are fewer than four.
+TEST(JobRunnerTest, FilesHandedAndNotYetToldStayBounded) {
+    // The first file is held until the run is cancelled, with the files
+    // handed to its job after it; the other job checks what it is given at
+    // once, but only while the files handed and not yet told are fewer than
+    // 2 * kHeldFiles a job.
+    const std::size_t bound = 2 * kHeldFiles * 2;
     std::vector<std::string> files = {"wait first"};
-    for (int k = 0; k < 20; ++k) {
+    for (std::size_t k = 0; k < 2 * bound; ++k) {
         files.push_back("fast " + std::to_string(k));
     }
-    std::size_t notStarted = 0;
+    std::size_t notChecked = 0;
     int quietRounds = 0;
-    Told told = RunFakeJobs(files, 2, &notStarted, [&](const Told& sofar) {
-        // Once three have come and then nothing for a while, nothing more
-        // will.
-        if (sofar.progress.size() >= 3 && ++quietRounds == 3) {
+    // The first file's job holds kHeldFiles of them, checked when the
+    // cancel has come: the first only.
+    const std::size_t checked = 1 + bound - kHeldFiles;
+    Told told = RunFakeJobs(files, 2, &notChecked, [&](const Told& sofar) {
+        // Once the other job has checked its files (and the first one sent
+        // that it waits), and then nothing has come for a while, nothing
+        // more will.
+        if (sofar.progress.size() >= checked && ++quietRounds == 3) {
             CancelJobs();
         }
     });
-    EXPECT_EQ(notStarted, files.size() - 4);
-    EXPECT_EQ(told.progress.size(), 4u);
-    EXPECT_EQ(told.events.size(), 4u + 3 * 3);
+    EXPECT_EQ(notChecked, files.size() - checked);
+    // The waiting file's progress frames: one as it waits, one as it ends.
+    EXPECT_EQ(told.progress.size(), checked + 1);
+    EXPECT_EQ(told.events.size(), 4u + 3 * (checked - 1));
+}
+
+TEST(JobRunnerTest, JobsStartOnlyForWorkThatPaysForThem) {
+    const JobFile small{"quad.obj", 200};
+    const JobFile large{"grid.obj", 600 << 10};
+    struct WorkCase {
+        std::vector<JobFile> files;
+        std::size_t most;
+        std::size_t jobs;
+    };
+    const WorkCase cases[] = {
+        {{}, 4, 0},
+        {std::vector<JobFile>(10, small), 4, 0},
+        {std::vector<JobFile>(100, small), 4, 0},
+        {std::vector<JobFile>(300, small), 4, 2},
+        {std::vector<JobFile>(50000, small), 4, 4},
+        {std::vector<JobFile>(50000, small), 15, 15},
+        {{large}, 4, 0},
+        {{large, large}, 4, 1},
+        {std::vector<JobFile>(4, large), 4, 2},
+        {std::vector<JobFile>(1000, large), 15, 15},
+    };
+    for (const WorkCase& work : cases) {
+        SCOPED_TRACE(std::to_string(work.files.size()) + " files");
+        EXPECT_EQ(JobsThatPay(work.files, work.most), work.jobs);
+    }
 }
 
 TEST(JobRunnerTest, AProgramThatCannotBeStartedIsAnError) {
     JobListener listener;
     listener.frame = [](std::size_t, const JobFrame&) {};
     listener.lost = [](std::size_t, const std::string&) {};
-    EXPECT_THROW(RunJobs({"a"}, {"/nonexistent/program", {}, 2}, listener), std::runtime_error);
+    EXPECT_THROW(RunJobs({{"a", 1}}, {"/nonexistent/program", {}, 2}, listener),
+                 std::runtime_error);
 }
 
 } // namespace

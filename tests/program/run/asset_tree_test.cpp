@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -79,6 +81,9 @@ protected:
                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(scratch);
         fs::create_directories(scratch);
+        // Files as small as these are otherwise checked in the program
+        // itself, whatever -j says.
+        setenv("TESSARIN_JOBS_FOR_ANY_WORK", "1", 1);
     }
 
     // Runs the program through the shell: `arguments` as shell words,
@@ -398,15 +403,26 @@ bool HasOpen(pid_t process, const fs::path& file) {
     return false;
 }
 
-// The program checks a FIFO among other files in jobs; `during` runs once
-// a job waits on it, with that job's id, and the program's output and
-// errors come back once it ends.
+// The bytes a process has read so far, from any file.
+std::uintmax_t BytesRead(pid_t process) {
+    std::istringstream io(ReadText("/proc/" + std::to_string(process) + "/io"));
+    std::string field;
+    std::uintmax_t bytes = 0;
+    io >> field >> bytes;
+    return field == "rchar:" ? bytes : 0;
+}
+
+// The program checks FIFOs among other files; `during` runs once as many
+// processes as there are FIFOs wait on one (the program or its jobs), with
+// their ids, and the program's output and errors come back once it ends.
 class HeldFileTest : public AssetTreeTest {
 protected:
-    Finished RunHolding(const std::string& arguments,
-                        const std::function<void(pid_t program, pid_t job)>& during) {
-        fifo = scratch / "waiting.obj";
-        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Finished
+    RunHolding(const std::string& arguments, const std::vector<fs::path>& fifos,
+               const std::function<void(pid_t program, std::vector<pid_t> holders)>& during) {
+        for (const fs::path& fifo : fifos) {
+            EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        }
         const std::string command = "exec " + std::string(TESSARIN_HOST_PATH) + " " + arguments +
                                     " > " + (scratch / "stdout").string() + " 2> " +
                                     (scratch / "stderr").string() + " < /dev/null";
@@ -415,19 +431,26 @@ protected:
             execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             _exit(127);
         }
-        pid_t holder = 0;
-        for (int k = 0; k < 200 && holder == 0; ++k) {
+        std::vector<pid_t> holders;
+        for (int k = 0; k < 200 && holders.size() < fifos.size(); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            for (pid_t job : JobsOf(program)) {
+            std::vector<pid_t> processes = JobsOf(program);
+            processes.push_back(program);
+            holders.clear();
+            for (pid_t process : processes) {
                 // Opening a FIFO for reading waits for a writer.
-                if (ReadText("/proc/" + std::to_string(job) + "/wchan") == "wait_for_partner" ||
-                    HasOpen(job, fifo)) {
-                    holder = job;
+                bool holds =
+                    ReadText("/proc/" + std::to_string(process) + "/wchan") == "wait_for_partner";
+                for (const fs::path& fifo : fifos) {
+                    holds = holds || HasOpen(process, fifo);
+                }
+                if (holds) {
+                    holders.push_back(process);
                 }
             }
         }
-        EXPECT_NE(holder, 0) << "no job waited on the FIFO";
-        during(program, holder);
+        EXPECT_EQ(holders.size(), fifos.size()) << "not every FIFO was waited on";
+        during(program, holders);
         int status = 0;
         for (int k = 0; k < 200 && waitpid(program, &status, WNOHANG) == 0; ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -440,13 +463,14 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 ReadText(scratch / "stdout"), ReadText(scratch / "stderr")};
     }
-    fs::path fifo;
 };
-
-TEST_F(HeldFileTest, AKilledJobIsAnErrorForTheFileItHeld) {
-    const std::string files = "examples/clean_cube.obj " + (scratch / "waiting.obj").string() +
+TEST_F(HeldFileTest, AKilledJobIsAnErrorForTheFileItChecked) {
+    // The job holds the files after the FIFO too: another job checks them.
+    const fs::path fifo = scratch / "waiting.obj";
+    const std::string files = "examples/clean_cube.obj " + fifo.string() +
                               " examples/split_seam.obj examples/two_parts.obj";
-    Finished run = RunHolding("-j 2 " + files, [](pid_t, pid_t job) { kill(job, SIGKILL); });
+    Finished run = RunHolding("-j 2 " + files, {fifo},
+                              [](pid_t, std::vector<pid_t> job) { kill(job.at(0), SIGKILL); });
     EXPECT_EQ(run.status, 2);
     Finished alone = Run("-j 1 examples/clean_cube.obj examples/split_seam.obj "
                          "examples/two_parts.obj");
@@ -462,39 +486,69 @@ TEST_F(HeldFileTest, AKilledJobIsAnErrorForTheFileItHeld) {
         << run.errors;
 }
 
-TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndStartsNoOtherFile) {
-    std::string files = (scratch / "waiting.obj").string();
+TEST_F(HeldFileTest, TheFirstCtrlCCancelsTheJobsRunsAndBeginsNoOtherFile) {
+    // Each job waits on a FIFO, one file to each job in turn, and holds
+    // some of the others unbegun. Only once the cancel has reached both
+    // does a mesh come through the FIFOs: both runs are cancelled as they
+    // start, and none of the other files is checked.
+    const std::vector<fs::path> fifos = {scratch / "waiting.obj", scratch / "held.obj"};
+    std::string files = fifos[0].string() + " " + fifos[1].string();
     for (int k = 0; k < 10; ++k) {
         files += " examples/split_seam.obj";
     }
     const fs::path summary = scratch / "summary.json";
-    Finished run = RunHolding("-j 2 --json --summary-json " + summary.string() + " " + files,
-                              [&](pid_t program, pid_t) {
-                                  kill(program, SIGINT);
-                                  // The job that waits reads a mesh once the cancel has come: its
-                                  // run is cancelled as it starts.
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                  std::ofstream(fifo) << SeamWithGap(0);
-                              });
+    Finished run = RunHolding(
+        "-j 2 --json --summary-json " + summary.string() + " " + files, fifos,
+        [&](pid_t program, std::vector<pid_t> jobs) {
+            std::vector<std::uintmax_t> before;
+            for (pid_t job : jobs) {
+                before.push_back(BytesRead(job));
+            }
+            kill(program, SIGINT);
+            // A job waiting on a FIFO reads nothing but the cancel.
+            for (std::size_t k = 0; k < jobs.size(); ++k) {
+                for (int wait = 0; wait < 200 && BytesRead(jobs[k]) == before[k]; ++wait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                EXPECT_GT(BytesRead(jobs[k]), before[k]) << "the cancel did not reach a job";
+            }
+            for (const fs::path& fifo : fifos) {
+                std::ofstream(fifo) << SeamWithGap(0);
+            }
+        });
     EXPECT_EQ(run.status, 2);
     std::vector<json> records = Records(run.output);
-    ASSERT_GE(records.size(), 1u);
-    EXPECT_LE(records.size(), 5u);
-    EXPECT_EQ(records[0]["file"], fifo.string());
-    EXPECT_EQ(records[0]["messageBox"]["text"],
-              "Checking object : waiting\n\nNo duplicate edges found.");
-    EXPECT_EQ(records[0]["cancelled"], true);
-    // The other job's run is cancelled too when the Ctrl-C comes while it
-    // checks a file (a slow machine, a sanitizing build): one run a job at
-    // most.
-    std::size_t cancelled = 0;
-    for (const json& record : records) {
-        cancelled += record["cancelled"].get<bool>() ? 1 : 0;
+    ASSERT_EQ(records.size(), 2u);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(records[k]["file"], fifos[k].string());
+        EXPECT_EQ(records[k]["messageBox"]["text"],
+                  "Checking object : " + fifos[k].stem().string() +
+                      "\n\nNo duplicate edges found.");
+        EXPECT_EQ(records[k]["cancelled"], true);
     }
-    EXPECT_LE(cancelled, 2u);
     json counts = json::parse(ReadText(summary));
-    EXPECT_EQ(counts["runsCancelled"], cancelled);
-    EXPECT_EQ(counts["filesNotChecked"].get<std::size_t>(), 11 - records.size());
+    EXPECT_EQ(counts["runsCancelled"], 2);
+    EXPECT_EQ(counts["filesNotChecked"], 10);
+}
+
+TEST_F(HeldFileTest, AFewSmallFilesAreCheckedInTheProgramItself) {
+    // Starting jobs would cost more than the check: the program itself
+    // waits on the FIFO, and starts no job.
+    const fs::path fifo = scratch / "waiting.obj";
+    unsetenv("TESSARIN_JOBS_FOR_ANY_WORK");
+    pid_t holder = 0;
+    Finished run = RunHolding("-j 4 --json " + fifo.string() + " examples/split_seam.obj", {fifo},
+                              [&](pid_t program, std::vector<pid_t> holders) {
+                                  holder = holders.at(0) == program ? program : 0;
+                                  EXPECT_TRUE(JobsOf(program).empty());
+                                  std::ofstream(fifo) << SeamWithGap(0);
+                              });
+    EXPECT_NE(holder, 0) << "a job waited on the FIFO";
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::vector<json> records = Records(run.output);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["file"], "examples/split_seam.obj");
 }
 
 // Two-corner faces that a weld under 0.1 closes one pair per round, far

@@ -49,8 +49,9 @@ code=0
 record assets/split_seam.obj split_seam 2 >> old.jsonl
 "$host" --check --quiet --baseline old.jsonl assets 2> /dev/null ||
     fail "nothing new or worse still fails the check"
-# Also in jobs, which read the baseline each.
-"$host" --check --quiet -j 2 --baseline old.jsonl assets 2> /dev/null ||
+# Also in jobs, which read the baseline each (files this small are otherwise
+# checked in the program itself).
+TESSARIN_JOBS_FOR_ANY_WORK=1 "$host" --check --quiet -j 2 --baseline old.jsonl assets 2> /dev/null ||
     fail "nothing new or worse fails the check in jobs"
 
 # An unreadable baseline is an error, never a pass.

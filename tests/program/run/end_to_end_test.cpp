@@ -92,6 +92,9 @@ protected:
                   testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(scratch);
         fs::create_directories(scratch);
+        // Files as small as these are otherwise checked in the program
+        // itself, whatever -j says.
+        setenv("TESSARIN_JOBS_FOR_ANY_WORK", "1", 1);
     }
 
     // Where the program's standard output goes.
