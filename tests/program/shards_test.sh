@@ -29,7 +29,7 @@ TESSARIN_HOST=$host "$source"/examples/check_in_shards.sh tree 3 out 2> /dev/nul
 "$host" --json --summary-json whole.summary tree > whole.jsonl 2> /dev/null || true
 diff <(jq -c 'del(.seconds)' whole.jsonl) <(jq -c 'del(.seconds)' out/all.jsonl) ||
     fail "the shards' records differ from one run's"
-[ "$(wc -l < whole.jsonl)" -eq 7 ] || fail "not 7 records"
+[ "$(wc -l < whole.jsonl)" -eq 10 ] || fail "not 10 records"
 diff <(jq -S 'del(.seconds)' whole.summary) <(jq -S 'del(.seconds)' out/all.summary.json) ||
     fail "the shards' summary differs from one run's"
 "$host" --format sarif --output whole.sarif tree 2> /dev/null || true
