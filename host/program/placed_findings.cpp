@@ -40,7 +40,9 @@ std::string Counted(long long count, std::string_view one, std::string_view many
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string ItemText(const FindingItem& item) {
+} // namespace
+
+std::string FindingItemText(const FindingItem& item) {
     std::string text;
     const auto add = [&](long long number) {
         text += text.empty() ? "" : " ";
@@ -57,8 +59,6 @@ std::string ItemText(const FindingItem& item) {
     }
     return text;
 }
-
-} // namespace
 
 std::vector<PlacedFinding> FindPlacedFindings(const MeshFile& file, const FileObject& object,
                                               const std::vector<std::array<int, 2>>& fileEdges,
@@ -281,7 +281,7 @@ std::string FindingsText(const std::vector<PlacedFinding>& findings) {
                 ", " + std::string(words.places) + " ";
         const std::size_t shown = std::min(finding.items.size(), kFindingItemsShown);
         for (std::size_t k = 0; k < shown; ++k) {
-            text += (k ? ", " : "") + ItemText(finding.items[k]);
+            text += (k ? ", " : "") + FindingItemText(finding.items[k]);
         }
         if (static_cast<long long>(shown) < finding.count) {
             text += " ... and " + std::to_string(finding.count - static_cast<long long>(shown)) +

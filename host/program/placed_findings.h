@@ -78,6 +78,9 @@ inline constexpr std::size_t kFindingItemsShown = 20;
 // with at most 20 items, then "... and N more". Empty when none has one.
 std::string FindingsText(const std::vector<PlacedFinding>& findings);
 
+// An item's numbers, as the text report lists them: "4 9".
+std::string FindingItemText(const FindingItem& item);
+
 // For --quiet: ", 2 reversed copies, 1 doubled face" for each finding
 // with a count; empty when none has one.
 std::string FindingsQuietText(const std::vector<PlacedFinding>& findings);

@@ -35,7 +35,12 @@ diff <(jq -S 'del(.seconds)' whole.summary) <(jq -S 'del(.seconds)' out/all.summ
 "$host" --format sarif --output whole.sarif tree 2> /dev/null || true
 "$source"/tests/sarif/check-sarif.js out/all.sarif
 cmp <(jq -S . whole.sarif) <(jq -S . out/all.sarif) || fail "the merged log differs from one run's"
-[ "$(jq '.runs[0].results | length' out/all.sarif)" -eq 5 ] || fail "not 5 results"
+[ "$(jq '.runs[0].results | length' out/all.sarif)" -eq 15 ] || fail "not 15 results"
+# Beside the 5 of duplicates and the broken file, one for each finding of
+# each object, under its own rule.
+[ "$(jq -c '[.runs[0].results[] | select(.ruleId == "reversed-copies") |
+    [.level, .properties.object, .properties.count, .locations[0].physicalLocation.region.startLine]]' \
+    out/all.sarif)" = '[["warning","opposite_seam",2,23]]' ] || fail "no result of reversed copies"
 
 # Each file in exactly one shard.
 jq -r '.shard.files[]' out/shard-*.json.summary | sort > in-shards
