@@ -27,6 +27,7 @@
 #include "mesh_file.h"
 #include "object_run.h"
 #include "output_paths.h"
+#include "placed_findings.h"
 #include "plugin_location.h"
 #include "program_arguments.h"
 #include "program_observer.h"
@@ -211,9 +212,15 @@ struct Verdict {
             failed = failed || object.cancelled || !object.error.empty();
             // Against a baseline, only what is new or got worse fails.
             foundDuplicates =
-                foundDuplicates || (object.duplicateEdges > 0 &&
-                                    object.duplicatePairs >= std::max(1LL, options.failOn) &&
-                                    FailsAgainstBaseline(object.baseline));
+                foundDuplicates ||
+                (object.duplicateEdges > 0 &&
+                 object.duplicatePairs >= std::max(1LL, options.failOn) &&
+                 FailsAgainstBaseline(object.baseline)) ||
+                // The program's own findings fail by their own count; a
+                // baseline, which holds the duplicate pairs alone, lets an
+                // object that it holds as it was pass with them.
+                (LargestFindingCount(object.findings) >= std::max(1LL, options.failOn) &&
+                 FailsAgainstBaseline(object.baseline));
             if (options.baseline && !outcome.problem) {
                 seen.insert({outcome.file, object.fullName});
                 if (object.duplicateEdges == 0 && !object.cancelled && object.error.empty()) {
@@ -289,6 +296,7 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     if (options.locations) {
         arguments.push_back("--locations");
     }
+    arguments.insert(arguments.end(), {"--checks", MeshChecksList(options.meshChecks)});
     for (const auto& [option, folder] :
          {std::pair{"--overlay", options.overlay}, std::pair{"--fix", options.fix}}) {
         if (folder) {

@@ -35,7 +35,7 @@ code=0
     fail "the records' baseline states are wrong: $(jq -c '[.fullName, .baseline]' new.jsonl)"
 
 code=0
-"$host" --check --format sarif --output new.sarif --summary-json summary.json \
+"$host" --check --checks duplicate-edges --format sarif --output new.sarif --summary-json summary.json \
     --baseline old.jsonl assets 2> /dev/null || code=$?
 [ "$code" -eq 1 ] || fail "the SARIF run exits with $code, not 1"
 "$source"/tests/sarif/check-sarif.js new.sarif
