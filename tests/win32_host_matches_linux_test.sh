@@ -101,7 +101,8 @@ echo "a plug-in that is not there: exit status 2; $(lines <"$scratch/windows.err
 # absolute URI though it lies below the source root. Wine's drive Z: is /.
 rooted_inside="${source_dir//\//\\}\\examples\\split_seam.obj"
 rooted_outside="${scratch//\//\\}\\épissure.obj"
-"$wine_run" "$prefix" "$shipped/tessarin-host.exe" --format sarif --output "$scratch/paths.sarif" \
+"$wine_run" "$prefix" "$shipped/tessarin-host.exe" --checks duplicate-edges \
+    --format sarif --output "$scratch/paths.sarif" \
     "$rooted_inside" "z:$rooted_inside" "$rooted_outside" >/dev/null 2>&1 || true
 uris=$(jq -c '[.runs[0].results[].locations[0].physicalLocation.artifactLocation
     | [.uri, .uriBaseId]]' "$scratch/paths.sarif")

@@ -17,9 +17,29 @@ std::uint64_t EdgeKey(int a, int b) {
            static_cast<std::uint32_t>(std::max(a, b));
 }
 
-// The first polygon of the object that uses each of `edges` (file vertex
-// pairs), by one walk over its corners that looks only at corners that can
-// begin one of them.
+// Where a face stands as the SARIF log gives it: a line of a text format;
+// 0 for binary data, which numbers its faces, and for glTF.
+std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
+    const bool onALine =
+        !file.numbersFaces && file.primitives.empty() && polygon < file.polygonLines.size();
+    return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
+}
+
+// The object's edges in the file's vertex numbers: `hostEdges` through
+// `vertices`, the file's vertex of each of the object's.
+std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>& hostEdges,
+                                          const std::vector<int>& vertices) {
+    std::vector<std::array<int, 2>> edges;
+    edges.reserve(hostEdges.size());
+    for (const std::array<int, 2>& edge : hostEdges) {
+        edges.push_back({vertices.at(static_cast<std::size_t>(edge[0])),
+                         vertices.at(static_cast<std::size_t>(edge[1]))});
+    }
+    return edges;
+}
+
+} // namespace
+
 std::vector<std::size_t> FirstPolygons(const MeshFile& file, const FileObject& object,
                                        const std::vector<std::array<int, 2>>& edges) {
     std::vector<std::pair<std::uint64_t, std::size_t>> keys;
@@ -59,29 +79,6 @@ std::vector<std::size_t> FirstPolygons(const MeshFile& file, const FileObject& o
     return first;
 }
 
-// Where a face stands as the SARIF log gives it: a line of a text format;
-// 0 for binary data, which numbers its faces, and for glTF.
-std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
-    const bool onALine =
-        !file.numbersFaces && file.primitives.empty() && polygon < file.polygonLines.size();
-    return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
-}
-
-// The object's edges in the file's vertex numbers: `hostEdges` through
-// `vertices`, the file's vertex of each of the object's.
-std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>& hostEdges,
-                                          const std::vector<int>& vertices) {
-    std::vector<std::array<int, 2>> edges;
-    edges.reserve(hostEdges.size());
-    for (const std::array<int, 2>& edge : hostEdges) {
-        edges.push_back({vertices.at(static_cast<std::size_t>(edge[0])),
-                         vertices.at(static_cast<std::size_t>(edge[1]))});
-    }
-    return edges;
-}
-
-} // namespace
-
 FindingsWanted EitherWanted(const FindingsWanted& a, const FindingsWanted& b) {
     FindingsWanted wanted;
     wanted.edgePlaces = std::max(a.edgePlaces, b.edgePlaces);
@@ -93,6 +90,11 @@ FindingsWanted EitherWanted(const FindingsWanted& a, const FindingsWanted& b) {
     wanted.pageView = a.pageView || b.pageView;
     wanted.objectEdges = a.objectEdges || b.objectEdges;
     return wanted;
+}
+
+std::vector<std::array<int, 2>> FileEdgesOf(const MeshFile& file, const FileObject& object,
+                                            const std::vector<std::array<int, 2>>& hostEdges) {
+    return FileEdges(hostEdges, ObjectVertices(file, object));
 }
 
 bool WantsAny(const FindingsWanted& wanted) {

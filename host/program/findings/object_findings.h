@@ -64,6 +64,18 @@ struct ObjectFindings {
     std::vector<std::array<int, 2>> objectEdges;
 };
 
+// The first polygon of the file's object `object` that uses each of `edges`
+// (file vertex pairs, in either order), as its index among the file's
+// polygons, by one walk over its corners that looks only at corners that
+// can begin one of them.
+std::vector<std::size_t> FirstPolygons(const MeshFile& file, const FileObject& object,
+                                       const std::vector<std::array<int, 2>>& edges);
+
+// The edges `hostEdges` of the file's object `object` (its own vertex
+// numbering, as the scene numbers them) in the file's vertex numbers.
+std::vector<std::array<int, 2>> FileEdgesOf(const MeshFile& file, const FileObject& object,
+                                            const std::vector<std::array<int, 2>>& hostEdges);
+
 // The findings of the file's object `object`, whose host mesh has the edges
 // `hostEdges` (its own vertex numbering, as the scene numbers them), at
 // `threshold`. `duplicateEdges` are the edges, ascending, that the

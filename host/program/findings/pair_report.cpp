@@ -64,26 +64,47 @@ std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFil
     return pairs;
 }
 
+nlohmann::ordered_json EdgeJson(const EdgeInFile& edge) {
+    nlohmann::ordered_json entry = {{"edge", edge.edge}, {"vertices", edge.vertices}};
+    AddPlaceJson(entry, edge.place);
+    return entry;
+}
+
+void AddPlaceJson(nlohmann::ordered_json& entry, const FacePlace& place) {
+    switch (place.kind) {
+    case FacePlace::Kind::Line:
+        entry["line"] = place.number;
+        break;
+    case FacePlace::Kind::Face:
+        entry["face"] = place.number;
+        break;
+    case FacePlace::Kind::Primitive:
+        entry["primitive"] = place.pointer;
+        break;
+    case FacePlace::Kind::None:
+        break;
+    }
+}
+
+FacePlace PlaceOfJson(const nlohmann::ordered_json& entry) {
+    if (entry.contains("line")) {
+        return {FacePlace::Kind::Line, entry.at("line").get<std::uint64_t>(), ""};
+    }
+    if (entry.contains("primitive")) {
+        return {FacePlace::Kind::Primitive, 0, entry.at("primitive").get<std::string>()};
+    }
+    if (entry.contains("face")) {
+        return {FacePlace::Kind::Face, entry.at("face").get<std::uint64_t>(), ""};
+    }
+    return {};
+}
+
 nlohmann::ordered_json PairsJson(const std::vector<PairInFile>& pairs) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const PairInFile& pair : pairs) {
         nlohmann::ordered_json edges = nlohmann::ordered_json::array();
         for (const EdgeInFile& edge : pair.edges) {
-            nlohmann::ordered_json entry = {{"edge", edge.edge}, {"vertices", edge.vertices}};
-            switch (edge.place.kind) {
-            case FacePlace::Kind::Line:
-                entry["line"] = edge.place.number;
-                break;
-            case FacePlace::Kind::Face:
-                entry["face"] = edge.place.number;
-                break;
-            case FacePlace::Kind::Primitive:
-                entry["primitive"] = edge.place.pointer;
-                break;
-            case FacePlace::Kind::None:
-                break;
-            }
-            edges.push_back(std::move(entry));
+            edges.push_back(EdgeJson(edge));
         }
         list.push_back(
             {{"edges", std::move(edges)}, {"largestDifference", pair.largestDifference}});

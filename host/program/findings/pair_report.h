@@ -49,6 +49,13 @@ struct PairInFile {
 std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
                                     long long firstVertexNumber);
 
+// An edge for the JSON record: {"edge", "vertices": [v0, v1], and "line",
+// "face" or "primitive"}; AddPlaceJson adds a place's field to `entry`, and
+// PlaceOfJson reads it back (no place for an entry without one).
+nlohmann::ordered_json EdgeJson(const EdgeInFile& edge);
+void AddPlaceJson(nlohmann::ordered_json& entry, const FacePlace& place);
+FacePlace PlaceOfJson(const nlohmann::ordered_json& entry);
+
 // For the JSON record: [{"edges": [{"edge", "vertices": [v0, v1], and
 // "line", "face" or "primitive"}, {...}], "largestDifference"}...]
 nlohmann::ordered_json PairsJson(const std::vector<PairInFile>& pairs);

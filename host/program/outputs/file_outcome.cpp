@@ -123,7 +123,8 @@ std::string FileOutcomeJson(const FileOutcome& outcome) {
                            {"locations", locations},
                            {"cancelled", object.cancelled},
                            {"error", object.error},
-                           {"baseline", object.baseline}});
+                           {"baseline", object.baseline},
+                           {"findings", FindingsJson(object.findings, SIZE_MAX)}});
     }
     // As bytes: a name that is not UTF-8 reaches the program that runs the
     // jobs as it is, for the URIs of its SARIF log.
@@ -162,6 +163,7 @@ FileOutcome FileOutcomeOfJson(const std::string& text) {
             found.cancelled = object.at("cancelled").get<bool>();
             found.error = object.at("error").get<std::string>();
             found.baseline = object.at("baseline").get<std::string>();
+            found.findings = FindingsOfJson(object.at("findings"));
             outcome.objects.push_back(std::move(found));
         }
         outcome.unwritten = line.at("unwritten").get<std::vector<std::string>>();

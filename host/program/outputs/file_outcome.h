@@ -11,6 +11,7 @@
 
 #include "edge_locations.h"
 #include "html_report.h"
+#include "placed_findings.h"
 
 namespace tessarin_host {
 
@@ -34,6 +35,9 @@ struct ObjectOutcome {
     // them. A job sends them in frames of their own (PageViewBytes).
     std::vector<HtmlReportPair> pagePairs = {};
     std::optional<ViewGeometry> pageView = {};
+    // The program's own findings that were checked, each with its first
+    // items (at most as many as a result may list).
+    std::vector<PlacedFinding> findings = {};
     // Against a baseline: "new", "worse", "unchanged" or "better"; empty
     // without one.
     std::string baseline = {};

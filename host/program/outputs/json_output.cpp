@@ -67,6 +67,9 @@ std::string JsonLine(const ObjectReport& report) {
     if (report.duplicates) {
         line.update(DuplicateReportJson(*report.duplicates));
     }
+    if (report.findings) {
+        line["findings"] = FindingsJson(*report.findings, report.findingItems);
+    }
     if (!report.baseline.empty()) {
         line["baseline"] = report.baseline;
     }

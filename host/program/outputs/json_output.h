@@ -8,6 +8,7 @@
 
 #include "duplicate_outputs.h"
 #include "object_run.h"
+#include "placed_findings.h"
 
 namespace tessarin_host {
 
@@ -28,6 +29,11 @@ struct ObjectReport {
     // What --locations, --overlay and --fix found and made of the object's
     // duplicates; none without them.
     std::optional<ObjectDuplicateReport> duplicates;
+    // The program's own findings that were checked, with their first
+    // items, of which the record lists at most `findingItems`; none when
+    // none was checked.
+    std::optional<std::vector<PlacedFinding>> findings = {};
+    std::size_t findingItems = 0;
     // How the object compares with the baseline (BaselineState); empty
     // without one.
     std::string baseline = {};
@@ -42,6 +48,7 @@ struct ObjectReport {
 //    "returnValue": the command's value (null, boolean, number or text),
 //    "cancelled": true when the user cancelled the scan,
 //    the fields of DuplicateReportJson when the report has duplicates,
+//    "findings": FindingsJson's object, when --checks names any,
 //    "baseline": "new" | "worse" | "unchanged" | "better" with a baseline,
 //    "seconds": {"read", "command"}}
 //

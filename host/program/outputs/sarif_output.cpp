@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mesh_findings.h"
+#include "placed_findings.h"
 #include "text_encoding.h"
 
 namespace tessarin_host {
@@ -140,6 +142,87 @@ Json DuplicatesResult(const FileOutcome& file, const ObjectOutcome& object,
                             {"duplicateEdges", edges},
                             {"unlistedEdges", std::max(0LL, unlisted)}};
     return result;
+}
+
+// The rules of the program's own findings, after the three above, in the
+// order of kMeshFindingNames.
+constexpr int kFirstFindingRule = 3;
+
+Json FindingRules(const SarifTool& tool) {
+    Json rules = Json::array();
+    rules.push_back(Rule("reversed-copies", "ReversedCopies",
+                         "Pairs of edges that lie on each other running opposite ways, within "
+                         "the threshold: the mesh is not welded there.",
+                         "Vertex 0 of one edge lies within the threshold of vertex 1 of the "
+                         "other, and vertex 1 of vertex 0, in each coordinate. Each location "
+                         "is one pair; weld its ends and check again.",
+                         tool));
+    rules.push_back(Rule("doubled-faces", "DoubledFaces",
+                         "Pairs of faces that lie on each other, corner on corner, within the "
+                         "threshold: lamina or doubled faces.",
+                         "The faces have as many corners, matching one to one in some rotation "
+                         "and either winding. Each location is one pair; delete one face of "
+                         "each and check again.",
+                         tool));
+    rules.push_back(Rule("unwelded-vertices", "UnweldedVertices",
+                         "Groups of vertices of one object that lie on each other within the "
+                         "threshold: the mesh is not welded there.",
+                         "Each vertex of a group lies within the threshold of another of it, "
+                         "in each coordinate. Weld each group (tessarin-host --fix FOLDER) and "
+                         "check again.",
+                         tool));
+    rules.push_back(Rule("zero-length-edges", "ZeroLengthEdges",
+                         "Edges whose two ends lie within the threshold of each other.",
+                         "The edge's vertex 0 lies within the threshold of its vertex 1 in "
+                         "each coordinate. Collapse the edge and check again.",
+                         tool));
+    return rules;
+}
+
+// The line that an item of a finding stands on: its first edge's or face's
+// when a text format gives it; 0 for none.
+std::size_t ItemLine(const FindingItem& item) {
+    const FacePlace* place = !item.edges.empty()   ? &item.edges[0].place
+                             : !item.faces.empty() ? &item.faces[0].place
+                                                   : nullptr;
+    return place && place->kind == FacePlace::Kind::Line ? static_cast<std::size_t>(place->number)
+                                                         : 0;
+}
+
+Json FindingResult(const FileOutcome& file, const ObjectOutcome& object,
+                   const PlacedFinding& finding, const fs::path& sourceRoot) {
+    int ruleIndex = kFirstFindingRule;
+    for (std::size_t k = 0; k < std::size(kMeshFindingNames); ++k) {
+        if (kMeshFindingNames[k].name == finding.name) {
+            ruleIndex = kFirstFindingRule + static_cast<int>(k);
+        }
+    }
+    // The report's line without its end.
+    std::string text = object.fullName + ": " + FindingsText({finding});
+    text.pop_back();
+    Json locations = Json::array();
+    for (std::size_t k = 0; k < finding.items.size(); ++k) {
+        Json location = Location(file.file, ItemLine(finding.items[k]), sourceRoot);
+        location["id"] = k;
+        location["message"] = {{"text", FindingItemText(finding.items[k])}};
+        locations.push_back(std::move(location));
+    }
+    if (locations.empty()) {
+        locations.push_back(Location(file.file, 0, sourceRoot));
+    }
+    return {{"ruleId", finding.name},
+            {"ruleIndex", ruleIndex},
+            {"level", "warning"},
+            {"message", {{"text", text + " at threshold " + object.threshold}}},
+            {"locations", locations},
+            {"partialFingerprints",
+             Fingerprints(finding.name.c_str(), FileUri(file.file, sourceRoot).first,
+                          object.fullName, std::to_string(finding.count))},
+            {"properties",
+             {{"object", object.fullName},
+              {"threshold", object.threshold},
+              {"count", finding.count},
+              {"items", FindingsJson({finding}, SIZE_MAX).at(finding.name).at("items")}}}};
 }
 
 // An object of the baseline whose duplicates are gone: a result that code
@@ -295,6 +378,11 @@ SarifLogText SarifLog(const std::vector<FileOutcome>& outcomes, const SarifTool&
             if (object.duplicateEdges > 0) {
                 results.push_back(DuplicatesResult(file, object, sourceRoot));
             }
+            for (const PlacedFinding& finding : object.findings) {
+                if (finding.count > 0) {
+                    results.push_back(FindingResult(file, object, finding, sourceRoot));
+                }
+            }
             if (object.cancelled || !object.error.empty()) {
                 complete = false;
                 std::string text = object.cancelled
@@ -340,6 +428,9 @@ SarifLogText SarifLogOfResults(nlohmann::ordered_json results, const SarifTool& 
               "The check of the object did not reach its end: its findings are partial, and the "
               "check does not pass. Run it again.",
               tool)});
+    for (Json& rule : FindingRules(tool)) {
+        rules.push_back(std::move(rule));
+    }
     Json invocation = {{"executionSuccessful", complete}};
     if (omitted > 0) {
         invocation["toolExecutionNotifications"] = {

@@ -37,6 +37,13 @@ Baseline ReadBaseline(const std::string& path) {
                 pairs = ReportedDuplicatePairs(Utf8ToWide(text)).value_or(0);
             }
             baseline.pairs[{file, fullName}] = pairs;
+            if (const auto found = record.find("findings");
+                found != record.end() && found->is_object()) {
+                for (const auto& [name, finding] : found->items()) {
+                    baseline.findings[{file, fullName}][name] =
+                        finding.at("count").get<long long>();
+                }
+            }
         } catch (const nlohmann::json::exception& error) {
             throw std::runtime_error("the baseline " + path + ": line " + std::to_string(number) +
                                      ": not a record of tessarin-host --json: " + error.what());
@@ -59,6 +66,22 @@ std::string BaselineState(const Baseline& baseline, const std::string& file,
 
 bool FailsAgainstBaseline(const std::string& state) {
     return state.empty() || state == "new" || state == "worse";
+}
+
+bool FindingFailsAgainstBaseline(const Baseline* baseline, const std::string& file,
+                                 const std::string& fullName, const std::string& name,
+                                 long long count) {
+    if (!baseline) {
+        return count > 0;
+    }
+    long long before = 0;
+    if (const auto object = baseline->findings.find({file, fullName});
+        object != baseline->findings.end()) {
+        if (const auto finding = object->second.find(name); finding != object->second.end()) {
+            before = finding->second;
+        }
+    }
+    return count > before;
 }
 
 std::vector<AbsentObject> AbsentObjects(const Baseline& baseline,

@@ -17,6 +17,9 @@ struct Baseline {
     // The duplicate pairs of each object, by its file (as the run named it)
     // and its full name.
     std::map<std::pair<std::string, std::string>, long long> pairs;
+    // The count of each of the program's own findings of each object, as
+    // its record's "findings" gives them; none for a record without.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, long long>> findings;
 };
 
 // The baseline in the JSON Lines at `path`; throws std::runtime_error that
@@ -31,6 +34,13 @@ std::string BaselineState(const Baseline& baseline, const std::string& file,
 
 // Whether an object in this state fails a check.
 bool FailsAgainstBaseline(const std::string& state);
+
+// Whether `count` items of the finding `name` of an object fail a check
+// against `baseline`: more than the baseline's record of the object holds
+// (none where it holds no count of that finding). Without a baseline, any.
+bool FindingFailsAgainstBaseline(const Baseline* baseline, const std::string& file,
+                                 const std::string& fullName, const std::string& name,
+                                 long long count);
 
 // The objects of the baseline with duplicates that have none now: those of
 // `clean` (file and full name, checked without duplicates), those gone from

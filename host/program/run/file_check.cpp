@@ -8,6 +8,7 @@
 #include "mesh_file.h"
 #include "object_findings.h"
 #include "object_run.h"
+#include "placed_findings.h"
 #include "program_arguments.h"
 #include "relative_threshold.h"
 #include "run_summary.h"
@@ -72,7 +73,7 @@ std::string QuietLine(const std::string& file, const ObjectOutcome& object, cons
     if (!run.selectedEdges.empty()) {
         line += ", edges" + EdgeNumbersText(run.selectedEdges);
     }
-    return line + "\n";
+    return line + FindingsQuietText(object.findings) + "\n";
 }
 
 ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::string& threshold,
@@ -129,7 +130,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         }
         // The file's mesh is kept only when its objects have findings to
         // make.
-        if (!settings.duplicates.Any() && !WantsAny(wanted)) {
+        if (!settings.duplicates.Any() && !WantsAny(wanted) && !settings.meshChecks) {
             mesh = MeshFile();
         }
         std::optional<FileDuplicates> duplicates;
@@ -171,9 +172,21 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.run);
             ObjectFindings findings;
             if (k < mesh.objects.size()) {
-                findings = FindObjectFindings(
-                    mesh, mesh.objects[k], standin::MeshEdges(built.object), FoundEdges(report.run),
-                    report.threshold, firstVertexNumber, wanted);
+                std::vector<std::array<int, 2>> hostEdges = standin::MeshEdges(built.object);
+                if (settings.meshChecks) {
+                    report.findings = FindPlacedFindings(
+                        mesh, mesh.objects[k], FileEdgesOf(mesh, mesh.objects[k], hostEdges),
+                        report.threshold, firstVertexNumber, settings.meshChecks,
+                        std::max(settings.findingItems, kFindingItemsShown));
+                    report.findingItems = settings.findingItems;
+                    found.findings = *report.findings;
+                    for (PlacedFinding& finding : found.findings) {
+                        finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
+                    }
+                }
+                findings =
+                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
+                                       report.threshold, firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
@@ -201,10 +214,12 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 sink.Output(JsonLine(report) + "\n");
             } else if (!settings.quiet) {
                 sink.Output(RunResultText(report.run) +
+                            (report.findings ? FindingsText(*report.findings) : std::string()) +
                             (duplicates ? DuplicateReportText(*report.duplicates, kPairsShown)
                                         : std::string()));
             } else {
-                if (found.duplicateEdges > 0 || found.cancelled) {
+                if (found.duplicateEdges > 0 || found.cancelled ||
+                    LargestFindingCount(found.findings) > 0) {
                     sink.Output(QuietLine(file, found, report.run));
                 }
                 if (!found.error.empty()) {

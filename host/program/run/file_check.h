@@ -45,6 +45,11 @@ struct CheckSettings {
     bool joinVertices = true;
     // The pairs listed, the overlays and the welded copies.
     DuplicateChoices duplicates;
+    // The program's own findings checked, as MeshFindingBits, and the
+    // items that each keeps at most (the text report shows 20 whatever
+    // this is).
+    unsigned meshChecks = 0;
+    std::size_t findingItems = 0;
     // Each object is compared with it; none: no baseline.
     std::shared_ptr<const Baseline> baseline;
 };

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "placed_findings.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -233,11 +234,19 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                    "a job) are checked in the program itself")
         ->type_name("N")
         ->check(WholeNumberFrom(1));
+    std::string checks;
+    app.add_option("--checks", checks,
+                   "Check for these, comma-separated: duplicate-edges (the command's own check, "
+                   "always run), reversed-copies, doubled-faces, unwelded-vertices, "
+                   "zero-length-edges; default all, e.g. --checks duplicate-edges,doubled-faces")
+        ->type_name("LIST")
+        ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_flag("--check", options.check,
-                 "Exit with status 1 when any object has duplicate edges");
+                 "Exit with status 1 when any object has duplicate edges or any finding that "
+                 "--checks names");
     app.add_option("--fail-on", options.failOn,
                    "With --check: status 1 only when an object has at least this many duplicate "
-                   "pairs; default 1")
+                   "pairs, or this many items of a finding that --checks names; default 1")
         ->type_name("N")
         ->check(WholeNumberFrom(1));
     std::string shard;
@@ -309,6 +318,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     }
     if (app.count("--baseline")) {
         options.baseline = baseline;
+    }
+    if (app.count("--checks")) {
+        try {
+            options.meshChecks = MeshChecksOfList(checks);
+        } catch (const std::invalid_argument& error) {
+            return UsageError(std::string("--checks: ") + error.what());
+        }
     }
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");

@@ -46,6 +46,9 @@ struct Options {
     // Files checked at once; 0: one for each processor.
     std::size_t jobs = 0;
     bool check = false;
+    // The program's own findings checked beside the duplicate edges, as
+    // MeshFindingBits: all by default.
+    unsigned meshChecks = 0xfu;
     // With --check: the duplicate pairs of one object that fail it.
     long long failOn = 1;
     bool noProgress = false;

@@ -25,6 +25,8 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.noReports = options.format == ReportFormat::Sarif;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     settings.joinVertices = !options.noJoin;
+    settings.meshChecks = options.meshChecks;
+    settings.findingItems = options.maxLocations;
     if (options.html) {
         settings.pagePairs = options.maxLocations;
     }

@@ -27,6 +27,7 @@
 #include "mesh_file.h"
 #include "object_run.h"
 #include "output_paths.h"
+#include "placed_findings.h"
 #include "plugin_location.h"
 #include "program_arguments.h"
 #include "program_observer.h"
@@ -193,6 +194,7 @@ SarifTool ToolOf(const std::wstring& plugin) {
 // The verdict of the files told so far.
 struct Verdict {
     const Options& options;
+    std::shared_ptr<const Baseline> baseline;
     RunSummary summary;
     std::vector<FileOutcome> outcomes;
     bool failed = false;
@@ -204,16 +206,30 @@ struct Verdict {
     std::set<std::pair<std::string, std::string>> clean;
     std::set<std::string> checked;
 
+    // The program's own findings fail by their own count, and against a
+    // baseline only where the count grew beyond the baseline's record.
+    bool FindingFails(const std::string& file, const ObjectOutcome& object) const {
+        for (const PlacedFinding& finding : object.findings) {
+            if (finding.count >= std::max(1LL, options.failOn) &&
+                FindingFailsAgainstBaseline(baseline.get(), file, object.fullName, finding.name,
+                                            finding.count)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Add(FileOutcome outcome) {
         summary.Add(outcome);
         failed = failed || outcome.problem.has_value() || !outcome.unwritten.empty();
         for (const ObjectOutcome& object : outcome.objects) {
             failed = failed || object.cancelled || !object.error.empty();
             // Against a baseline, only what is new or got worse fails.
-            foundDuplicates =
-                foundDuplicates || (object.duplicateEdges > 0 &&
-                                    object.duplicatePairs >= std::max(1LL, options.failOn) &&
-                                    FailsAgainstBaseline(object.baseline));
+            foundDuplicates = foundDuplicates ||
+                              (object.duplicateEdges > 0 &&
+                               object.duplicatePairs >= std::max(1LL, options.failOn) &&
+                               FailsAgainstBaseline(object.baseline)) ||
+                              FindingFails(outcome.file, object);
             if (options.baseline && !outcome.problem) {
                 seen.insert({outcome.file, object.fullName});
                 if (object.duplicateEdges == 0 && !object.cancelled && object.error.empty()) {
@@ -289,6 +305,7 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
     if (options.locations) {
         arguments.push_back("--locations");
     }
+    arguments.insert(arguments.end(), {"--checks", MeshChecksList(options.meshChecks)});
     for (const auto& [option, folder] :
          {std::pair{"--overlay", options.overlay}, std::pair{"--fix", options.fix}}) {
         if (folder) {
@@ -557,7 +574,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     }
     CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
     settings.baseline = baseline;
-    Verdict verdict{options, {}, {}, false, false, {}, {}, {}};
+    Verdict verdict{options, baseline, {}, {}, false, false, {}, {}, {}};
     // The files skipped in the folders are the whole list's: the first
     // shard counts them.
     verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;

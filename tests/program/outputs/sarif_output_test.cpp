@@ -85,8 +85,10 @@ TEST(SarifOutputTest, EachFindingIsAResultOnTheLinesOfItsFile) {
     for (const json& rule : run["tool"]["driver"]["rules"]) {
         rules.push_back(rule["id"]);
     }
-    EXPECT_EQ(rules, (std::vector<std::string>{kDuplicateEdgesRule, kUnreadableFileRule,
-                                               kIncompleteCheckRule}));
+    EXPECT_EQ(rules,
+              (std::vector<std::string>{kDuplicateEdgesRule, kUnreadableFileRule,
+                                        kIncompleteCheckRule, "reversed-copies", "doubled-faces",
+                                        "unwelded-vertices", "zero-length-edges"}));
     EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], kRootUri);
     EXPECT_EQ(run["invocations"][0]["executionSuccessful"], false);
 

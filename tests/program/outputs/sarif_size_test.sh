@@ -19,7 +19,7 @@ for d in $(seq -w 0 99); do
             > "tree/d$d/asset$k.obj"
     done
 done
-"$host" -j 4 --no-progress --format sarif --output tree.sarif tree 2> summary ||
+"$host" -j 4 --no-progress --checks duplicate-edges --format sarif --output tree.sarif tree 2> summary ||
     fail "the run failed: $(cat summary)"
 [ "$(jq '.runs[0].results | length' tree.sarif)" -eq 10000 ] || fail "not 10,000 results"
 gzipped=$(gzip -c tree.sarif | wc -c)

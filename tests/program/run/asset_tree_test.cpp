@@ -175,10 +175,19 @@ TEST_F(AssetTreeTest, QuietShowsOnlyTheProblemsAndTheSummary) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(
         run.output,
-        tree + "/a_first.off: a_first: 1 duplicate pair, edges 2 3\n" + tree +
-            "/models/split_diagonal.off: split_diagonal: 1 duplicate pair, edges 2 3\n" + tree +
-            "/models/split_seam.obj: split_seam: 2 duplicate pairs, edges 1 4 10 13\n" + tree +
-            "/models/two_parts.obj: two_parts.split_strip: 1 duplicate pair, edges 1 7\n");
+        tree + "/a_first.off: a_first: 1 duplicate pair, edges 2 3, 2 unwelded vertex groups\n" +
+            tree +
+            "/models/opposite_seam.obj: opposite_seam: 0 duplicate pairs, 2 reversed copies, 3 "
+            "unwelded vertex groups\n" +
+            tree +
+            "/models/split_diagonal.off: split_diagonal: 1 duplicate pair, edges 2 3, 2 unwelded "
+            "vertex groups\n" +
+            tree +
+            "/models/split_seam.obj: split_seam: 2 duplicate pairs, edges 1 4 10 13, 3 unwelded "
+            "vertex groups\n" +
+            tree +
+            "/models/two_parts.obj: two_parts.split_strip: 1 duplicate pair, edges 1 7, 2 "
+            "unwelded vertex groups\n");
     const std::string problem =
         "error: " + tree + "/models/broken.OBJ: line 2: vertex index 2 is out of range";
     EXPECT_EQ(run.errors.rfind(problem, 0), 0u) << run.errors;
@@ -692,11 +701,22 @@ TEST_F(AssetTreeTest, FailOnSetsHowManyPairsFailTheCheck) {
     };
     // split_seam has 2 pairs, split_diagonal 1.
     const FailCase cases[] = {
-        {"--check examples/split_seam.obj", 1},
-        {"--check --fail-on 2 examples/split_seam.obj", 1},
-        {"--check --fail-on 3 examples/split_seam.obj", 0},
-        {"--check --fail-on 2 examples/split_diagonal.off examples/clean_cube.obj", 0},
+        {"--checks duplicate-edges --check examples/split_seam.obj", 1},
+        {"--checks duplicate-edges --check --fail-on 2 examples/split_seam.obj", 1},
+        {"--checks duplicate-edges --check --fail-on 3 examples/split_seam.obj", 0},
+        {"--checks duplicate-edges --check --fail-on 2 examples/split_diagonal.off "
+         "examples/clean_cube.obj",
+         0},
         {"--fail-on 1 examples/split_seam.obj", 0},
+        // With every finding: split_seam's 3 groups of unwelded vertices
+        // fail at 3, not at 4; opposite_seam's 2 reversed copies and 3
+        // groups, though it has no pair.
+        {"--check --fail-on 3 examples/split_seam.obj", 1},
+        {"--check --fail-on 4 examples/split_seam.obj", 0},
+        {"--check --fail-on 3 examples/opposite_seam.obj", 1},
+        {"--check --checks duplicate-edges,reversed-copies --fail-on 3 "
+         "examples/opposite_seam.obj",
+         0},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.arguments);

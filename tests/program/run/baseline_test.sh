@@ -35,7 +35,7 @@ code=0
     fail "the records' baseline states are wrong: $(jq -c '[.fullName, .baseline]' new.jsonl)"
 
 code=0
-"$host" --check --format sarif --output new.sarif --summary-json summary.json \
+"$host" --check --checks duplicate-edges --format sarif --output new.sarif --summary-json summary.json \
     --baseline old.jsonl assets 2> /dev/null || code=$?
 [ "$code" -eq 1 ] || fail "the SARIF run exits with $code, not 1"
 "$source"/tests/sarif/check-sarif.js new.sarif
@@ -45,14 +45,29 @@ code=0
 [ "$(jq -c .baseline summary.json)" = '{"new":1,"worse":1,"unchanged":1,"better":1,"absent":1}' ] ||
     fail "the summary's baseline counts are wrong: $(cat summary.json)"
 
-# With the worse object as it was, only what is no worse is left: status 0.
+# With the worse object as it was, only what is no worse is left: status 0
+# for the duplicate edges. The records above hold no findings, so the
+# program's own findings (split_seam's unwelded vertices) are new and fail.
 record assets/split_seam.obj split_seam 2 >> old.jsonl
-"$host" --check --quiet --baseline old.jsonl assets 2> /dev/null ||
+"$host" --check --quiet --checks duplicate-edges --baseline old.jsonl assets 2> /dev/null ||
     fail "nothing new or worse still fails the check"
-# Also in jobs, which read the baseline each (files this small are otherwise
-# checked in the program itself).
-TESSARIN_JOBS_FOR_ANY_WORK=1 "$host" --check --quiet -j 2 --baseline old.jsonl assets 2> /dev/null ||
+code=0
+"$host" --check --quiet --baseline old.jsonl assets > /dev/null 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "findings that the baseline does not hold exit with $code, not 1"
+
+# A baseline that a run wrote holds the findings too: the same tree passes,
+# in the program and in jobs, which read the baseline each (files this small
+# are otherwise checked in the program itself); one finding more fails.
+"$host" --json assets > whole.jsonl 2> /dev/null || true
+"$host" --check --quiet --baseline whole.jsonl assets 2> /dev/null ||
+    fail "the tree against its own run's records fails the check"
+TESSARIN_JOBS_FOR_ANY_WORK=1 "$host" --check --quiet -j 2 --baseline whole.jsonl assets 2> /dev/null ||
     fail "nothing new or worse fails the check in jobs"
+jq -c 'if .fullName == "split_seam" then .findings["unwelded-vertices"].count -= 1 else . end' \
+    whole.jsonl > fewer.jsonl
+code=0
+"$host" --check --quiet --baseline fewer.jsonl assets > /dev/null 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "a finding that grew beyond the baseline exits with $code, not 1"
 
 # An unreadable baseline is an error, never a pass.
 for baseline in missing.jsonl bad.jsonl; do

@@ -190,9 +190,10 @@ protected:
     fs::path scratch;
 };
 
-const char* const kExamples[] = {"clean_cube.obj",     "split_seam.obj", "opposite_seam.obj",
-                                 "split_diagonal.off", "two_parts.obj",  "seam_strip.ply",
-                                 "nearly_closed.stl",  "hinge.gltf",     "crate.glb"};
+const char* const kExamples[] = {
+    "clean_cube.obj", "split_seam.obj",  "opposite_seam.obj",  "split_diagonal.off",
+    "two_parts.obj",  "seam_strip.ply",  "nearly_closed.stl",  "hinge.gltf",
+    "crate.glb",      "lamina_face.obj", "isolated_touch.obj", "zero_length_edge.obj"};
 
 fs::path ReportOf(const std::string& example, const char* extension) {
     return fs::path("examples") / (fs::path(example).stem().string() + ".report" + extension);
@@ -227,6 +228,41 @@ TEST_F(EndToEndTest, EachExampleGivesItsReportAsJson) {
             expected.push_back(json::parse(line));
         }
         EXPECT_EQ(JsonLines(run.output), expected);
+    }
+}
+
+// The command's own report is what `--checks duplicate-edges` leaves: each
+// example's stored report without the lines of the program's findings, and
+// its record without "findings".
+TEST_F(EndToEndTest, ChecksOfDuplicateEdgesAloneGiveTheCommandsReportAsItWas) {
+    for (const char* example : kExamples) {
+        SCOPED_TRACE(example);
+        std::string expected;
+        std::istringstream stored(ReadFile(ReportOf(example, ".txt")));
+        for (std::string line; std::getline(stored, line);) {
+            const bool finding = line.rfind("Reversed copies: ", 0) == 0 ||
+                                 line.rfind("Doubled faces: ", 0) == 0 ||
+                                 line.rfind("Unwelded vertices: ", 0) == 0 ||
+                                 line.rfind("Zero-length edges: ", 0) == 0;
+            if (!finding) {
+                expected += line + "\n";
+            }
+        }
+        Finished text = Run({"--checks", "duplicate-edges", "examples/" + std::string(example)});
+        EXPECT_EQ(text.status, 0);
+        EXPECT_EQ(text.output, expected);
+
+        Finished lines =
+            Run({"--json", "--checks", "duplicate-edges", "examples/" + std::string(example)});
+        std::istringstream in(ReadFile(ReportOf(example, ".jsonl")));
+        std::vector<json> records;
+        for (std::string line; std::getline(in, line);) {
+            json record = json::parse(line);
+            EXPECT_TRUE(record.contains("findings"));
+            record.erase("findings");
+            records.push_back(record);
+        }
+        EXPECT_EQ(JsonLines(lines.output), records);
     }
 }
 
@@ -323,7 +359,15 @@ TEST_F(EndToEndTest, TheExitStatusSaysWhatWasFound) {
         {"clean, checked", {"--check", clean}, 0},
         {"duplicates, not checked", {seam}, 0},
         {"duplicates, checked", {"--check", clean, seam}, 1},
-        {"opposite directions are no duplicates", {"--check", "examples/opposite_seam.obj"}, 0},
+        {"opposite directions are no duplicates",
+         {"--check", "--checks", "duplicate-edges", "examples/opposite_seam.obj"},
+         0},
+        {"opposite directions are reversed copies", {"--check", "examples/opposite_seam.obj"}, 1},
+        {"a lamina face fails the check alone", {"--check", "examples/lamina_face.obj"}, 1},
+        {"a job's findings reach the check",
+         {"-j", "2", "--check", clean, "examples/lamina_face.obj"},
+         1},
+        {"a check that is not known", {"--checks", "duplicate-edges,twisted-faces", clean}, 2},
         {"a bad file outweighs duplicates", {"--check", seam, missing}, 2},
         {"a bad file, not checked", {missing, clean}, 2},
         {"no file", {}, 2},
@@ -806,6 +850,9 @@ TEST_F(EndToEndTest, ACtrlCThatCancelsARunFailsTheCheckAndTheReportSaysSo) {
                   "    No duplicate edges found.\n"
                   "Selected edges: none\n"
                   "Cancelled: the scan was stopped before its end, so this report is partial.\n"
+                  // The program's own findings do not hang on the scan.
+                  "Doubled faces: 1 pair, faces 1 2\n"
+                  "Unwelded vertices: 3 groups, vertices 1 4, 2 5, 3 6\n"
                   "\n" +
                   ReadFile(ReportOf("split_seam.obj", ".txt")));
     EXPECT_NE(errors.find("info: Tessarin :: BuildEdgeList : " + name + "\n"), std::string::npos);
@@ -866,7 +913,7 @@ TEST_F(EndToEndTest, LocationsListEachPairWhoseEdgesTheCommandSelects) {
     Finished run = Run(With({"--json", "--locations", "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::vector<json> records = JsonLines(run.output);
-    ASSERT_EQ(records.size(), 11u);
+    ASSERT_EQ(records.size(), 14u);
     for (const json& record : records) {
         SCOPED_TRACE(record["fullName"].get<std::string>());
         std::vector<int> edges;

@@ -29,13 +29,18 @@ TESSARIN_HOST=$host "$source"/examples/check_in_shards.sh tree 3 out 2> /dev/nul
 "$host" --json --summary-json whole.summary tree > whole.jsonl 2> /dev/null || true
 diff <(jq -c 'del(.seconds)' whole.jsonl) <(jq -c 'del(.seconds)' out/all.jsonl) ||
     fail "the shards' records differ from one run's"
-[ "$(wc -l < whole.jsonl)" -eq 7 ] || fail "not 7 records"
+[ "$(wc -l < whole.jsonl)" -eq 10 ] || fail "not 10 records"
 diff <(jq -S 'del(.seconds)' whole.summary) <(jq -S 'del(.seconds)' out/all.summary.json) ||
     fail "the shards' summary differs from one run's"
 "$host" --format sarif --output whole.sarif tree 2> /dev/null || true
 "$source"/tests/sarif/check-sarif.js out/all.sarif
 cmp <(jq -S . whole.sarif) <(jq -S . out/all.sarif) || fail "the merged log differs from one run's"
-[ "$(jq '.runs[0].results | length' out/all.sarif)" -eq 5 ] || fail "not 5 results"
+[ "$(jq '.runs[0].results | length' out/all.sarif)" -eq 15 ] || fail "not 15 results"
+# Beside the 5 of duplicates and the broken file, one for each finding of
+# each object, under its own rule.
+[ "$(jq -c '[.runs[0].results[] | select(.ruleId == "reversed-copies") |
+    [.level, .properties.object, .properties.count, .locations[0].physicalLocation.region.startLine]]' \
+    out/all.sarif)" = '[["warning","opposite_seam",2,23]]' ] || fail "no result of reversed copies"
 
 # Each file in exactly one shard.
 jq -r '.shard.files[]' out/shard-*.json.summary | sort > in-shards
