@@ -6,12 +6,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "result_report_texts.h"
+
 namespace tessarin_host {
 
 namespace {
 
 std::string Count(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+// A piece of the command's report without the blank line before it: a
+// record written by hand may leave the blank line out.
+constexpr std::wstring_view AfterBlankLine(std::wstring_view piece) {
+    return piece.substr(piece.find_first_not_of(L'\n'));
 }
 
 } // namespace
@@ -143,10 +151,10 @@ void AddSummary(RunSummary& summary, const RunSummary& shard) {
 }
 
 std::optional<long long> ReportedDuplicatePairs(std::wstring_view text) {
-    if (text.find(L"No duplicate edges found.") != std::wstring_view::npos) {
+    if (text.find(AfterBlankLine(kReportNoneFound)) != std::wstring_view::npos) {
         return 0;
     }
-    constexpr std::wstring_view kFound = L"Found : ";
+    constexpr std::wstring_view kFound = AfterBlankLine(kReportFoundLead);
     std::size_t at = text.find(kFound);
     if (at == std::wstring_view::npos) {
         return std::nullopt;
@@ -157,7 +165,7 @@ std::optional<long long> ReportedDuplicatePairs(std::wstring_view text) {
     for (; k < text.size() && text[k] >= L'0' && text[k] <= L'9' && digits < 18; ++k, ++digits) {
         count = count * 10 + (text[k] - L'0');
     }
-    constexpr std::wstring_view kRest = L" duplicate edge[s].";
+    constexpr std::wstring_view kRest = kReportFoundTail;
     if (digits == 0 || text.substr(k, kRest.size()) != kRest) {
         return std::nullopt;
     }

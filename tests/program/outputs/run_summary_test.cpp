@@ -67,6 +67,9 @@ TEST(RunSummaryTest, TheDuplicatePairsAreThoseTheReportCounts) {
         {L"Checking object : a\n\nFound : 3 duplicate edge[s].", 3},
         {L"Checking object : a\n\nFound : 2097152 duplicate edge[s].", 2097152},
         {L"Checking object : a\n\nNo duplicate edges found.", 0},
+        // As a baseline written by hand may hold them.
+        {L"Found : 3 duplicate edge[s].", 3},
+        {L"No duplicate edges found.", 0},
         {L"Checking object : a\n\nFound :  duplicate edge[s].", std::nullopt},
         {L"Checking object : a\n\nFound : 3 duplicates", std::nullopt},
         {L"", std::nullopt},
