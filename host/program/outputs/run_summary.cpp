@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "placed_findings.h"
 #include "result_report_texts.h"
 
 namespace tessarin_host {
@@ -22,6 +23,16 @@ constexpr std::wstring_view AfterBlankLine(std::wstring_view piece) {
     return piece.substr(piece.find_first_not_of(L'\n'));
 }
 
+// The place of finding `name` in kMeshFindingNames; its size for a name
+// that is none of them.
+std::size_t FindingPlace(std::string_view name) {
+    std::size_t place = 0;
+    while (place < std::size(kMeshFindingNames) && kMeshFindingNames[place].name != name) {
+        ++place;
+    }
+    return place;
+}
+
 } // namespace
 
 void RunSummary::Add(const FileOutcome& outcome) {
@@ -34,6 +45,14 @@ void RunSummary::Add(const FileOutcome& outcome) {
         ++objects;
         objectsWithDuplicates += object.duplicateEdges > 0 ? 1 : 0;
         duplicatePairs += object.duplicatePairs;
+        for (const PlacedFinding& finding : object.findings) {
+            const std::size_t place = FindingPlace(finding.name);
+            if (place < findings.size()) {
+                meshChecks |= kMeshFindingNames[place].bit;
+                findings[place].objects += finding.count > 0 ? 1 : 0;
+                findings[place].count += finding.count;
+            }
+        }
         runsCancelled += object.cancelled ? 1 : 0;
         runsStopped += object.error.empty() ? 0 : 1;
         baselineNew += object.baseline == "new" ? 1 : 0;
@@ -48,9 +67,15 @@ std::string SummaryLine(const RunSummary& summary) {
                        Count(summary.objects, "object", "objects") + ", " +
                        std::to_string(summary.objectsWithDuplicates) + " with duplicate edges, " +
                        Count(static_cast<std::size_t>(summary.duplicatePairs), "duplicate pair",
-                             "duplicate pairs") +
-                       ", " + Count(summary.filesFailed, "file failed", "files failed") + ", " +
-                       Count(summary.filesSkipped, "file skipped", "files skipped");
+                             "duplicate pairs");
+    for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+        const RunSummary::FindingTotal& total = summary.findings[k];
+        if ((summary.meshChecks & kMeshFindingNames[k].bit) && total.objects > 0) {
+            line += FindingSummaryText(kMeshFindingNames[k].name, total.objects, total.count);
+        }
+    }
+    line += ", " + Count(summary.filesFailed, "file failed", "files failed") + ", " +
+            Count(summary.filesSkipped, "file skipped", "files skipped");
     if (summary.runsCancelled) {
         line += ", " + Count(summary.runsCancelled, "run cancelled", "runs cancelled");
     }
@@ -90,6 +115,16 @@ std::string SummaryJson(const RunSummary& summary) {
         {"sarifResultsOmitted", summary.sarifResultsOmitted},
         {"seconds", summary.seconds},
     };
+    if (summary.meshChecks) {
+        nlohmann::ordered_json findings = nlohmann::ordered_json::object();
+        for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+            if (summary.meshChecks & kMeshFindingNames[k].bit) {
+                findings[std::string(kMeshFindingNames[k].name)] = {
+                    {"objects", summary.findings[k].objects}, {"count", summary.findings[k].count}};
+            }
+        }
+        json["findings"] = std::move(findings);
+    }
     if (summary.withBaseline) {
         json["baseline"] = {{"new", summary.baselineNew},
                             {"worse", summary.baselineWorse},
@@ -115,6 +150,18 @@ RunSummary SummaryOfJson(const std::string& text) {
         summary.filesNotChecked = json.at("filesNotChecked").get<std::size_t>();
         summary.sarifResultsOmitted = json.at("sarifResultsOmitted").get<std::size_t>();
         summary.seconds = json.at("seconds").get<double>();
+        if (json.contains("findings")) {
+            for (const auto& [name, total] : json.at("findings").items()) {
+                const std::size_t place = FindingPlace(name);
+                if (place == summary.findings.size()) {
+                    throw std::invalid_argument("not a run's summary: \"" + name +
+                                                "\" is no finding");
+                }
+                summary.meshChecks |= kMeshFindingNames[place].bit;
+                summary.findings[place] = {total.at("objects").get<std::size_t>(),
+                                           total.at("count").get<long long>()};
+            }
+        }
         if (json.contains("baseline")) {
             const nlohmann::json& baseline = json.at("baseline");
             summary.withBaseline = true;
@@ -138,6 +185,11 @@ void AddSummary(RunSummary& summary, const RunSummary& shard) {
     summary.objects += shard.objects;
     summary.objectsWithDuplicates += shard.objectsWithDuplicates;
     summary.duplicatePairs += shard.duplicatePairs;
+    summary.meshChecks |= shard.meshChecks;
+    for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+        summary.findings[k].objects += shard.findings[k].objects;
+        summary.findings[k].count += shard.findings[k].count;
+    }
     summary.runsCancelled += shard.runsCancelled;
     summary.runsStopped += shard.runsStopped;
     summary.seconds = std::max(summary.seconds, shard.seconds);

@@ -576,6 +576,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     // shard counts them.
     verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;
     verdict.summary.withBaseline = baseline != nullptr;
+    verdict.summary.meshChecks = options.meshChecks;
 
     std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
     std::vector<JobFile> checkable;
