@@ -17,7 +17,7 @@
 #include "run_summary.h"
 #include "scene_building.h"
 #include "text_encoding.h"
-#include "text_output.h"
+#include "text_report.h"
 #include "text_scan.h"
 #include "xsi_decl.h"
 #include "xsi_siobject.h"

@@ -39,7 +39,7 @@
 #include "shards.h"
 #include "standin.h"
 #include "terminal.h"
-#include "text_output.h"
+#include "text_report.h"
 #include "text_scan.h"
 
 namespace tessarin_host {

@@ -13,7 +13,7 @@
 
 #include "checked_output.h"
 #include "json_output.h"
-#include "text_output.h"
+#include "text_report.h"
 
 namespace {
 

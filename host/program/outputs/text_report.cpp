@@ -1,4 +1,4 @@
-#include "text_output.h"
+#include "text_report.h"
 
 #include <algorithm>
 
