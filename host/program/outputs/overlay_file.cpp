@@ -1,4 +1,4 @@
-#include "duplicates_overlay.h"
+#include "overlay_file.h"
 
 #include <algorithm>
 
