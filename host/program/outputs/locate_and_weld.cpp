@@ -1,4 +1,4 @@
-#include "duplicate_outputs.h"
+#include "locate_and_weld.h"
 
 #include <system_error>
 
