@@ -8,7 +8,7 @@
 #include <random>
 
 #include "mesh_file.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
 #include "pair_search.h"
 #include "standin.h"
 

@@ -10,7 +10,7 @@
 #include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_files.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
 #include "pair_search.h"
 #include "seam_mesh.h"
 #include "vertex_weld.h"
