@@ -1,0 +1,57 @@
+// The scalar types of PLY properties: their names, sizes and ranges, and
+// their values in a binary file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "byte_order.h"
+
+namespace tessarin_host {
+
+enum class PlyScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+
+// The type that a header calls `name`, by its old name ("uchar") or its
+// sized one ("uint8"); none for a name that is neither.
+bool PlyScalarNamed(std::string_view name, PlyScalar& scalar);
+
+// Its bytes in binary data.
+std::size_t SizeOf(PlyScalar scalar);
+
+bool IsInteger(PlyScalar scalar);
+
+// The smallest and largest value of an integer type.
+std::pair<long long, long long> RangeOf(PlyScalar scalar);
+
+// The value of type `scalar` whose bytes start at `at`, stored in `order`.
+// Every value of every type is exact as a double.
+inline double LoadPlyScalar(const unsigned char* at, PlyScalar scalar, ByteOrder order) {
+    switch (scalar) {
+    case PlyScalar::Int8:
+        return LoadNumber<std::int8_t>(at, order);
+    case PlyScalar::UInt8:
+        return LoadNumber<std::uint8_t>(at, order);
+    case PlyScalar::Int16:
+        return LoadNumber<std::int16_t>(at, order);
+    case PlyScalar::UInt16:
+        return LoadNumber<std::uint16_t>(at, order);
+    case PlyScalar::Int32:
+        return LoadNumber<std::int32_t>(at, order);
+    case PlyScalar::UInt32:
+        return LoadNumber<std::uint32_t>(at, order);
+    case PlyScalar::Float32:
+        return LoadNumber<float>(at, order);
+    case PlyScalar::Float64:
+        return LoadNumber<double>(at, order);
+    }
+    return 0;
+}
+
+// The bytes of `value` as type `scalar` in `order`: a whole number that the
+// type holds.
+std::string StorePlyScalar(int value, PlyScalar scalar, ByteOrder order);
+
+} // namespace tessarin_host
