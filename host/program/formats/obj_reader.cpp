@@ -1,7 +1,6 @@
 #include "obj_reader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <optional>
 
@@ -112,13 +111,6 @@ std::string_view Keyword(std::string_view statement) {
 // How many lines, vertices, polygons and corners a piece holds, for the
 // pieces after it to know where they start. A piece that reads without a
 // fault reads exactly these.
-struct PieceCounts {
-    std::size_t lines = 0;
-    std::size_t vertices = 0;
-    std::size_t polygons = 0;
-    std::size_t corners = 0;
-};
-
 PieceCounts CountPiece(std::string_view text) {
     ObjStatements statements(text, 1);
     std::string_view statement;
@@ -372,6 +364,7 @@ public:
     std::vector<std::string> Warnings() const override { return m_mesh.warnings; }
 
 private:
+    void ReadInOne(const TextBlock& block);
     void Merge(ObjPiece& piece);
 
     ReadingOptions m_options;
@@ -383,26 +376,16 @@ private:
 
 // A block in one piece is appended to the mesh. A block in several is first
 // counted, piece by piece, so that each piece knows where it starts and the
-// mesh can be sized for them all; then the pieces are read at once, each
-// writing into its place, and taken in file order.
+// mesh can be sized for them all; then the pieces are read at once.
 void ObjReader::Read(const TextBlock& block) {
     const std::vector<std::string_view> texts =
         SplitIntoPieces(block.text, ObjMayCutAfter, m_options);
-    std::vector<ObjPiece> pieces(texts.size());
-    const auto readInOne = [&] {
-        AppendedPolygons output(m_mesh);
-        ObjPiece whole;
-        PieceParser<AppendedPolygons>(whole, output).Parse(block.text, block.firstLine);
-        Merge(whole);
-    };
     if (texts.size() == 1) {
-        readInOne();
+        ReadInOne(block);
         return;
     }
     std::vector<PieceCounts> counts(texts.size());
     block.workers->Run(texts.size(), [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
-    // Where each piece's lines, vertices, polygons and corners begin, and
-    // where the last ends.
     std::vector<PieceCounts> starts{{block.firstLine, m_mesh.positions.size(),
                                      m_mesh.polygonSizes.size(), m_mesh.polygonVertices.size()}};
     for (const PieceCounts& count : counts) {
@@ -413,30 +396,27 @@ void ObjReader::Read(const TextBlock& block) {
     // More vertices than a mesh may have: in one piece, the vertex past the
     // last fails at its line, before the mesh is sized for them all.
     if (starts.back().vertices > static_cast<std::size_t>(INT_MAX)) {
-        readInOne();
+        ReadInOne(block);
         return;
     }
-    MakeRoom(m_mesh, starts.back().vertices, starts.back().polygons, starts.back().corners);
-    std::vector<PlacedPolygons> outputs;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        outputs.emplace_back(m_mesh, starts[k].vertices, starts[k].polygons, starts[k].corners,
-                             starts[k + 1].corners);
-    }
-    // A piece after one that failed is not needed.
-    std::atomic<std::size_t> firstFailed{texts.size()};
-    block.workers->Run(texts.size(), [&](std::size_t k) {
-        if (k > firstFailed) {
-            return;
-        }
-        PieceParser<PlacedPolygons>(pieces[k], outputs[k]).Parse(texts[k], starts[k].lines);
-        if (pieces[k].error) {
-            LowerTo(firstFailed, k);
-        }
-    });
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        outputs[k].PutIn();
-        Merge(pieces[k]);
-    }
+    std::vector<ObjPiece> pieces(texts.size());
+    ReadPiecesAtOnce(
+        m_mesh, *block.workers, starts,
+        [&](std::size_t k, PlacedPolygons& output) {
+            PieceParser<PlacedPolygons>(pieces[k], output).Parse(texts[k], starts[k].lines);
+            return !pieces[k].error;
+        },
+        [&](std::size_t k) {
+            Merge(pieces[k]);
+            return true;
+        });
+}
+
+void ObjReader::ReadInOne(const TextBlock& block) {
+    AppendedPolygons output(m_mesh);
+    ObjPiece whole;
+    PieceParser<AppendedPolygons>(whole, output).Parse(block.text, block.firstLine);
+    Merge(whole);
 }
 
 void ObjReader::Merge(ObjPiece& piece) {

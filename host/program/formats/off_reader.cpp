@@ -1,7 +1,6 @@
 #include "off_reader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <optional>
 
@@ -37,15 +36,15 @@ struct OffPiece {
 
 // How many lines and lines with tokens (records) a piece holds, for the
 // pieces after it to know where they start.
-struct PieceCounts {
+struct RecordCounts {
     std::size_t lines = 0;
     std::size_t records = 0;
 };
 
-PieceCounts CountPiece(std::string_view text) {
+RecordCounts CountRecords(std::string_view text) {
     LineWalker lines(text);
     std::string_view line;
-    PieceCounts counts;
+    RecordCounts counts;
     while (lines.Next(line)) {
         counts.records += HasTokens(line) ? 1 : 0;
     }
@@ -388,8 +387,7 @@ int OffReader::ReadCount(std::size_t at, const char* what) {
 // A block in one piece is appended to the mesh. A block in several is first
 // counted, piece by piece, so that each piece knows which of its lines are
 // vertices and which faces, and the mesh can be sized for them all; then the
-// pieces are read at once, each writing into its place, and taken in file
-// order.
+// pieces are read at once.
 void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, WorkerThreads& workers) {
     const std::vector<std::string_view> texts = SplitIntoPieces(text, OffMayCutAfter, m_options);
     const std::size_t recordsBefore = m_mesh.positions.size() + m_mesh.polygonSizes.size();
@@ -401,15 +399,10 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, Worker
         Merge(pieces[0]);
         return;
     }
-    std::vector<PieceCounts> counts(texts.size());
-    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    std::vector<RecordCounts> counts(texts.size());
+    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountRecords(texts[k]); });
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const auto faces = static_cast<std::size_t>(m_faceCount);
-    // Where the piece's first record goes: the vertices and faces before it.
-    const auto placeOf = [&](std::size_t record) {
-        return std::pair{std::min(record, vertices),
-                         std::min(record - std::min(record, vertices), faces)};
-    };
     std::vector<std::size_t> firstLines{firstLine};
     std::vector<std::size_t> firstRecords{recordsBefore};
     for (std::size_t k = 1; k <= texts.size(); ++k) {
@@ -424,34 +417,30 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, Worker
                                                         faceEnd - firstRecords[k])
                                          : 0;
     });
-    std::vector<std::size_t> firstCorners{m_mesh.polygonVertices.size()};
-    for (std::size_t cornerCount : corners) {
-        firstCorners.push_back(firstCorners.back() + cornerCount);
+    // Where each piece starts, and where the last ends: its first record
+    // goes after the vertices and faces before it.
+    std::vector<PieceCounts> starts;
+    std::size_t corner = m_mesh.polygonVertices.size();
+    for (std::size_t k = 0; k <= texts.size(); ++k) {
+        const std::size_t record = firstRecords[k];
+        starts.push_back({firstLines[k], std::min(record, vertices),
+                          std::min(record - std::min(record, vertices), faces), corner});
+        corner += k < texts.size() ? corners[k] : 0;
     }
-    const auto [allVertices, allPolygons] = placeOf(firstRecords.back());
-    MakeRoom(m_mesh, allVertices, allPolygons, firstCorners.back());
-    std::vector<PlacedPolygons> outputs;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const auto [vertex, polygon] = placeOf(firstRecords[k]);
-        outputs.emplace_back(m_mesh, vertex, polygon, firstCorners[k], firstCorners[k + 1]);
-    }
-    // A piece after one that failed, or after the last face, is not needed.
-    std::atomic<std::size_t> lastNeeded{texts.size()};
-    workers.Run(texts.size(), [&](std::size_t k) {
-        if (k > lastNeeded) {
-            return;
-        }
-        PieceParser<PlacedPolygons>(pieces[k], outputs[k], firstRecords[k], m_vertexCount,
-                                    m_faceCount)
-            .Parse(texts[k], firstLines[k]);
-        if (pieces[k].error || pieces[k].extraLine) {
-            LowerTo(lastNeeded, k);
-        }
-    });
-    for (std::size_t k = 0; k < pieces.size() && !m_extraLine; ++k) {
-        outputs[k].PutIn();
-        Merge(pieces[k]);
-    }
+    ReadPiecesAtOnce(
+        m_mesh, workers, starts,
+        [&](std::size_t k, PlacedPolygons& output) {
+            PieceParser<PlacedPolygons>(pieces[k], output, firstRecords[k], m_vertexCount,
+                                        m_faceCount)
+                .Parse(texts[k], starts[k].lines);
+            // A piece after one that failed, or after the last face, is not
+            // needed.
+            return !pieces[k].error && !pieces[k].extraLine;
+        },
+        [&](std::size_t k) {
+            Merge(pieces[k]);
+            return !m_extraLine;
+        });
 }
 
 void OffReader::Merge(const OffPiece& piece) {
