@@ -10,7 +10,7 @@
 #include "off_reader.h"
 #include "ply_reader.h"
 #include "stl_reader.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 #include "text_pieces.h"
 #include "vertex_joining.h"
 
