@@ -13,7 +13,7 @@ std::string_view GltfAccessors::ViewBytes(int view, const std::string& user) con
         throw MeshFileError(0, user + ": buffer view " + std::to_string(view) + " does not exist");
     }
     const tinygltf::BufferView& bufferView = m_model.bufferViews[static_cast<std::size_t>(view)];
-    const std::string place = Pointer("bufferViews", static_cast<std::size_t>(view));
+    const std::string place = GltfPointer("bufferViews", static_cast<std::size_t>(view));
     RefuseCompression(bufferView.extensions, place);
     if (bufferView.buffer < 0 ||
         static_cast<std::size_t>(bufferView.buffer) >= m_model.buffers.size()) {
@@ -104,7 +104,7 @@ std::vector<double> GltfAccessors::Values(int index, int components,
         throw MeshFileError(0, user + ": accessor " + std::to_string(index) + " does not exist");
     }
     const tinygltf::Accessor& accessor = m_model.accessors[static_cast<std::size_t>(index)];
-    const std::string place = Pointer("accessors", static_cast<std::size_t>(index));
+    const std::string place = GltfPointer("accessors", static_cast<std::size_t>(index));
     if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type)) != components) {
         throw MeshFileError(0, place + " must hold " +
                                    (components == 3 ? std::string("three numbers (VEC3)")

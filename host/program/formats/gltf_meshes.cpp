@@ -73,8 +73,9 @@ std::vector<double> GltfConverter::IndicesOf(const tinygltf::Primitive& primitiv
     if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
         type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
         type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
-        throw MeshFileError(0, Pointer("accessors", static_cast<std::size_t>(primitive.indices)) +
-                                   ": indices must be unsigned integers");
+        throw MeshFileError(0,
+                            GltfPointer("accessors", static_cast<std::size_t>(primitive.indices)) +
+                                ": indices must be unsigned integers");
     }
     for (double index : indices) {
         if (index >= static_cast<double>(vertexCount)) {
@@ -146,7 +147,8 @@ void GltfConverter::AddTriangles(int mode, const std::vector<double>& indices,
 
 void GltfConverter::ReadPrimitive(std::size_t meshIndex, std::size_t primitiveIndex) {
     const tinygltf::Primitive& primitive = m_model.meshes[meshIndex].primitives[primitiveIndex];
-    const std::string place = Pointer("meshes", meshIndex) + Pointer("primitives", primitiveIndex);
+    const std::string place =
+        GltfPointer("meshes", meshIndex) + GltfPointer("primitives", primitiveIndex);
     if (!IsOfTriangles(primitive, place)) {
         return;
     }

@@ -4,7 +4,7 @@
 
 namespace tessarin_host {
 
-std::string Pointer(const char* collection, std::size_t index) {
+std::string GltfPointer(const char* collection, std::size_t index) {
     return std::string("/") + collection + "/" + std::to_string(index);
 }
 

@@ -16,7 +16,7 @@ inline bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t siz
 }
 
 // The JSON pointer of an element of a top-level array: "/accessors/3".
-std::string Pointer(const char* collection, std::size_t index);
+std::string GltfPointer(const char* collection, std::size_t index);
 
 // The extensions of compressed meshes.
 inline const char* const kCompressions[] = {"KHR_draco_mesh_compression", "EXT_meshopt_compression",

@@ -2,6 +2,20 @@
 
 namespace tessarin_host {
 
+namespace {
+
+// The first blank-separated token of a statement, before its comment.
+std::string_view Keyword(std::string_view statement) {
+    const std::size_t start = statement.find_first_not_of(" \t");
+    if (start == std::string_view::npos || statement[start] == '#') {
+        return {};
+    }
+    const std::size_t end = statement.find_first_of(" \t", start);
+    return statement.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+} // namespace
+
 bool ContinuesStatement(std::string_view line) {
     const std::size_t last = line.find_last_not_of(" \t");
     if (last == std::string_view::npos || line[last] != '\\') {
@@ -10,15 +24,6 @@ bool ContinuesStatement(std::string_view line) {
     // A backslash in a comment is part of the comment.
     const std::string_view statement = WithoutComment(line);
     return statement.data() + statement.size() == line.data() + last + 1;
-}
-
-std::string_view Keyword(std::string_view statement) {
-    const std::size_t start = statement.find_first_not_of(" \t");
-    if (start == std::string_view::npos || statement[start] == '#') {
-        return {};
-    }
-    const std::size_t end = statement.find_first_of(" \t", start);
-    return statement.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
 PieceCounts CountObjPiece(std::string_view text) {

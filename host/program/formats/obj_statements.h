@@ -58,9 +58,6 @@ private:
     std::string m_joined;
 };
 
-// The first blank-separated token of a statement, before its comment.
-std::string_view Keyword(std::string_view statement);
-
 // How many lines, vertices, polygons and corners a piece holds, for the
 // pieces after it to know where they start. A piece that reads without a
 // fault reads exactly these.

@@ -8,10 +8,10 @@
 
 namespace tessarin_host {
 
-RecordCounts CountRecords(std::string_view text) {
+OffRecordCounts CountOffRecords(std::string_view text) {
     LineWalker lines(text);
     std::string_view line;
-    RecordCounts counts;
+    OffRecordCounts counts;
     while (lines.Next(line)) {
         counts.records += HasTokens(line) ? 1 : 0;
     }
@@ -19,7 +19,7 @@ RecordCounts CountRecords(std::string_view text) {
     return counts;
 }
 
-std::size_t CountCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces) {
+std::size_t CountOffCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces) {
     LineWalker lines(text);
     std::string_view line;
     std::size_t corners = 0;

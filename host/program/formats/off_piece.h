@@ -21,18 +21,18 @@ struct OffPiece {
 
 // How many lines and lines with tokens (records) a piece holds, for the
 // pieces after it to know where they start.
-struct RecordCounts {
+struct OffRecordCounts {
     std::size_t lines = 0;
     std::size_t records = 0;
 };
 
-RecordCounts CountRecords(std::string_view text);
+OffRecordCounts CountOffRecords(std::string_view text);
 
 // The corners of a piece's faces, once it is known which of its records are
 // faces: those from `firstFace` on (counted in the piece) and before
 // `endOfFaces`. A face that reads without a fault has as many as it
 // announces; one that announces more than it lists fails, and counts none.
-std::size_t CountCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces);
+std::size_t CountOffCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces);
 
 // Reads the lines of `text`, whose first line is `firstLine` and whose first
 // record is record `recordsBefore` of the file, of `vertexCount` vertices

@@ -158,8 +158,8 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, Worker
         Merge(pieces[0]);
         return;
     }
-    std::vector<RecordCounts> counts(texts.size());
-    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountRecords(texts[k]); });
+    std::vector<OffRecordCounts> counts(texts.size());
+    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountOffRecords(texts[k]); });
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const auto faces = static_cast<std::size_t>(m_faceCount);
     std::vector<std::size_t> firstLines{firstLine};
@@ -172,8 +172,8 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, Worker
     workers.Run(texts.size(), [&](std::size_t k) {
         const std::size_t faceStart = std::max(firstRecords[k], vertices);
         const std::size_t faceEnd = std::min(firstRecords[k + 1], vertices + faces);
-        corners[k] = faceStart < faceEnd ? CountCorners(texts[k], faceStart - firstRecords[k],
-                                                        faceEnd - firstRecords[k])
+        corners[k] = faceStart < faceEnd ? CountOffCorners(texts[k], faceStart - firstRecords[k],
+                                                           faceEnd - firstRecords[k])
                                          : 0;
     });
     // Where each piece starts, and where the last ends: its first record
