@@ -52,10 +52,8 @@ PlyData::PlyData(const PlyHeader& header, std::optional<std::uint64_t> dataSize)
     }
 }
 
-void PlyData::CheckListCount(const PlyProperty& list, double count) const {
-    if (count < 0 || count != std::floor(count)) {
-        Fail("the list \"" + list.name + "\" cannot have " + NumberText(count) + " values");
-    }
+void PlyData::RefuseListCount(const PlyProperty& list, double count) const {
+    Fail("the list \"" + list.name + "\" cannot have " + NumberText(count) + " values");
 }
 
 void PlyData::Fail(const std::string& what) const {
@@ -69,23 +67,6 @@ void PlyData::Truncated(const PlyElement& truncated, std::uint64_t read) const {
     throw MeshFileError(truncated.line, "truncated: this line announces " +
                                             Instances(truncated.count, truncated.name) +
                                             ", the data ends after " + std::to_string(read));
-}
-
-void PlyData::TakeValue(const PlyProperty& property, double value,
-                        std::array<double, 3>& position) {
-    switch (property.role) {
-    case PlyRole::X:
-        position[0] = value;
-        break;
-    case PlyRole::Y:
-        position[1] = value;
-        break;
-    case PlyRole::Z:
-        position[2] = value;
-        break;
-    default:
-        break;
-    }
 }
 
 void PlyData::TakeCorners(double count) {

@@ -21,10 +21,24 @@ public:
     // With the number of the data's bytes, where it is known.
     PlyData(const PlyHeader& header, std::optional<std::uint64_t> dataSize);
 
+    // Reading values is the most frequent step; failures are apart.
     static void TakeValue(const PlyProperty& property, double value,
-                          std::array<double, 3>& position);
+                          std::array<double, 3>& position) {
+        switch (property.role) {
+        case PlyRole::X:
+            position[0] = value;
+            break;
+        case PlyRole::Y:
+            position[1] = value;
+            break;
+        case PlyRole::Z:
+            position[2] = value;
+            break;
+        default:
+            break;
+        }
+    }
     void TakeCorners(double count);
-    // Reading a corner is the most frequent step: its failure is apart.
     void TakeCorner(double index) {
         if (!(index >= 0 && index < static_cast<double>(m_header.vertexCount)) ||
             index != std::floor(index)) {
@@ -33,7 +47,11 @@ public:
         mesh.polygonVertices.push_back(static_cast<int>(index));
     }
     // Refuses a list's count that is negative or not a whole number.
-    void CheckListCount(const PlyProperty& list, double count) const;
+    void CheckListCount(const PlyProperty& list, double count) const {
+        if (count < 0 || count != std::floor(count)) {
+            RefuseListCount(list, count);
+        }
+    }
     [[noreturn]] void Fail(const std::string& what) const;
     [[noreturn]] void Truncated(const PlyElement& element, std::uint64_t read) const;
 
@@ -46,6 +64,7 @@ public:
 
 private:
     [[noreturn]] void RefuseCorner(double index) const;
+    [[noreturn]] void RefuseListCount(const PlyProperty& list, double count) const;
 
     const PlyHeader& m_header;
 };

@@ -1,7 +1,5 @@
 #include "ply_scalars.h"
 
-#include <climits>
-
 namespace tessarin_host {
 
 namespace {
@@ -33,45 +31,6 @@ bool PlyScalarNamed(std::string_view name, PlyScalar& scalar) {
         }
     }
     return false;
-}
-
-std::size_t SizeOf(PlyScalar scalar) {
-    switch (scalar) {
-    case PlyScalar::Int8:
-    case PlyScalar::UInt8:
-        return 1;
-    case PlyScalar::Int16:
-    case PlyScalar::UInt16:
-        return 2;
-    case PlyScalar::Int32:
-    case PlyScalar::UInt32:
-    case PlyScalar::Float32:
-        return 4;
-    case PlyScalar::Float64:
-        return 8;
-    }
-    return 0;
-}
-
-bool IsInteger(PlyScalar scalar) {
-    return scalar != PlyScalar::Float32 && scalar != PlyScalar::Float64;
-}
-
-std::pair<long long, long long> RangeOf(PlyScalar scalar) {
-    switch (scalar) {
-    case PlyScalar::Int8:
-        return {INT8_MIN, INT8_MAX};
-    case PlyScalar::UInt8:
-        return {0, UINT8_MAX};
-    case PlyScalar::Int16:
-        return {INT16_MIN, INT16_MAX};
-    case PlyScalar::UInt16:
-        return {0, UINT16_MAX};
-    case PlyScalar::Int32:
-        return {INT32_MIN, INT32_MAX};
-    default:
-        return {0, UINT32_MAX};
-    }
 }
 
 std::string StorePlyScalar(int value, PlyScalar scalar, ByteOrder order) {

@@ -19,12 +19,45 @@ enum class PlyScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float
 bool PlyScalarNamed(std::string_view name, PlyScalar& scalar);
 
 // Its bytes in binary data.
-std::size_t SizeOf(PlyScalar scalar);
+inline std::size_t SizeOf(PlyScalar scalar) {
+    switch (scalar) {
+    case PlyScalar::Int8:
+    case PlyScalar::UInt8:
+        return 1;
+    case PlyScalar::Int16:
+    case PlyScalar::UInt16:
+        return 2;
+    case PlyScalar::Int32:
+    case PlyScalar::UInt32:
+    case PlyScalar::Float32:
+        return 4;
+    case PlyScalar::Float64:
+        return 8;
+    }
+    return 0;
+}
 
-bool IsInteger(PlyScalar scalar);
+inline bool IsInteger(PlyScalar scalar) {
+    return scalar != PlyScalar::Float32 && scalar != PlyScalar::Float64;
+}
 
 // The smallest and largest value of an integer type.
-std::pair<long long, long long> RangeOf(PlyScalar scalar);
+inline std::pair<long long, long long> RangeOf(PlyScalar scalar) {
+    switch (scalar) {
+    case PlyScalar::Int8:
+        return {INT8_MIN, INT8_MAX};
+    case PlyScalar::UInt8:
+        return {0, UINT8_MAX};
+    case PlyScalar::Int16:
+        return {INT16_MIN, INT16_MAX};
+    case PlyScalar::UInt16:
+        return {0, UINT16_MAX};
+    case PlyScalar::Int32:
+        return {INT32_MIN, INT32_MAX};
+    default:
+        return {0, UINT32_MAX};
+    }
+}
 
 // The value of type `scalar` whose bytes start at `at`, stored in `order`.
 // Every value of every type is exact as a double.
