@@ -20,9 +20,8 @@ std::uint64_t EdgeKey(int a, int b) {
 // Where a face stands as the SARIF log gives it: a line of a text format;
 // 0 for binary data, which numbers its faces, and for glTF.
 std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
-    const bool onALine =
-        !file.numbersFaces && file.primitives.empty() && polygon < file.polygonLines.size();
-    return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
+    const FacePlace place = FacePlaceOf(file, polygon);
+    return place.kind == FacePlace::Kind::Line ? static_cast<std::size_t>(place.number) : 0;
 }
 
 // The object's edges in the file's vertex numbers: `hostEdges` through

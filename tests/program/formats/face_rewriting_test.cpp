@@ -126,6 +126,9 @@ std::string BinaryPly(bool bigEndian, const std::string& indexType, std::size_t 
                 std::uint32_t valueBits;
                 std::memcpy(&valueBits, &value, sizeof valueBits);
                 bits = valueBits;
+            } else if (indexType == "double") {
+                const double value = index;
+                std::memcpy(&bits, &value, sizeof bits);
             }
             append(bits, indexSize);
         }
@@ -160,6 +163,8 @@ TEST(FaceRewritingTest, PlyCornersChangeInTheirOwnTypeAndByteOrder) {
         {"big-endian ushort indices", BinaryPly(true, "ushort", 2, read),
          BinaryPly(true, "ushort", 2, welded)},
         {"float indices", BinaryPly(false, "float", 4, read), BinaryPly(false, "float", 4, welded)},
+        {"big-endian double indices", BinaryPly(true, "double", 8, read),
+         BinaryPly(true, "double", 8, welded)},
     };
     for (const PlyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +207,12 @@ TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
                                                  {read, written});
               }),
               "line 0: " + changed + "its faces have fewer corners");
+    // The header is read as the reader reads it, and says what changed there.
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewritePlyFaces("ply\nformat ascii 1.0\nelement vertex 4\n",
+                                                 {read, written});
+              }),
+              "line 3: " + changed + "the header ends without an \"end_header\" line");
 }
 
 } // namespace
