@@ -13,9 +13,9 @@
 #include "duplicates_overlay.h"
 #include "mesh_file.h"
 #include "object_findings.h"
-#include "object_run.h"
 #include "output_paths.h"
 #include "pair_report.h"
+#include "run_record.h"
 #include "vertex_weld.h"
 
 namespace tessarin_host {

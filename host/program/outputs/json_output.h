@@ -7,8 +7,8 @@
 #include <string>
 
 #include "duplicate_outputs.h"
-#include "object_run.h"
 #include "placed_findings.h"
+#include "run_record.h"
 
 namespace tessarin_host {
 

@@ -35,6 +35,7 @@
 #include "run_settings.h"
 #include "run_summary.h"
 #include "sarif_output.h"
+#include "shard_manifest.h"
 #include "shards.h"
 #include "standin.h"
 #include "terminal.h"
