@@ -99,7 +99,7 @@ ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::stri
 } // namespace
 
 void SinkObserver::LogLineAdded(const standin::LogLine& line) {
-    if (!m_settings.json && !m_settings.quiet && !m_settings.noReports) {
+    if (m_settings.reports == ReportKind::Text) {
         m_sink.Errors(LogLineText(line));
     }
 }
@@ -140,7 +140,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         }
         const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
         const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
-        const bool textReports = !settings.json && !settings.quiet && !settings.noReports;
+        const bool textReports = settings.reports == ReportKind::Text;
         for (std::size_t k = 0; k < objects.size(); ++k) {
             const BuiltObject& built = objects[k];
             XSI::SIObject object(built.object);
@@ -184,9 +184,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                         finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
                     }
                 }
-                findings =
-                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                                       report.threshold, firstVertexNumber, wanted);
+                findings = FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges),
+                                              FoundEdges(report.run), report.threshold,
+                                              firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
@@ -205,14 +205,14 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                                                            report.run, findings);
             }
             sink.ObjectChecked(report, findings);
-            if (settings.noReports) {
+            if (settings.reports == ReportKind::None) {
                 if (!found.error.empty()) {
                     sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
                                 found.error + "\n");
                 }
-            } else if (settings.json) {
+            } else if (settings.reports == ReportKind::JsonLines) {
                 sink.Output(JsonLine(report) + "\n");
-            } else if (!settings.quiet) {
+            } else if (settings.reports == ReportKind::Text) {
                 sink.Output(RunResultText(report.run) +
                             (report.findings ? FindingsText(*report.findings) : std::string()) +
                             (duplicates ? DuplicateReportText(*report.duplicates, kPairsShown)

@@ -19,10 +19,11 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.threshold = options.threshold;
     settings.thresholdRel = options.thresholdRel;
     settings.defaultThreshold = defaultThreshold;
-    settings.json = options.format == ReportFormat::Json;
-    settings.quiet = options.quiet;
     // A SARIF log stands alone.
-    settings.noReports = options.format == ReportFormat::Sarif;
+    settings.reports = options.format == ReportFormat::Sarif  ? ReportKind::None
+                       : options.format == ReportFormat::Json ? ReportKind::JsonLines
+                       : options.quiet                        ? ReportKind::Quiet
+                                                              : ReportKind::Text;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     settings.joinVertices = !options.noJoin;
     settings.meshChecks = options.meshChecks;
