@@ -105,6 +105,8 @@ struct Slot {
                 events.Push({index, std::nullopt, error.what()});
             }
         });
+        // A job that has ended already is told by the reader.
+        process->Write(FrameBytes(kSettingsFrame, settings.checkSettings));
     }
     // Whether the job takes one more file: files wait in a job until it
     // holds kHeldFiles or kHeldBytes of them.
@@ -317,6 +319,7 @@ std::size_t RunJobs(const std::vector<JobFile>& files, const JobSettings& settin
 }
 
 int ServeJobs(
+    const std::function<int(const std::string& settings)>& begin,
     const std::function<void(const std::string& file,
                              const std::function<void(char, std::string_view)>& send)>& check,
     const std::function<void()>& cancelled) {
@@ -327,32 +330,56 @@ int ServeJobs(
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    FrameReader frames;
+    char buffer[4096];
+    std::size_t got;
+    // Without its settings the job has nothing to do: the program that
+    // started it has gone, or is no such program.
+    std::optional<JobFrame> settings;
+    try {
+        while (!(settings = frames.Next())) {
+            if ((got = ReadInput(buffer, sizeof buffer)) == 0) {
+                return 1;
+            }
+            frames.Add(std::string_view(buffer, got));
+        }
+    } catch (const std::exception&) {
+        return 1;
+    }
+    if (settings->kind != kSettingsFrame) {
+        return 1;
+    }
+    if (const int status = begin(settings->bytes); status != 0) {
+        return status;
+    }
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<std::string> pending;
     bool quit = false;
     bool cancel = false;
     std::thread input([&] {
-        FrameReader frames;
-        char buffer[4096];
-        std::size_t got;
+        auto take = [&] {
+            while (std::optional<JobFrame> frame = frames.Next()) {
+                if (frame->kind == kCancelFrame) {
+                    cancelled();
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                if (frame->kind == kQuitFrame) {
+                    quit = true;
+                } else if (frame->kind == kCancelFrame) {
+                    cancel = true;
+                } else if (frame->kind == kCheckFileFrame) {
+                    pending.push_back(std::move(frame->bytes));
+                }
+                ready.notify_one();
+            }
+        };
         try {
+            // The frames that came with the settings first.
+            take();
             while ((got = ReadInput(buffer, sizeof buffer)) > 0) {
                 frames.Add(std::string_view(buffer, got));
-                while (std::optional<JobFrame> frame = frames.Next()) {
-                    if (frame->kind == kCancelFrame) {
-                        cancelled();
-                    }
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (frame->kind == kQuitFrame) {
-                        quit = true;
-                    } else if (frame->kind == kCancelFrame) {
-                        cancel = true;
-                    } else if (frame->kind == kCheckFileFrame) {
-                        pending.push_back(std::move(frame->bytes));
-                    }
-                    ready.notify_one();
-                }
+                take();
             }
         } catch (const std::exception&) {
         }

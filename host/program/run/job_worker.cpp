@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "file_check.h"
+#include "job_check_settings.h"
 #include "job_runner.h"
 #include "live_display.h"
+#include "program_arguments.h"
 #include "run_settings.h"
 #include "standin.h"
 
@@ -19,7 +21,7 @@ namespace tessarin_host {
 
 namespace {
 
-// The exit status of a job that cannot load the plug-in.
+// The exit status of a job that cannot begin.
 constexpr int kFailure = 2;
 
 std::atomic<bool> g_jobCancelled{false};
@@ -79,30 +81,44 @@ private:
 
 } // namespace
 
-int RunAsJob(const Options& options, const char* argv0) {
-    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
-    if (!plugin) {
-        return kFailure;
-    }
-    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
-    // The run has as many jobs as processors.
-    settings.readingThreads = 1;
-    // A Ctrl-C reaches the weld of a job only through this.
-    settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
-    if (options.baseline) {
+int RunAsJob() {
+    CheckSettings settings;
+    std::optional<JobObserver> observer;
+    std::optional<std::wstring> plugin;
+    auto begin = [&](const std::string& bytes) {
+        JobCheckSettings sent;
         try {
-            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+            sent = JobCheckSettingsOfBytes(bytes);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "error: %s\n", error.what());
             return kFailure;
         }
-    }
-    JobObserver observer(settings, !options.noProgress);
-    standin::SetObserver(&observer);
+        settings = std::move(sent.check);
+        // The run has as many jobs as processors.
+        settings.readingThreads = 1;
+        // A Ctrl-C reaches the weld of a job only through this.
+        settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
+        if (sent.baseline) {
+            try {
+                settings.baseline = std::make_shared<Baseline>(ReadBaseline(*sent.baseline));
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "error: %s\n", error.what());
+                return kFailure;
+            }
+        }
+        plugin = LoadPluginFrom(ArgumentPath(sent.plugin));
+        if (!plugin) {
+            return kFailure;
+        }
+        observer.emplace(settings, sent.progress);
+        standin::SetObserver(&*observer);
+        return 0;
+    };
     int status = ServeJobs(
+        begin,
         [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
             FrameSink sink(send);
-            observer.Serve(sink, send);
+            observer->Serve(sink, send);
             FileOutcome outcome = CheckFile(file, settings, sink);
             for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
                 if (outcome.objects[k].pageView) {
@@ -116,7 +132,9 @@ int RunAsJob(const Options& options, const char* argv0) {
             standin::PressCancel();
         });
     standin::SetObserver(nullptr);
-    standin::UnloadPlugin(*plugin);
+    if (plugin) {
+        standin::UnloadPlugin(*plugin);
+    }
     return status;
 }
 

@@ -50,8 +50,12 @@ fs::path PluginOf(const Options& options, const char* argv0) {
 }
 
 std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0) {
+    return LoadPluginFrom(PluginOf(options, argv0));
+}
+
+std::optional<std::wstring> LoadPluginFrom(const fs::path& path) {
     try {
-        return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
+        return standin::LoadPlugin(PathText(path));
     } catch (const std::exception& error) {
         // It names the plug-in's path, twice with the system's reason.
         std::fprintf(stderr, "error: %s\n", ShownName(error.what()).c_str());

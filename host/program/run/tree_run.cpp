@@ -20,6 +20,7 @@
 #include "file_list.h"
 #include "html_run_report.h"
 #include "interrupt.h"
+#include "job_check_settings.h"
 #include "job_process.h"
 #include "job_runner.h"
 #include "jobs_display.h"
@@ -289,55 +290,6 @@ void CheckInProgram(const FileList& list, const CheckSettings& settings, ReportW
     }
 }
 
-// The arguments that make a job check as this run does.
-std::vector<std::string> JobArguments(const Options& options, const char* argv0, bool progress) {
-    std::vector<std::string> arguments = {"--job-worker"};
-    if (options.threshold) {
-        arguments.insert(arguments.end(), {"--threshold", *options.threshold});
-    }
-    if (options.thresholdRel) {
-        arguments.insert(arguments.end(), {"--threshold-rel", ShortestText(*options.thresholdRel)});
-    }
-    arguments.insert(arguments.end(),
-                     {"--format", options.format == ReportFormat::Json    ? "json"
-                                  : options.format == ReportFormat::Sarif ? "sarif"
-                                                                          : "text"});
-    arguments.insert(arguments.end(), {"--max-locations", std::to_string(options.maxLocations)});
-    if (options.locations) {
-        arguments.push_back("--locations");
-    }
-    arguments.insert(arguments.end(), {"--checks", MeshChecksList(options.meshChecks)});
-    for (const auto& [option, folder] :
-         {std::pair{"--overlay", options.overlay}, std::pair{"--fix", options.fix}}) {
-        if (folder) {
-            arguments.insert(arguments.end(), {option, *folder});
-        }
-    }
-    if (options.force) {
-        arguments.push_back("--force");
-    }
-    if (options.quiet) {
-        arguments.push_back("--quiet");
-    }
-    if (!progress) {
-        arguments.push_back("--no-progress");
-    }
-    if (options.noJoin) {
-        arguments.push_back("--no-join");
-    }
-    // The job sends what the page needs; the program writes the page.
-    if (options.html) {
-        arguments.insert(arguments.end(), {"--html", *options.html});
-    }
-    if (options.baseline) {
-        arguments.insert(arguments.end(), {"--baseline", *options.baseline});
-    }
-    const fs::path plugin = options.plugin.empty() ? DefaultPluginPath(argv0)
-                                                   : fs::absolute(ArgumentPath(options.plugin));
-    arguments.insert(arguments.end(), {"--plugin", plugin.string()});
-    return arguments;
-}
-
 // The files of the list that can be checked, with their sizes.
 std::vector<JobFile> CheckableFiles(const FileList& list) {
     const std::vector<std::uintmax_t> sizes = FileSizes(list);
@@ -352,8 +304,8 @@ std::vector<JobFile> CheckableFiles(const FileList& list) {
 
 // `handed` is CheckableFiles(list).
 void CheckInJobs(const FileList& list, const std::vector<JobFile>& handed, std::size_t jobs,
-                 ReportWriter& reports, const Options& options, const char* argv0,
-                 Verdict& verdict) {
+                 ReportWriter& reports, const Options& options, const CheckSettings& settings,
+                 const char* argv0, Verdict& verdict) {
     std::vector<std::string> files;
     std::vector<std::size_t> listIndex;
     for (std::size_t k = 0; k < list.files.size(); ++k) {
@@ -447,9 +399,13 @@ void CheckInJobs(const FileList& list, const std::vector<JobFile>& handed, std::
     };
     listener.idle = [&] { display.Tick(); };
 
-    JobSettings settings{RunningProgram(argv0), JobArguments(options, argv0, draw), jobs};
+    // Each job checks as this run does, with the plug-in that it loaded.
+    const JobCheckSettings sent{settings, PathText(fs::absolute(PluginOf(options, argv0))),
+                                options.baseline, draw};
+    const JobSettings started{
+        RunningProgram(argv0), {"--job-worker"}, JobCheckSettingsBytes(sent), jobs};
     SetJobsCancel(CancelJobs);
-    std::size_t notStarted = RunJobs(handed, settings, listener);
+    std::size_t notStarted = RunJobs(handed, started, listener);
     SetJobsCancel(nullptr);
     if (notStarted > 0) {
         verdict.summary.filesNotChecked += notStarted;
@@ -594,7 +550,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         CheckInProgram(list, settings, reports, verdict);
     } else {
         try {
-            CheckInJobs(list, checkable, jobs, reports, options, argv0, verdict);
+            CheckInJobs(list, checkable, jobs, reports, options, settings, argv0, verdict);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "error: %s\n", error.what());
             verdict.failed = true;
