@@ -64,4 +64,28 @@ std::string FileListFingerprint(const FileList& list, const std::vector<std::uin
     return std::to_string(list.files.size()) + ":" + StableHash(all);
 }
 
+ShardManifest ShardOfList(const Options& options, FileList& list) {
+    const std::vector<std::uintmax_t> sizes = FileSizes(list);
+    ShardManifest manifest;
+    manifest.index = options.shard->index;
+    manifest.count = options.shard->count;
+    manifest.fingerprint = FileListFingerprint(list, sizes);
+    manifest.format = options.format == ReportFormat::Json    ? "json"
+                      : options.format == ReportFormat::Sarif ? "sarif"
+                                                              : "text";
+    if (options.output) {
+        manifest.output = options.summaryJson
+                              ? PathFromSummary(*options.output, *options.summaryJson)
+                              : *options.output;
+    }
+    manifest.positions = ShardFiles(list, sizes, manifest.index, manifest.count);
+    std::vector<ListedFile> mine;
+    for (std::size_t position : manifest.positions) {
+        manifest.files.push_back(list.files[position].path);
+        mine.push_back(std::move(list.files[position]));
+    }
+    list.files = std::move(mine);
+    return manifest;
+}
+
 } // namespace tessarin_host

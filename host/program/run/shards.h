@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "file_list.h"
+#include "options.h"
+#include "shard_manifest.h"
 
 namespace tessarin_host {
 
@@ -24,5 +26,9 @@ std::vector<std::uintmax_t> FileSizes(const FileList& list);
 // The list's count and a hash of its sorted paths and sizes ("1234:" then 16
 // hex digits): the same for the same tree on every machine.
 std::string FileListFingerprint(const FileList& list, const std::vector<std::uintmax_t>& sizes);
+
+// Keeps in `list` only the files of the options' shard, and says in the
+// manifest which they are. Expects the options to name a shard.
+ShardManifest ShardOfList(const Options& options, FileList& list);
 
 } // namespace tessarin_host
