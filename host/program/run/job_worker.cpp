@@ -11,7 +11,8 @@
 
 #include "file_check.h"
 #include "job_check_settings.h"
-#include "job_runner.h"
+#include "job_protocol.h"
+#include "job_serving.h"
 #include "live_display.h"
 #include "program_arguments.h"
 #include "run_settings.h"

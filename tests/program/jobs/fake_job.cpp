@@ -30,7 +30,8 @@
 #endif
 
 #include "crash_ending.h"
-#include "job_runner.h"
+#include "job_protocol.h"
+#include "job_serving.h"
 
 namespace {
 
