@@ -78,6 +78,54 @@ std::vector<std::string> WriteDuplicateOutputs(const std::string& file,
     return std::move(done.failures);
 }
 
+// Reads the file, makes its objects in the scene and checks each, into
+// `outcome`; throws for a file that cannot be read or checked.
+void CheckObjectsOf(const std::string& file, const CheckSettings& settings, CheckSink& sink,
+                    FileOutcome& outcome) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    ReadingOptions reading;
+    reading.threads = settings.readingThreads;
+    reading.joinVertices = settings.joinVertices;
+    MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
+    const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (const std::string& warning : mesh.warnings) {
+        sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
+    }
+    const std::vector<BuiltObject> objects = BuildScene(mesh, ArgumentPath(file).stem().string());
+    const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
+    const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
+    FindingsWanted wanted = WantedBy(settings, sink);
+    // The file's mesh is kept only when its objects have findings to
+    // make.
+    if (!settings.duplicates.Any() && !WantsAny(wanted) && !settings.meshChecks) {
+        mesh = MeshFile();
+    }
+    std::optional<FileDuplicates> duplicates;
+    if (settings.duplicates.Any()) {
+        duplicates.emplace(settings.duplicates, file, mesh, reading);
+        wanted = EitherWanted(wanted, duplicates->Wanted());
+    }
+    const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
+    const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
+    const FileInCheck checked{.file = file,
+                              .settings = settings,
+                              .mesh = mesh,
+                              .objects = objects,
+                              .thresholds = thresholds,
+                              .joinedVertices = joinedVertices,
+                              .wanted = wanted,
+                              .firstVertexNumber = firstVertexNumber,
+                              .readSeconds = readSeconds,
+                              .duplicates = duplicates ? &*duplicates : nullptr};
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        outcome.objects.push_back(CheckObject(checked, k, sink));
+    }
+    if (duplicates) {
+        outcome.unwritten = WriteDuplicateOutputs(file, settings, *duplicates, sink);
+    }
+}
+
 } // namespace
 
 void SinkObserver::LogLineAdded(const standin::LogLine& line) {
@@ -87,52 +135,10 @@ void SinkObserver::LogLineAdded(const standin::LogLine& line) {
 }
 
 FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, CheckSink& sink) {
-    using Clock = std::chrono::steady_clock;
     FileOutcome outcome;
     outcome.file = file;
     try {
-        const Clock::time_point start = Clock::now();
-        ReadingOptions reading;
-        reading.threads = settings.readingThreads;
-        reading.joinVertices = settings.joinVertices;
-        MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
-        const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        for (const std::string& warning : mesh.warnings) {
-            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
-        }
-        const std::vector<BuiltObject> objects =
-            BuildScene(mesh, ArgumentPath(file).stem().string());
-        const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
-        const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
-        FindingsWanted wanted = WantedBy(settings, sink);
-        // The file's mesh is kept only when its objects have findings to
-        // make.
-        if (!settings.duplicates.Any() && !WantsAny(wanted) && !settings.meshChecks) {
-            mesh = MeshFile();
-        }
-        std::optional<FileDuplicates> duplicates;
-        if (settings.duplicates.Any()) {
-            duplicates.emplace(settings.duplicates, file, mesh, reading);
-            wanted = EitherWanted(wanted, duplicates->Wanted());
-        }
-        const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
-        const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
-        const FileInCheck checked{.file = file,
-                                  .settings = settings,
-                                  .mesh = mesh,
-                                  .objects = objects,
-                                  .thresholds = thresholds,
-                                  .joinedVertices = joinedVertices,
-                                  .wanted = wanted,
-                                  .firstVertexNumber = firstVertexNumber,
-                                  .readSeconds = readSeconds,
-                                  .duplicates = duplicates ? &*duplicates : nullptr};
-        for (std::size_t k = 0; k < objects.size(); ++k) {
-            outcome.objects.push_back(CheckObject(checked, k, sink));
-        }
-        if (duplicates) {
-            outcome.unwritten = WriteDuplicateOutputs(file, settings, *duplicates, sink);
-        }
+        CheckObjectsOf(file, settings, sink, outcome);
     } catch (const MeshFileError& error) {
         for (const std::string& warning : error.Warnings()) {
             sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
