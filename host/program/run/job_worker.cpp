@@ -80,6 +80,44 @@ private:
     std::chrono::steady_clock::time_point m_lastSent{};
 };
 
+// The settings that the job's settings frame carries, as the job checks by
+// them, its baseline read; none after saying why they make no sense or the
+// baseline cannot be read.
+std::optional<JobCheckSettings> JobSettingsOf(const std::string& bytes) {
+    JobCheckSettings sent;
+    try {
+        sent = JobCheckSettingsOfBytes(bytes);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return std::nullopt;
+    }
+    CheckSettings& settings = sent.check;
+    // The run has as many jobs as processors.
+    settings.readingThreads = 1;
+    // A Ctrl-C reaches the weld of a job only through this.
+    settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
+    if (sent.baseline) {
+        try {
+            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*sent.baseline));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            return std::nullopt;
+        }
+    }
+    return sent;
+}
+
+// Sends the file's page views, then its outcome.
+void SendOutcome(const FileOutcome& outcome,
+                 const std::function<void(char, std::string_view)>& send) {
+    for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
+        if (outcome.objects[k].pageView) {
+            send(kPageViewFrame, PageViewBytes(k, outcome.objects[k]));
+        }
+    }
+    send(kOutcomeFrame, FileOutcomeJson(outcome));
+}
+
 } // namespace
 
 int RunAsJob() {
@@ -87,51 +125,25 @@ int RunAsJob() {
     std::optional<JobObserver> observer;
     std::optional<std::wstring> plugin;
     auto begin = [&](const std::string& bytes) {
-        JobCheckSettings sent;
-        try {
-            sent = JobCheckSettingsOfBytes(bytes);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "error: %s\n", error.what());
+        std::optional<JobCheckSettings> sent = JobSettingsOf(bytes);
+        if (!sent || !(plugin = LoadPluginFrom(ArgumentPath(sent->plugin)))) {
             return kFailure;
         }
-        settings = std::move(sent.check);
-        // The run has as many jobs as processors.
-        settings.readingThreads = 1;
-        // A Ctrl-C reaches the weld of a job only through this.
-        settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
-        if (sent.baseline) {
-            try {
-                settings.baseline = std::make_shared<Baseline>(ReadBaseline(*sent.baseline));
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "error: %s\n", error.what());
-                return kFailure;
-            }
-        }
-        plugin = LoadPluginFrom(ArgumentPath(sent.plugin));
-        if (!plugin) {
-            return kFailure;
-        }
-        observer.emplace(settings, sent.progress);
+        settings = std::move(sent->check);
+        observer.emplace(settings, sent->progress);
         standin::SetObserver(&*observer);
         return 0;
     };
-    int status = ServeJobs(
-        begin,
-        [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
-            FrameSink sink(send);
-            observer->Serve(sink, send);
-            FileOutcome outcome = CheckFile(file, settings, sink);
-            for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
-                if (outcome.objects[k].pageView) {
-                    send(kPageViewFrame, PageViewBytes(k, outcome.objects[k]));
-                }
-            }
-            send(kOutcomeFrame, FileOutcomeJson(outcome));
-        },
-        [] {
-            g_jobCancelled.store(true);
-            standin::PressCancel();
-        });
+    auto check = [&](const std::string& file,
+                     const std::function<void(char, std::string_view)>& send) {
+        FrameSink sink(send);
+        observer->Serve(sink, send);
+        SendOutcome(CheckFile(file, settings, sink), send);
+    };
+    const int status = ServeJobs(begin, check, [] {
+        g_jobCancelled.store(true);
+        standin::PressCancel();
+    });
     standin::SetObserver(nullptr);
     if (plugin) {
         standin::UnloadPlugin(*plugin);
