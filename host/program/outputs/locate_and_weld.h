@@ -12,10 +12,10 @@
 
 #include "mesh_file.h"
 #include "object_findings.h"
-#include "object_run.h"
 #include "output_paths.h"
 #include "overlay_file.h"
 #include "pair_report.h"
+#include "run_record.h"
 #include "vertex_weld.h"
 
 namespace tessarin_host {

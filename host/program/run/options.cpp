@@ -133,6 +133,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     std::string threshold;
     std::string thresholdRel;
     std::string format = "text";
+    bool json = false;
     std::string filesFrom;
     std::string outputFile;
     std::string summaryJson;
@@ -159,7 +160,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckThreshold, "NUMBER"))
         ->excludes(thresholdOption);
     auto* jsonFlag =
-        app.add_flag("--json", options.json, "One JSON object per examined object (JSON Lines)");
+        app.add_flag("--json", json, "One JSON object per examined object (JSON Lines)");
     app.add_option("--format", format,
                    "text (the default), json (as --json), or sarif: one SARIF 2.1.0 log of the "
                    "whole run")
@@ -318,10 +319,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (app.count("--threshold-rel")) {
         options.thresholdRel = HostNumber(thresholdRel).value();
     }
-    options.format = format == "json" || options.json ? ReportFormat::Json
-                     : format == "sarif"              ? ReportFormat::Sarif
-                                                      : ReportFormat::Text;
-    options.json = options.format == ReportFormat::Json;
+    options.format = format == "json" || json ? ReportFormat::Json
+                     : format == "sarif"      ? ReportFormat::Sarif
+                                              : ReportFormat::Text;
     if (options.format == ReportFormat::Sarif) {
         if (!app.count("--max-locations")) {
             options.maxLocations = kDefaultSarifLocations;

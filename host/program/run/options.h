@@ -24,8 +24,6 @@ struct Options {
     // diagonal.
     std::optional<double> thresholdRel;
     ReportFormat format = ReportFormat::Text;
-    // The format is JSON Lines.
-    bool json = false;
     // The reports go to this file instead of the standard output.
     std::optional<std::string> output;
     // Locations of duplicate edges per result of the SARIF log (default
