@@ -27,7 +27,7 @@ void WeldAndCheck(std::string_view bytes, tessarin_host::MeshFormat format, doub
         tessarin_host::WeldObject(mesh, object, threshold);
     }
     // The copy is read back, and throws unless it is the welded mesh.
-    const std::string copy = tessarin_host::WeldedCopyBytes(bytes, format, read, mesh, reading);
+    const std::string copy = tessarin_host::WeldedCopyBytes(bytes, format, read, mesh, {}, reading);
     const tessarin_host::MeshFile welded = tessarin_host::ReadMeshBytes(copy, format, {}, reading);
     for (const tessarin_host::FileObject& object : welded.objects) {
         if (tessarin_host::FindObjectDuplicates(welded, object, threshold, 0).pairCount != 0) {

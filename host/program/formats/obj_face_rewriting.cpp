@@ -30,27 +30,33 @@ std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes
     // several lines.
     bool continued = false;
     std::size_t statementLine = 0;
+    std::size_t statementBegin = 0;
     std::string_view keyword;
     bool commented = false;
+    bool dropped = false;
     std::string_view line;
     while (lines.Next(line)) {
         if (!continued) {
             statementLine = lines.LineNumber();
+            statementBegin = static_cast<std::size_t>(line.data() - bytes.data());
             keyword = {};
             commented = false;
+            dropped = false;
         }
         continued = !ObjMayCutAfter(line);
         const std::string_view piece =
             continued ? line.substr(0, line.find_last_not_of(" \t")) : line;
-        if (commented) {
-            continue;
+        if (!commented) {
+            commented = EndsInComment(piece);
+            SplitTokens(piece, tokens);
+        } else {
+            tokens.clear();
         }
-        commented = EndsInComment(piece);
-        SplitTokens(piece, tokens);
         for (std::string_view token : tokens) {
             if (keyword.empty()) {
                 keyword = token;
                 verticesBefore += keyword == "v" ? 1 : 0;
+                dropped = keyword == "f" && corners.DropsNextFace();
                 continue;
             }
             if (keyword != "f") {
@@ -63,12 +69,19 @@ std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes
             }
             const long long named = index < 0 ? verticesBefore + index : index - 1;
             const int written = corners.Next(named, statementLine);
-            if (written != named) {
+            if (written != named && !dropped) {
                 const std::size_t at = static_cast<std::size_t>(vertex.data() - bytes.data());
                 spliced.Replace(
                     at, at + vertex.size(),
                     std::to_string(index < 0 ? written - verticesBefore : written + 1LL));
             }
+        }
+        if (dropped && !continued) {
+            const std::string_view rest = lines.Rest();
+            spliced.Replace(statementBegin,
+                            rest.empty() ? bytes.size()
+                                         : static_cast<std::size_t>(rest.data() - bytes.data()),
+                            "");
         }
     }
     corners.Finish(lines.LineNumber());

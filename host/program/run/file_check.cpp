@@ -171,22 +171,25 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
                 report.run);
             ObjectFindings findings;
+            // Every item, for the welded copy to mend.
+            MeshFindings meshFound;
             if (k < mesh.objects.size()) {
                 std::vector<std::array<int, 2>> hostEdges = standin::MeshEdges(built.object);
                 if (settings.meshChecks) {
                     report.findings = FindPlacedFindings(
                         mesh, mesh.objects[k], FileEdgesOf(mesh, mesh.objects[k], hostEdges),
                         report.threshold, firstVertexNumber, settings.meshChecks,
-                        std::max(settings.findingItems, kFindingItemsShown));
+                        std::max(settings.findingItems, kFindingItemsShown),
+                        duplicates ? &meshFound : nullptr);
                     report.findingItems = settings.findingItems;
                     found.findings = *report.findings;
                     for (PlacedFinding& finding : found.findings) {
                         finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
                     }
                 }
-                findings =
-                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                                       report.threshold, firstVertexNumber, wanted);
+                findings = FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges),
+                                              FoundEdges(report.run), report.threshold,
+                                              firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
@@ -202,7 +205,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             // faces in `mesh`.
             if (duplicates) {
                 report.duplicates = duplicates->ObjectDone(k, found.fullName, report.threshold,
-                                                           report.run, findings);
+                                                           report.run, findings, meshFound);
             }
             sink.ObjectChecked(report, findings);
             if (settings.noReports) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "mesh_findings.h"
 #include "plugin_location.h"
 #include "plugin_names.h"
 #include "program_arguments.h"
@@ -38,6 +39,9 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     }
     if (options.fix) {
         settings.duplicates.weldedCopies = ArgumentPath(*options.fix);
+        settings.duplicates.mends =
+            options.meshChecks & (kUnweldedVertices | kZeroLengthEdges | kDoubledFaces);
+        settings.duplicates.dropDoubledFaces = options.dropDoubledFaces;
     }
     settings.duplicates.force = options.force;
     return settings;

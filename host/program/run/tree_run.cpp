@@ -312,6 +312,9 @@ std::vector<std::string> JobArguments(const Options& options, const char* argv0,
             arguments.insert(arguments.end(), {option, *folder});
         }
     }
+    if (options.dropDoubledFaces) {
+        arguments.push_back("--fix-drop-doubled-faces");
+    }
     if (options.force) {
         arguments.push_back("--force");
     }

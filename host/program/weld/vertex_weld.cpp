@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "duplicate_pairs.h"
 #include "edge_locations.h"
+#include "mended_findings.h"
+#include "mesh_findings.h"
 #include "object_vertices.h"
 
 namespace tessarin_host {
@@ -18,9 +21,9 @@ namespace {
 // Groups of the object's vertices, by their rank among them (so by their
 // order in the file): each group is known by its lowest member. Each group's
 // members stand in a ring, so that a join can tell which vertices it moved.
-class VertexGroups {
+class JoinedVertices {
 public:
-    explicit VertexGroups(std::size_t count) : m_parent(count), m_nextMember(count) {
+    explicit JoinedVertices(std::size_t count) : m_parent(count), m_nextMember(count) {
         std::iota(m_parent.begin(), m_parent.end(), 0);
         std::iota(m_nextMember.begin(), m_nextMember.end(), 0);
     }
@@ -274,7 +277,8 @@ private:
 } // namespace
 
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
-                       const std::function<bool()>& stopped, const WeldStart* start) {
+                       const WeldChoices& choices, const WeldStart* start,
+                       const MeshFindings* found) {
     std::size_t firstCorner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -310,15 +314,45 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     for (std::size_t e = 0; e < located.size(); ++e) {
         keyOf[e] = KeyOf(rankOfVertex(located[e][0]), rankOfVertex(located[e][1]));
     }
-    // The first round joins what the check's pairs join, or searches every
-    // edge as the check does.
+    const FindingsMesh objectFaces{
+        file.positions,
+        std::span<const int>(file.polygonSizes).subspan(object.firstPolygon, object.polygonCount),
+        std::span<const int>(corners, cornerCount),
+        {}};
+    // The vertices that the findings mended join, by rank.
+    std::vector<std::array<int, 2>> vertexJoins;
+    auto joinVertices = [&](std::vector<std::array<std::size_t, 2>>& joins) {
+        for (const auto& [a, b] : vertexJoins) {
+            joins.push_back({rankOfVertex(a), rankOfVertex(b)});
+        }
+        vertexJoins.clear();
+    };
+    const bool mendsUnwelded = (choices.mends & kUnweldedVertices) != 0;
+    // The first round joins what the check's pairs and findings join, or
+    // searches every edge as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
     if (start) {
         for (const auto& [ends0, ends1] : start->pairJoins) {
             joins.push_back({rankOfVertex(ends0[0]), rankOfVertex(ends0[1])});
             joins.push_back({rankOfVertex(ends1[0]), rankOfVertex(ends1[1])});
         }
+        if (found) {
+            AddFindingJoins(*found, choices.mends, start->edges, vertexJoins);
+        }
+        joinVertices(joins);
     } else {
+        if (mendsUnwelded) {
+            AddUnweldedJoins(objectFaces, threshold, vertexJoins);
+        }
+        if (choices.mends & kZeroLengthEdges) {
+            for (const std::array<int, 2>& edge : located) {
+                if (PositionsMatch(file.positions[static_cast<std::size_t>(edge[0])],
+                                   file.positions[static_cast<std::size_t>(edge[1])], threshold)) {
+                    vertexJoins.push_back(edge);
+                }
+            }
+        }
+        joinVertices(joins);
         std::vector<EdgeRecord> records;
         records.reserve(keyOf.size());
         for (std::size_t e = 0; e < keyOf.size(); ++e) {
@@ -347,7 +381,8 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
     }
 
-    VertexGroups groups(vertices.size());
+    JoinedVertices groups(vertices.size());
+    std::vector<int> weldedCorners;
     WeldOutcome outcome;
     // Built at the first round that made few edges, and kept up since.
     std::optional<EdgeGrid> grid;
@@ -365,12 +400,25 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             break;
         }
         ++outcome.rounds;
-        if (stopped && stopped()) {
+        if (choices.stopped && choices.stopped()) {
             // The corners change only once the weld is done.
             outcome.stopped = true;
             return outcome;
         }
         joins.clear();
+        if (mendsUnwelded) {
+            // The unwelded vertices of the faces as welded so far: every
+            // duplicate pair and zero-length edge left has some.
+            weldedCorners.resize(cornerCount);
+            for (std::size_t k = 0; k < cornerCount; ++k) {
+                weldedCorners[k] = vertices[groups.Lowest(rankOfVertex(before[k]))];
+            }
+            FindingsMesh welded = objectFaces;
+            welded.polygonVertices = weldedCorners;
+            AddUnweldedJoins(welded, threshold, vertexJoins);
+            joinVertices(joins);
+            continue;
+        }
         // The original edges at the vertices that moved take their new ends.
         madeEdges.clear();
         for (std::size_t vertex : moved) {
@@ -436,6 +484,16 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                          keys[static_cast<std::size_t>(pair.edges[1])], joins);
             });
         }
+        if (choices.mends & kZeroLengthEdges) {
+            // Only an edge that the round made can have lost its length.
+            for (EdgeKey key : madeEdges) {
+                if (PositionsMatch(file.positions[static_cast<std::size_t>(vertices[End0(key)])],
+                                   file.positions[static_cast<std::size_t>(vertices[End1(key)])],
+                                   threshold)) {
+                    joins.push_back({End0(key), End1(key)});
+                }
+            }
+        }
     }
 
     for (std::size_t k = 0; k < cornerCount; ++k) {
@@ -452,6 +510,18 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             ++outcome.collapsedFaces;
         }
         corner += size;
+    }
+    if (choices.mends & kDoubledFaces) {
+        // Welding moves corners, so the faces doubled are looked for again,
+        // unless nothing moved and the check found them.
+        const std::vector<std::array<std::size_t, 2>> doubled =
+            outcome.rounds == 0 && found ? found->doubledFaces
+                                         : FindDoubledFacesOf(objectFaces, threshold);
+        if (choices.dropDoubledFaces) {
+            outcome.droppedFaces = FacesToDrop(doubled, object.firstPolygon);
+        } else {
+            outcome.doubledFacesLeft = doubled.size();
+        }
     }
     return outcome;
 }
