@@ -18,8 +18,7 @@ void AddGroupJoins(const VertexGroups& groups, std::vector<std::array<int, 2>>& 
 } // namespace
 
 void AddUnweldedJoins(const FindingsMesh& faces, double threshold,
-                      std::vector<std::array<int, 2>>& joins) {
-    VertexGroupLookup lookup;
+                      std::vector<std::array<int, 2>>& joins, VertexGroupLookup& lookup) {
     AddGroupJoins(FindUnweldedVertices(faces, threshold, lookup), joins);
 }
 
@@ -36,11 +35,14 @@ void AddFindingJoins(const MeshFindings& found, unsigned mends,
     }
 }
 
-std::vector<std::array<std::size_t, 2>> FindDoubledFacesOf(const FindingsMesh& faces,
-                                                           double threshold) {
-    VertexGroupLookup lookup;
-    FindUnweldedVertices(faces, threshold, lookup);
-    return FindDoubledFaces(faces, threshold, lookup);
+std::vector<std::array<std::size_t, 2>>
+FindDoubledFacesOf(const FindingsMesh& faces, double threshold, const VertexGroupLookup* lookup) {
+    if (lookup) {
+        return FindDoubledFaces(faces, threshold, *lookup);
+    }
+    VertexGroupLookup made;
+    FindUnweldedVertices(faces, threshold, made);
+    return FindDoubledFaces(faces, threshold, made);
 }
 
 std::vector<std::size_t> FacesToDrop(std::vector<std::array<std::size_t, 2>> doubled,

@@ -11,9 +11,10 @@
 namespace tessarin_host {
 
 // Appends, for each group of unwelded vertices of `faces` (whose edges are
-// not looked at), each member but the first joined with the first.
+// not looked at), each member but the first joined with the first. Leaves
+// in `lookup` the groups of the vertices that the faces use.
 void AddUnweldedJoins(const FindingsMesh& faces, double threshold,
-                      std::vector<std::array<int, 2>>& joins);
+                      std::vector<std::array<int, 2>>& joins, VertexGroupLookup& lookup);
 
 // Appends the vertices that the findings `found` of `mends`
 // (kUnweldedVertices, kZeroLengthEdges) join: each member of an unwelded
@@ -24,9 +25,11 @@ void AddFindingJoins(const MeshFindings& found, unsigned mends,
                      std::vector<std::array<int, 2>>& joins);
 
 // The doubled faces of `faces` (whose edges are not looked at), as
-// FindDoubledFaces gives them.
-std::vector<std::array<std::size_t, 2>> FindDoubledFacesOf(const FindingsMesh& faces,
-                                                           double threshold);
+// FindDoubledFaces gives them; `lookup`, when given, is that of `faces`
+// under `threshold` (AddUnweldedJoins), so that it need not be made again.
+std::vector<std::array<std::size_t, 2>>
+FindDoubledFacesOf(const FindingsMesh& faces, double threshold,
+                   const VertexGroupLookup* lookup = nullptr);
 
 // The faces to drop so that no doubled pair of `doubled` (pairs of an
 // object's faces, the lower first) is left, keeping the first in file order:

@@ -310,8 +310,13 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
     }
     const std::vector<std::array<int, 2>>& located = start ? start->edges : locatedEdges;
-    std::vector<EdgeKey> keyOf(located.size());
-    for (std::size_t e = 0; e < located.size(); ++e) {
+    const bool mendsUnwelded = (choices.mends & kUnweldedVertices) != 0;
+    // The edges as the rounds move them, for the searches of pairs: a weld
+    // that mends unwelded vertices looks for those alone after its first
+    // round.
+    const bool searchesEdges = !start || !mendsUnwelded;
+    std::vector<EdgeKey> keyOf(searchesEdges ? located.size() : 0);
+    for (std::size_t e = 0; e < keyOf.size(); ++e) {
         keyOf[e] = KeyOf(rankOfVertex(located[e][0]), rankOfVertex(located[e][1]));
     }
     const FindingsMesh objectFaces{
@@ -327,7 +332,10 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
         vertexJoins.clear();
     };
-    const bool mendsUnwelded = (choices.mends & kUnweldedVertices) != 0;
+    // Where the unwelded vertices were last looked for, and whether that
+    // was in the faces as they are now.
+    VertexGroupLookup lookup;
+    bool lookupOfNow = false;
     // The first round joins what the check's pairs and findings join, or
     // searches every edge as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
@@ -342,7 +350,8 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         joinVertices(joins);
     } else {
         if (mendsUnwelded) {
-            AddUnweldedJoins(objectFaces, threshold, vertexJoins);
+            AddUnweldedJoins(objectFaces, threshold, vertexJoins, lookup);
+            lookupOfNow = true;
         }
         if (choices.mends & kZeroLengthEdges) {
             for (const std::array<int, 2>& edge : located) {
@@ -365,15 +374,17 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         });
     }
 
-    // Each vertex's original edges, by rank.
-    std::vector<std::size_t> edgesStart(vertices.size() + 1, 0);
-    for (EdgeKey key : keyOf) {
-        ++edgesStart[End0(key) + 1];
-        ++edgesStart[End1(key) + 1];
-    }
-    std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
-    std::vector<std::size_t> edgesOfVertex(2 * keyOf.size());
-    {
+    // Each vertex's original edges, by rank, for the searches of pairs.
+    std::vector<std::size_t> edgesStart;
+    std::vector<std::size_t> edgesOfVertex;
+    if (!mendsUnwelded) {
+        edgesStart.assign(vertices.size() + 1, 0);
+        for (EdgeKey key : keyOf) {
+            ++edgesStart[End0(key) + 1];
+            ++edgesStart[End1(key) + 1];
+        }
+        std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
+        edgesOfVertex.resize(2 * keyOf.size());
         std::vector<std::size_t> filled(edgesStart.begin(), edgesStart.end() - 1);
         for (std::size_t e = 0; e < keyOf.size(); ++e) {
             edgesOfVertex[filled[End0(keyOf[e])]++] = e;
@@ -388,7 +399,7 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     std::optional<EdgeGrid> grid;
     bool gridUsable = true;
     std::vector<std::size_t> moved;
-    std::vector<int> seenInRound(located.size(), 0);
+    std::vector<int> seenInRound(mendsUnwelded ? 0 : located.size(), 0);
     std::vector<EdgeKey> madeEdges;
     while (true) {
         moved.clear();
@@ -399,6 +410,7 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         if (!joined) {
             break;
         }
+        lookupOfNow = false;
         ++outcome.rounds;
         if (choices.stopped && choices.stopped()) {
             // The corners change only once the weld is done.
@@ -415,7 +427,8 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             }
             FindingsMesh welded = objectFaces;
             welded.polygonVertices = weldedCorners;
-            AddUnweldedJoins(welded, threshold, vertexJoins);
+            AddUnweldedJoins(welded, threshold, vertexJoins, lookup);
+            lookupOfNow = true;
             joinVertices(joins);
             continue;
         }
@@ -515,8 +528,9 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         // Welding moves corners, so the faces doubled are looked for again,
         // unless nothing moved and the check found them.
         const std::vector<std::array<std::size_t, 2>> doubled =
-            outcome.rounds == 0 && found ? found->doubledFaces
-                                         : FindDoubledFacesOf(objectFaces, threshold);
+            outcome.rounds == 0 && found
+                ? found->doubledFaces
+                : FindDoubledFacesOf(objectFaces, threshold, lookupOfNow ? &lookup : nullptr);
         if (choices.dropDoubledFaces) {
             outcome.droppedFaces = FacesToDrop(doubled, object.firstPolygon);
         } else {
