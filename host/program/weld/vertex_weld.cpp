@@ -312,10 +312,9 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     const std::vector<std::array<int, 2>>& located = start ? start->edges : locatedEdges;
     const bool mendsUnwelded = (choices.mends & kUnweldedVertices) != 0;
     // The edges as the rounds move them, for the searches of pairs: a weld
-    // that mends unwelded vertices looks for those alone after its first
-    // round.
-    const bool searchesEdges = !start || !mendsUnwelded;
-    std::vector<EdgeKey> keyOf(searchesEdges ? located.size() : 0);
+    // that mends unwelded vertices looks for those alone, since every
+    // duplicate pair joins vertices of its groups.
+    std::vector<EdgeKey> keyOf(mendsUnwelded ? 0 : located.size());
     for (std::size_t e = 0; e < keyOf.size(); ++e) {
         keyOf[e] = KeyOf(rankOfVertex(located[e][0]), rankOfVertex(located[e][1]));
     }
