@@ -18,10 +18,20 @@ namespace fs = std::filesystem;
 std::string FileBytesOf(const fs::path& path) {
     FileBytes file(path);
     std::string bytes;
-    char buffer[1 << 16];
-    while (const std::size_t got = file.Read(buffer, sizeof buffer)) {
-        bytes.append(buffer, got);
+    // Read straight into room for the whole file, without a copy on the way.
+    bytes.resize(static_cast<std::size_t>(file.Size().value_or(0)) + 1);
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            bytes.resize(2 * bytes.size());
+        }
+        const std::size_t got = file.Read(bytes.data() + filled, bytes.size() - filled);
+        if (got == 0) {
+            break;
+        }
+        filled += got;
     }
+    bytes.resize(filled);
     return bytes;
 }
 
