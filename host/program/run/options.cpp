@@ -208,11 +208,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option(
            "--fix", fix,
-           "Write, for each OBJ, OFF or PLY file with duplicates or with a finding it mends, "
-           "a welded copy of the same name in FOLDER: the ends of each duplicate pair, each "
-           "group of unwelded vertices and the ends of each zero-length edge joined in its "
-           "faces (as far as --checks looks for them), every other line as it was; doubled "
-           "faces are left in place, with a warning")
+           "Write, for each OBJ, OFF or PLY file with something to mend, a welded copy of the "
+           "same name in FOLDER: the ends of each duplicate pair, of each zero-length edge and "
+           "each group of unwelded vertices (as --checks names them) joined in its faces, "
+           "every other line as it was; doubled faces stay, with a warning")
         ->type_name("FOLDER")
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_flag("--fix-drop-doubled-faces", options.dropDoubledFaces,
