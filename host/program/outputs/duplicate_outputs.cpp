@@ -112,10 +112,15 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         report.pairs = findings.pairs;
         report.pairsOmitted = findings.pairCount - findings.pairs.size();
     }
-    if (!run.FoundDuplicates() && !HasMends(meshFound, m_choices.mends)) {
+    // Doubled faces that stay are only counted, for their warning.
+    const bool doubled = (m_choices.mends & kDoubledFaces) && !meshFound.doubledFaces.empty();
+    const unsigned changes =
+        m_choices.dropDoubledFaces ? m_choices.mends : m_choices.mends & ~unsigned{kDoubledFaces};
+    const bool mends = run.FoundDuplicates() || HasMends(meshFound, changes);
+    if (!mends && !doubled) {
         return report;
     }
-    m_hasMends = true;
+    m_hasMends = m_hasMends || mends;
     if (run.FoundDuplicates() && m_paths.overlay) {
         m_overlay.push_back({fullName, findings.duplicateEdges});
         report.overlay = m_paths.overlay;

@@ -109,7 +109,7 @@ private:
     // The corners as read, for the rewrite.
     std::vector<int> m_readCorners;
     std::vector<OverlayObject> m_overlay;
-    // An object has something that the copy would mend.
+    // An object has something that the copy would change.
     bool m_hasMends = false;
     // The faces that the copy leaves out, among the file's, ascending.
     std::vector<std::size_t> m_droppedFaces;
