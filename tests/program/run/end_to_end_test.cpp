@@ -1274,10 +1274,10 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     std::map<std::string, std::string> files[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(outputs);
-        Finished finished =
-            Run(With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay",
-                      outputs.string(), "--fix", outputs.string(), "--no-progress"},
-                     AllExamples()));
+        Finished finished = Run(
+            With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay", outputs.string(),
+                  "--fix", outputs.string(), "--fix-drop-doubled-faces", "--no-progress"},
+                 AllExamples()));
         EXPECT_EQ(finished.status, 0) << finished.errors;
         records[run] = JsonLines(finished.output);
         for (const std::string& name : FilesIn(outputs)) {
@@ -1286,7 +1286,8 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     }
     EXPECT_EQ(records[1], records[0]);
     EXPECT_EQ(files[1], files[0]);
-    EXPECT_EQ(files[0].size(), 13u);
+    // The lamina face's copy too, its doubled face dropped in a job as well.
+    EXPECT_EQ(files[0].size(), 14u);
 }
 
 TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {
