@@ -107,12 +107,16 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
                                   long long firstVertexNumber, const FindingsWanted& wanted) {
     ObjectFindings findings;
     const bool found = !duplicateEdges.empty();
-    if (!found && !wanted.objectEdges) {
+    if (!found && !wanted.objectEdges && !wanted.weldStart) {
         return findings;
     }
     const std::vector<int> vertices = ObjectVertices(file, object);
     if (wanted.objectEdges) {
         findings.objectEdges = FileEdges(hostEdges, vertices);
+    }
+    // Also without duplicates: the weld may mend other findings.
+    if (wanted.weldStart) {
+        findings.weldStart.edges = FileEdges(hostEdges, vertices);
     }
     if (!found) {
         return findings;
@@ -203,9 +207,6 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     }
     if (wanted.duplicateEdges) {
         findings.duplicateEdges = ends;
-    }
-    if (wanted.weldStart) {
-        findings.weldStart.edges = FileEdges(hostEdges, vertices);
     }
 
     if (wanted.pageView) {

@@ -62,6 +62,8 @@ std::string JobCheckSettingsBytes(const JobCheckSettings& settings) {
         {"listedPairs", OptionalJson(check.duplicates.listedPairs)},
         {"overlays", PathJson(check.duplicates.overlays)},
         {"weldedCopies", PathJson(check.duplicates.weldedCopies)},
+        {"mends", check.duplicates.mends},
+        {"dropDoubledFaces", check.duplicates.dropDoubledFaces},
         {"force", check.duplicates.force},
         {"meshChecks", check.meshChecks},
         {"findingItems", check.findingItems},
@@ -92,6 +94,8 @@ JobCheckSettings JobCheckSettingsOfBytes(const std::string& bytes) {
         check.duplicates.listedPairs = OptionalOf<std::size_t>(json.at("listedPairs"));
         check.duplicates.overlays = PathOf(json.at("overlays"));
         check.duplicates.weldedCopies = PathOf(json.at("weldedCopies"));
+        check.duplicates.mends = json.at("mends").get<unsigned>();
+        check.duplicates.dropDoubledFaces = json.at("dropDoubledFaces").get<bool>();
         check.duplicates.force = json.at("force").get<bool>();
         check.meshChecks = json.at("meshChecks").get<unsigned>();
         check.findingItems = json.at("findingItems").get<std::size_t>();

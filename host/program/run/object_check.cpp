@@ -79,9 +79,10 @@ ObjectReport ReportBeforeRun(const FileInCheck& checked, std::size_t k) {
 }
 
 // The object's findings after its run: the program's own in the record and
-// the outcome, and those the outputs take.
+// the outcome (every item of them in `mended`, when given, for the welded
+// copy to mend), and those the outputs take.
 ObjectFindings FindingsAfterRun(const FileInCheck& checked, std::size_t k, ObjectReport& report,
-                                ObjectOutcome& found) {
+                                ObjectOutcome& found, MeshFindings* mended) {
     const CheckSettings& settings = checked.settings;
     const MeshFile& mesh = checked.mesh;
     if (k >= mesh.objects.size()) {
@@ -93,7 +94,7 @@ ObjectFindings FindingsAfterRun(const FileInCheck& checked, std::size_t k, Objec
         report.findings =
             FindPlacedFindings(mesh, mesh.objects[k], FileEdgesOf(mesh, mesh.objects[k], hostEdges),
                                report.threshold, checked.firstVertexNumber, settings.meshChecks,
-                               std::max(settings.findingItems, kFindingItemsShown));
+                               std::max(settings.findingItems, kFindingItemsShown), mended);
         report.findingItems = settings.findingItems;
         found.findings = *report.findings;
         for (PlacedFinding& finding : found.findings) {
@@ -152,7 +153,9 @@ ObjectOutcome CheckObject(const FileInCheck& checked, std::size_t k, CheckSink& 
     ObjectOutcome found = OutcomeOf(
         report.fullName, report.edges,
         threshold.empty() ? ShortestText(settings.defaultThreshold) : threshold, report.run);
-    ObjectFindings findings = FindingsAfterRun(checked, k, report, found);
+    MeshFindings mended;
+    ObjectFindings findings =
+        FindingsAfterRun(checked, k, report, found, checked.duplicates ? &mended : nullptr);
     if (settings.baseline) {
         found.baseline =
             BaselineState(*settings.baseline, checked.file, found.fullName, found.duplicatePairs);
@@ -167,7 +170,7 @@ ObjectOutcome CheckObject(const FileInCheck& checked, std::size_t k, CheckSink& 
     // the file's mesh.
     if (checked.duplicates) {
         report.duplicates = checked.duplicates->ObjectDone(k, found.fullName, report.threshold,
-                                                           report.run, findings);
+                                                           report.run, findings, mended);
     }
     sink.ObjectChecked(report, findings);
     ShowObject(checked, report, found, sink);

@@ -192,11 +192,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option(
            "--fix", fix,
-           "Write, for each OBJ, OFF or PLY file with duplicates, a welded copy of the same "
-           "name in FOLDER: the ends of each duplicate pair joined in its faces, every "
-           "other line as it was")
+           "Write, for each OBJ, OFF or PLY file with something to mend, a welded copy of the "
+           "same name in FOLDER: the ends of each duplicate pair, of each zero-length edge and "
+           "each group of unwelded vertices (as --checks names them) joined in its faces, "
+           "every other line as it was; doubled faces stay, with a warning")
         ->type_name("FOLDER")
         ->check(CLI::Validator(CheckNotEmpty, ""));
+    app.add_flag("--fix-drop-doubled-faces", options.dropDoubledFaces,
+                 "With --fix: leave out the later face of each doubled pair in the copy, "
+                 "keeping the first in file order (OBJ and OFF)");
     app.add_flag("--force", options.force,
                  "Write overlays and welded copies over files that are there already (never over "
                  "a file being checked)");
@@ -312,6 +316,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     }
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");
+    }
+    if (options.dropDoubledFaces && !options.fix) {
+        return UsageError("--fix-drop-doubled-faces: it drops faces in the copies of --fix, "
+                          "which is not given");
     }
     if (app.count("--threshold")) {
         options.threshold = threshold;

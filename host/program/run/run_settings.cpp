@@ -5,6 +5,7 @@
 
 #include "error_lines.h"
 #include "host_number.h"
+#include "mesh_findings.h"
 #include "plugin_location.h"
 #include "plugin_names.h"
 #include "program_arguments.h"
@@ -40,6 +41,9 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     }
     if (options.fix) {
         settings.duplicates.weldedCopies = ArgumentPath(*options.fix);
+        settings.duplicates.mends =
+            options.meshChecks & (kUnweldedVertices | kZeroLengthEdges | kDoubledFaces);
+        settings.duplicates.dropDoubledFaces = options.dropDoubledFaces;
     }
     settings.duplicates.force = options.force;
     return settings;

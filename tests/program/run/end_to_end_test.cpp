@@ -973,8 +973,12 @@ TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces)
     const fs::path fixed = scratch / "fixed";
     Finished run = Run(With({"--fix", fixed.string(), "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FilesIn(fixed), (std::vector<std::string>{"seam_strip.ply", "split_diagonal.off",
-                                                        "split_seam.obj", "two_parts.obj"}));
+    // Those with duplicates, unwelded vertices or zero-length edges; the
+    // lamina face's doubled faces are left, so its file is not copied.
+    EXPECT_EQ(FilesIn(fixed),
+              (std::vector<std::string>{"isolated_touch.obj", "opposite_seam.obj", "seam_strip.ply",
+                                        "split_diagonal.off", "split_seam.obj", "two_parts.obj",
+                                        "zero_length_edge.obj"}));
     // STL and glTF files get none, and the run says so.
     for (const char* file : {"examples/nearly_closed.stl", "examples/hinge.gltf"}) {
         EXPECT_NE(
@@ -1014,6 +1018,112 @@ TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces)
                                         {"rounds", 1},
                                         {"collapsedFaces", 0},
                                         {"copy", (scratch / "lines" / "two_parts.obj").string()}}));
+}
+
+TEST_F(EndToEndTest, TheWeldedCopyMendsTheFindingsThatAreCheckedAndChecksCleanOfThem) {
+    // An OFF file of a strip of two quads, the second covered by its own
+    // flipped copy; and of two triangles that touch at one corner.
+    const fs::path offLamina = scratch / "lamina.off";
+    WriteFile(offLamina, "OFF\n6 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n"
+                         "4 0 1 2 3\n4 1 4 5 2\n4 2 5 4 1\n");
+    const fs::path offTouch = scratch / "touch.off";
+    WriteFile(offTouch, "OFF\n6 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n-1 0 0\n0 -1 0\n"
+                        "3 0 1 2\n3 3 4 5 0.5 0.5 0.5\n");
+    const fs::path plyLamina = scratch / "lamina.ply";
+    WriteFile(plyLamina, "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n"
+                         "property float y\nproperty float z\nelement face 2\n"
+                         "property list uchar int vertex_indices\nend_header\n"
+                         "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n4 3 2 1 0\n");
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+    struct MendCase {
+        const char* name;
+        std::string file;
+        // --checks, when given, and --fix-drop-doubled-faces.
+        std::string checks;
+        bool drop;
+        // The copy: the file with each of these replaced once; none: no copy.
+        std::optional<Edits> edits;
+        // What the report says of the weld, and the warning; "" for none.
+        std::string welded;
+        std::string warning;
+    };
+    const std::string lamina = "examples/lamina_face.obj";
+    const MendCase cases[] = {
+        {"an unwelded isolated touch is welded", "examples/isolated_touch.obj", "", false,
+         Edits{{"f 4 5 6\n", "f 1 5 6\n"}}, "Welded: 1 vertex joined in 1 round, 0 faces collapsed",
+         ""},
+        {"an isolated touch is left when unwelded vertices are not checked",
+         "examples/isolated_touch.obj", "duplicate-edges,zero-length-edges", false, std::nullopt,
+         "", ""},
+        {"a zero-length edge collapses", "examples/zero_length_edge.obj", "", false,
+         Edits{{"f 1 2 3 4 5\n", "f 1 2 3 3 5\n"}},
+         "Welded: 1 vertex joined in 1 round, 1 face collapsed", ""},
+        {"a zero-length edge collapses when unwelded vertices are not checked",
+         "examples/zero_length_edge.obj", "zero-length-edges", false,
+         Edits{{"f 1 2 3 4 5\n", "f 1 2 3 3 5\n"}},
+         "Welded: 1 vertex joined in 1 round, 1 face collapsed", ""},
+        {"a lamina face is left, with a warning", lamina, "", false, std::nullopt, "",
+         "warning: " + lamina +
+             ": lamina_face: 1 doubled face pair is left in place (--fix-drop-doubled-faces "
+             "drops the later face of each)"},
+        {"a lamina face is dropped, the first face kept", lamina, "", true,
+         Edits{{"f 3 6 5 2\n", ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
+        {"a lamina face is left alone when doubled faces are not checked", lamina,
+         "unwelded-vertices", true, std::nullopt, "", ""},
+        {"an OFF lamina face is dropped and the face count lowered", offLamina.string(), "", true,
+         Edits{{"6 3 0\n", "6 2 0\n"}, {"4 2 5 4 1\n", ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
+        {"an OFF isolated touch is welded, its colour kept", offTouch.string(), "", false,
+         Edits{{"3 3 4 5 0.5", "3 0 4 5 0.5"}},
+         "Welded: 1 vertex joined in 1 round, 0 faces collapsed", ""},
+        {"a PLY copy keeps its doubled faces", plyLamina.string(), "", true, std::nullopt, "",
+         "warning: " + plyLamina.string() +
+             ": lamina: 1 doubled face pair is left in place (a welded copy leaves faces out "
+             "only in OBJ and OFF files)"},
+    };
+    for (const MendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copies = scratch / "mended";
+        fs::remove_all(copies);
+        std::vector<std::string> checks;
+        if (!c.checks.empty()) {
+            checks = {"--checks", c.checks};
+        }
+        std::vector<std::string> arguments = {"--no-progress", "--fix", copies.string()};
+        arguments.insert(arguments.end(), checks.begin(), checks.end());
+        if (c.drop) {
+            arguments.push_back("--fix-drop-doubled-faces");
+        }
+        arguments.push_back(c.file);
+        const Finished run = Run(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output.find("Welded:") != std::string::npos, !c.welded.empty());
+        EXPECT_NE(run.output.find(c.welded + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors.find("left in place") != std::string::npos, !c.warning.empty());
+        EXPECT_NE(run.errors.find(c.warning + "\n"), std::string::npos) << run.errors;
+        const fs::path copy = copies / fs::path(c.file).filename();
+        ASSERT_EQ(fs::exists(copy), c.edits.has_value());
+        if (!c.edits) {
+            continue;
+        }
+        std::string expected = ReadFile(c.file);
+        for (const auto& [from, to] : *c.edits) {
+            ASSERT_NE(expected.find(from), std::string::npos) << from;
+            expected.replace(expected.find(from), from.size(), to);
+        }
+        EXPECT_EQ(ReadFile(copy), expected);
+        // Checked again as it was, the copy has none of what it mended.
+        std::vector<std::string> again = {"--check", "--no-progress"};
+        again.insert(again.end(), checks.begin(), checks.end());
+        again.push_back(copy.string());
+        const Finished recheck = Run(again);
+        EXPECT_EQ(recheck.status, 0) << recheck.output;
+    }
+
+    const Finished alone = Run({"--fix-drop-doubled-faces", "--no-progress", lamina});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.errors.find("--fix-drop-doubled-faces"), std::string::npos) << alone.errors;
 }
 
 TEST_F(EndToEndTest, AnOutputIsNeverWrittenOverAFileBeingCheckedNorOverOneThereUnlessForced) {
@@ -1164,10 +1274,10 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     std::map<std::string, std::string> files[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(outputs);
-        Finished finished =
-            Run(With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay",
-                      outputs.string(), "--fix", outputs.string(), "--no-progress"},
-                     AllExamples()));
+        Finished finished = Run(
+            With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay", outputs.string(),
+                  "--fix", outputs.string(), "--fix-drop-doubled-faces", "--no-progress"},
+                 AllExamples()));
         EXPECT_EQ(finished.status, 0) << finished.errors;
         records[run] = JsonLines(finished.output);
         for (const std::string& name : FilesIn(outputs)) {
@@ -1176,7 +1286,8 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     }
     EXPECT_EQ(records[1], records[0]);
     EXPECT_EQ(files[1], files[0]);
-    EXPECT_EQ(files[0].size(), 10u);
+    // The lamina face's copy too, its doubled face dropped in a job as well.
+    EXPECT_EQ(files[0].size(), 14u);
 }
 
 TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {

@@ -23,6 +23,8 @@ void ExpectSame(const JobCheckSettings& back, const JobCheckSettings& sent) {
     EXPECT_EQ(a.duplicates.listedPairs, b.duplicates.listedPairs);
     EXPECT_EQ(a.duplicates.overlays, b.duplicates.overlays);
     EXPECT_EQ(a.duplicates.weldedCopies, b.duplicates.weldedCopies);
+    EXPECT_EQ(a.duplicates.mends, b.duplicates.mends);
+    EXPECT_EQ(a.duplicates.dropDoubledFaces, b.duplicates.dropDoubledFaces);
     EXPECT_EQ(a.duplicates.force, b.duplicates.force);
     EXPECT_EQ(a.meshChecks, b.meshChecks);
     EXPECT_EQ(a.findingItems, b.findingItems);
@@ -46,6 +48,8 @@ JobCheckSettings EveryFieldSet(ReportKind reports) {
     check.duplicates.overlays = std::filesystem::path("over lays");
     // A name that is not UTF-8 goes as it is.
     check.duplicates.weldedCopies = std::filesystem::path("welded/caf\xE9");
+    check.duplicates.mends = 6;
+    check.duplicates.dropDoubledFaces = true;
     check.duplicates.force = true;
     check.meshChecks = 0x5u;
     check.findingItems = 12;
