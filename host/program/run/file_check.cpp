@@ -28,6 +28,9 @@ namespace {
 // lists up to --max-locations.
 constexpr std::size_t kPairsShown = 5;
 
+// The program's own findings of an object when --checks names none.
+const std::vector<PlacedFinding> kNoFindings;
+
 // The threshold each object is checked at, as the text passed to the
 // command; empty for the command's own default.
 std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mesh,
@@ -185,8 +188,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                     }
                 }
                 findings =
-                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                                       report.threshold, firstVertexNumber, wanted);
+                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges),
+                                       FoundEdges(report.run), report.threshold, firstVertexNumber,
+                                       wanted, report.findings ? *report.findings : kNoFindings);
             }
             if (settings.baseline) {
                 found.baseline =
