@@ -98,7 +98,7 @@ for (const file of report.files) {
 function findingsText(findings) {
   return Object.entries(findings)
     .filter(([, count]) => count > 0)
-    .map(([name, count]) => (FINDINGS[name] ? plural(count, ...FINDINGS[name].table) : `${numberText(count)} ${name}`))
+    .map(([name, count]) => plural(count, ...FINDINGS[name].table))
     .join(', ');
 }
 
@@ -466,14 +466,13 @@ function showView(index) {
 // A finding's lines, with a dot at their ends (a zero-length edge has no
 // length to see), and its points, in its colour over the other edges.
 function addFinding(group, position, finding) {
-  const style = FINDINGS[finding.name] ?? { pointSize: 5 };
-  const colour = COLOURS[finding.name] ?? 0xffffff;
-  const order = 1 + Math.max(0, FINDING_ORDER.indexOf(finding.name));
+  const colour = COLOURS[finding.name];
+  const order = 1 + FINDING_ORDER.indexOf(finding.name);
   addEdges(group, position, finding.lines, colour, order, finding.lines.length / 2 <= MARKED_DUPLICATES_AT_MOST);
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute('position', position);
   geometry.setIndex(new THREE.BufferAttribute(finding.points, 1));
-  const points = new THREE.Points(geometry, pointMaterial(colour, style.pointSize));
+  const points = new THREE.Points(geometry, pointMaterial(colour, FINDINGS[finding.name].pointSize));
   points.frustumCulled = false;
   points.renderOrder = order;
   group.add(points);
@@ -502,15 +501,15 @@ function showLegend(owner, raw) {
     });
     const swatch = document.createElement('span');
     swatch.className = 'swatch';
-    swatch.style.background = colourText(COLOURS[kind] ?? 0xffffff);
+    swatch.style.background = colourText(COLOURS[kind]);
     label.append(box, swatch, text);
     item.append(label);
     return item;
   };
   const items = [entry('duplicate', `duplicate edges: ${plural(owner.pairs, 'pair', 'pairs')}`, view.data.duplicateEdges.length > 0)];
   for (const finding of raw.findings) {
-    const words = FINDINGS[finding.name] ?? { label: finding.name, one: 'item', many: 'items' };
-    const count = owner.findings[finding.name] ?? 0;
+    const words = FINDINGS[finding.name];
+    const count = owner.findings[finding.name];
     let text = `${words.label}: ${plural(count, words.one, words.many)}`;
     if (finding.items < count) {
       text += ` (the first ${numberText(finding.items)} drawn)`;
@@ -537,7 +536,7 @@ function drawnText(raw, duplicateCount) {
     text = `All ${numberText(duplicateCount + raw.otherEdges)} edges drawn, the ${numberText(duplicateCount)} duplicate edges in red.`;
   } else {
     text = `Drawn: the ${numberText(duplicateCount)} duplicate edges, and ${numberText(raw.otherEdgesDrawn)} of the ` +
-      `${numberText(raw.otherEdges)} other edges (those that touch a duplicate first, then an even sample of the rest).`;
+      `${numberText(raw.otherEdges)} other edges (those that touch a duplicate or a finding first, then an even sample of the rest).`;
   }
   if (raw.otherEdgesDrawn > OTHER_EDGES_WHILE_TURNING) {
     text += ` While the view turns, ${numberText(OTHER_EDGES_WHILE_TURNING)} of the other edges are drawn.`;
