@@ -105,7 +105,7 @@ void WriteBase64(std::ostream& out, const unsigned char* bytes, std::size_t size
 template <class Value> void WriteTypedArray(std::ostream& out, const std::vector<Value>& values) {
     static_assert(std::is_arithmetic_v<Value> && (sizeof(Value) == 4 || sizeof(Value) == 8));
     using Bits = std::conditional_t<sizeof(Value) == 4, std::uint32_t, std::uint64_t>;
-    // 3 bytes to a base64 group, 8 to a value at most.
+    // 1,536 bytes a piece: whole base64 groups of 3 bytes, and whole values.
     constexpr std::size_t kPieceValues = 3 * 8 * 64 / sizeof(Value);
     unsigned char piece[kPieceValues * sizeof(Value)];
     out << '"';

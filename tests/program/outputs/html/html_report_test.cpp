@@ -545,6 +545,18 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
     EXPECT_EQ(TypedArray<double>(pairs["differences"]), (std::vector<double>{0.0}));
 }
 
+TEST(HtmlReportPageTest, ArraysOfManyPiecesComeBackWhole) {
+    // Written 1,536 bytes at a time: a strip of 1,000 quads has 24,048
+    // bytes of positions and 24,016 of lines, neither a whole number of
+    // pieces.
+    HtmlReport report;
+    report.files.push_back({"strip.obj", "", {Paged(SplitStrip(1000))}});
+    const nlohmann::json view = PageData(PageOf(report))["views"][0];
+    const ViewGeometry& expected = *report.files[0].objects[0].view;
+    EXPECT_EQ(TypedArray<float>(view["positions"]), expected.positions);
+    EXPECT_EQ(TypedArray<std::uint32_t>(view["lines"]), expected.lines);
+}
+
 TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {
     struct Case {
         const char* name;
