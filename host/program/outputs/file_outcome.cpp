@@ -48,7 +48,10 @@ private:
         if (size > m_bytes.size()) {
             throw std::invalid_argument("a page view's bytes end early");
         }
-        std::memcpy(into, m_bytes.data(), size);
+        // An empty list has no storage to copy into.
+        if (size > 0) {
+            std::memcpy(into, m_bytes.data(), size);
+        }
         m_bytes.remove_prefix(size);
     }
     std::string_view m_bytes;

@@ -1224,7 +1224,9 @@ std::string FromBase64(const std::string& text) {
 template <typename Value> std::vector<Value> ArrayOf(const json& text) {
     const std::string bytes = FromBase64(text.get<std::string>());
     std::vector<Value> values(bytes.size() / sizeof(Value));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    if (!values.empty()) {
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    }
     return values;
 }
 
