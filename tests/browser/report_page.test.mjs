@@ -1,8 +1,9 @@
 // The HTML report page in headless Chromium: written by tessarin-host's
 // --html from the examples and a few hand-made files, it must load without errors and without asking for
 // anything from outside, list every object with the counts of the examples'
-// own reports, sort and filter its table, and draw the duplicate edges in
-// their colour where they project through the page's camera.
+// own reports, sort and filter its table, draw the duplicate edges and each
+// of the program's own findings in their colours where they project through
+// the page's camera, and hide each kind that its legend's checkbox clears.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';

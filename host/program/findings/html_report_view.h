@@ -66,13 +66,14 @@ struct ViewGeometry {
     // Half that box's diagonal; 1 when it is a single point or there is no
     // vertex to draw.
     double radius = 1.0;
-    // x, y, z of each vertex drawn, less `offset`.
+    // x, y, z of each vertex drawn, less `offset`, in the order of the
+    // mesh's vertices.
     std::vector<float> positions;
     // Vertex pairs, indices into `positions`: first the duplicate edges, in
     // the order of the mesh; then the other edges drawn, those that touch a
-    // duplicate before the rest, each group in an order whose every prefix
-    // is an even spread over it, so that the page can draw fewer of them
-    // while the view turns.
+    // duplicate or a finding before the rest, each group in an order whose
+    // every prefix is an even spread over it, so that the page can draw
+    // fewer of them while the view turns.
     std::vector<std::uint32_t> lines;
     // The mesh index of each duplicate edge, ascending, each once: line i
     // of `lines` for i below its size.
