@@ -6,6 +6,7 @@
 
 #include "html_report_view.h"
 #include "object_vertices.h"
+#include "page_findings.h"
 #include "pair_search.h"
 
 namespace tessarin_host {
@@ -35,6 +36,40 @@ std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>&
                          vertices.at(static_cast<std::size_t>(edge[1]))});
     }
     return edges;
+}
+
+// The page's view of the object and the pairs it lists, from the pairs
+// placed in `findings` and the first `items` items of its own findings.
+void AddPageView(const MeshFile& file, const FileObject& object, const std::vector<int>& vertices,
+                 std::vector<std::array<int, 2>> hostEdges,
+                 const std::vector<PlacedFinding>& ownFindings, long long firstVertexNumber,
+                 std::size_t items, ObjectFindings& findings) {
+    for (const PairInFile& pair : findings.pairs) {
+        HtmlReportPair listed;
+        for (std::size_t k = 0; k < 2; ++k) {
+            listed.edges[k] = pair.edges[k].edge;
+            listed.fileVertices[k] = pair.edges[k].vertices;
+            listed.lines[k] = pair.edges[k].place.kind == FacePlace::Kind::Line
+                                  ? static_cast<std::size_t>(pair.edges[k].place.number)
+                                  : 0;
+        }
+        listed.largestDifference = pair.largestDifference;
+        findings.pagePairs.push_back(listed);
+    }
+    const std::vector<HtmlReportFinding> drawn =
+        PageFindings(file, object, vertices, hostEdges, ownFindings, firstVertexNumber, items);
+    const bool findingsDrawn = std::any_of(drawn.begin(), drawn.end(),
+                                           [](const HtmlReportFinding& f) { return f.items > 0; });
+    if (findings.pagePairs.empty() && !findingsDrawn) {
+        return;
+    }
+    HtmlReportMesh mesh;
+    mesh.positions.reserve(vertices.size());
+    for (int vertex : vertices) {
+        mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
+    }
+    mesh.edges = std::move(hostEdges);
+    findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, drawn, object.name);
 }
 
 } // namespace
@@ -104,10 +139,12 @@ bool WantsAny(const FindingsWanted& wanted) {
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
                                   std::vector<std::array<int, 2>> hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,
-                                  long long firstVertexNumber, const FindingsWanted& wanted) {
+                                  long long firstVertexNumber, const FindingsWanted& wanted,
+                                  const std::vector<PlacedFinding>& ownFindings) {
     ObjectFindings findings;
     const bool found = !duplicateEdges.empty();
-    if (!found && !wanted.objectEdges && !wanted.weldStart) {
+    const bool pageFindings = wanted.pageView && AnyItems(ownFindings);
+    if (!found && !wanted.objectEdges && !wanted.weldStart && !pageFindings) {
         return findings;
     }
     const std::vector<int> vertices = ObjectVertices(file, object);
@@ -119,6 +156,10 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
         findings.weldStart.edges = FileEdges(hostEdges, vertices);
     }
     if (!found) {
+        if (pageFindings) {
+            AddPageView(file, object, vertices, std::move(hostEdges), ownFindings,
+                        firstVertexNumber, wanted.pairs.value_or(0), findings);
+        }
         return findings;
     }
     const std::vector<int>& selected = duplicateEdges;
@@ -210,27 +251,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     }
 
     if (wanted.pageView) {
-        for (const PairInFile& pair : findings.pairs) {
-            HtmlReportPair listed;
-            for (std::size_t k = 0; k < 2; ++k) {
-                listed.edges[k] = pair.edges[k].edge;
-                listed.fileVertices[k] = pair.edges[k].vertices;
-                listed.lines[k] = pair.edges[k].place.kind == FacePlace::Kind::Line
-                                      ? static_cast<std::size_t>(pair.edges[k].place.number)
-                                      : 0;
-            }
-            listed.largestDifference = pair.largestDifference;
-            findings.pagePairs.push_back(listed);
-        }
-        HtmlReportMesh mesh;
-        mesh.positions.reserve(vertices.size());
-        for (int vertex : vertices) {
-            mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
-        }
-        mesh.edges = std::move(hostEdges);
-        if (!findings.pagePairs.empty()) {
-            findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, object.name);
-        }
+        AddPageView(file, object, vertices, std::move(hostEdges), ownFindings, firstVertexNumber,
+                    wanted.pairs.value_or(0), findings);
     }
     return findings;
 }

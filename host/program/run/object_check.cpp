@@ -25,6 +25,9 @@ namespace {
 // lists up to --max-locations.
 constexpr std::size_t kPairsShown = 5;
 
+// The program's own findings of an object when --checks names none.
+const std::vector<PlacedFinding> kNoFindings;
+
 // One line for an object that --quiet shows.
 std::string QuietLine(const std::string& file, const ObjectOutcome& object, const RunRecord& run) {
     std::string line = ShownName(file) + ": " + object.fullName + ": ";
@@ -102,7 +105,8 @@ ObjectFindings FindingsAfterRun(const FileInCheck& checked, std::size_t k, Objec
         }
     }
     return FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                              report.threshold, checked.firstVertexNumber, checked.wanted);
+                              report.threshold, checked.firstVertexNumber, checked.wanted,
+                              report.findings ? *report.findings : kNoFindings);
 }
 
 // Tells `sink` what the report kind shows of the checked object.

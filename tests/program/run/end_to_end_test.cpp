@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -1334,7 +1335,9 @@ std::string FromBase64(const std::string& text) {
 template <typename Value> std::vector<Value> ArrayOf(const json& text) {
     const std::string bytes = FromBase64(text.get<std::string>());
     std::vector<Value> values(bytes.size() / sizeof(Value));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    if (!values.empty()) {
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    }
     return values;
 }
 
@@ -1397,14 +1400,53 @@ TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFi
             const std::size_t pairs =
                 record["duplicates"].size() + record["duplicatesOmitted"].get<std::size_t>();
             EXPECT_EQ(object["pairs"], pairs);
-            if (record["selectedEdges"].empty()) {
+            bool found = false;
+            for (const auto& [name, finding] : record["findings"].items()) {
+                EXPECT_EQ(object["findings"][name], finding["count"]) << name;
+                found = found || finding["count"] > 0;
+            }
+            if (record["selectedEdges"].empty() && !found) {
                 EXPECT_EQ(pairs, 0u);
                 EXPECT_TRUE(object["view"].is_null());
                 continue;
             }
-            ++objectsWithPairs;
             ASSERT_TRUE(object["view"].is_number()) << object;
             const json& view = data["views"][object["view"].get<std::size_t>()];
+            // Each finding's items, as many as the record lists, in the
+            // lines and points of its kind.
+            ASSERT_EQ(view["findings"].size(), record["findings"].size());
+            for (const json& drawn : view["findings"]) {
+                const std::string name = drawn["name"];
+                SCOPED_TRACE(name);
+                const json& items = record["findings"][name]["items"];
+                EXPECT_EQ(drawn["items"], items.size());
+                const std::size_t lines = ArrayOf<std::uint32_t>(drawn["lines"]).size() / 2;
+                const std::size_t points = ArrayOf<std::uint32_t>(drawn["points"]).size();
+                if (name == "reversed-copies") {
+                    EXPECT_EQ(lines, 2 * items.size());
+                    EXPECT_EQ(points, 0u);
+                } else if (name == "zero-length-edges") {
+                    EXPECT_EQ(lines, items.size());
+                    EXPECT_EQ(points, items.size());
+                } else if (name == "unwelded-vertices") {
+                    std::size_t members = 0;
+                    for (const json& item : items) {
+                        members += item["vertices"].size();
+                    }
+                    EXPECT_EQ(points, members);
+                    EXPECT_EQ(lines, 0u);
+                } else {
+                    // Two faces of three corners at least.
+                    EXPECT_GE(lines, 6 * items.size());
+                    EXPECT_EQ(points, 0u);
+                }
+            }
+            if (record["selectedEdges"].empty()) {
+                EXPECT_EQ(pairs, 0u);
+                EXPECT_EQ(view["duplicateEdges"], "");
+                continue;
+            }
+            ++objectsWithPairs;
             EXPECT_EQ(ArrayOf<std::int32_t>(view["duplicateEdges"]),
                       record["selectedEdges"].get<std::vector<std::int32_t>>());
             EXPECT_EQ(view["pairs"]["count"], pairs);
@@ -1430,6 +1472,106 @@ TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFi
     }
     // The cases hold objects with pairs in every format, as read both ways.
     EXPECT_GE(objectsWithPairs, 20u);
+}
+
+TEST_F(EndToEndTest, ThePageDrawsEachFindingWhereItLies) {
+    // Apart from one another on the plane z = 0:
+    //
+    //   4---3 5---8   12--11   17------15,16
+    //   |   | |   |   |    |   |        |
+    //   1---2 6---7   9---10   13-------14
+    //
+    // a seam whose sides number their copies in opposite orders (a reversed
+    // copy; unwelded vertices 2 and 6, 3 and 5), a quad covered by its
+    // flipped copy (doubled faces), and a quad whose corner is stored twice
+    // (a zero-length edge; unwelded vertices 15 and 16).
+    const fs::path file = scratch / "all_findings.obj";
+    WriteFile(file, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 1 0\nv 1 0 0\nv 2 0 0\nv 2 1 0\n"
+                    "v 3 0 0\nv 4 0 0\nv 4 1 0\nv 3 1 0\n"
+                    "v 5 0 0\nv 6 0 0\nv 6 1 0\nv 6 1 0\nv 5 1 0\n"
+                    "f 1 2 3 4\nf 6 7 8 5\nf 9 10 11 12\nf 12 11 10 9\nf 13 14 15 16 17\n");
+    using Point = std::array<double, 3>;
+    using Segment = std::array<Point, 2>;
+    struct Expected {
+        std::size_t items;
+        std::vector<Segment> lines;
+        std::vector<Point> points;
+    };
+    const std::map<std::string, Expected> expected = {
+        {"reversed-copies", {1, {{{{1, 0, 0}, {1, 1, 0}}}, {{{1, 0, 0}, {1, 1, 0}}}}, {}}},
+        {"doubled-faces",
+         {1,
+          {{{{3, 0, 0}, {4, 0, 0}}},
+           {{{3, 0, 0}, {4, 0, 0}}},
+           {{{4, 0, 0}, {4, 1, 0}}},
+           {{{4, 0, 0}, {4, 1, 0}}},
+           {{{3, 1, 0}, {4, 1, 0}}},
+           {{{3, 1, 0}, {4, 1, 0}}},
+           {{{3, 0, 0}, {3, 1, 0}}},
+           {{{3, 0, 0}, {3, 1, 0}}}},
+          {}}},
+        {"unwelded-vertices",
+         {3, {}, {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {6, 1, 0}, {6, 1, 0}}}},
+        {"zero-length-edges", {1, {{{{6, 1, 0}, {6, 1, 0}}}}, {{6, 1, 0}}}},
+    };
+    const fs::path page = scratch / "page.html";
+    // In this process, and through a job, which sends the view as bytes.
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        Finished run = Run({"--no-progress", "-j", jobs, "--html", page.string(), file.string()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const json data = PageData(ReadFile(page));
+        ASSERT_EQ(data["views"].size(), 1u);
+        const json& view = data["views"][0];
+        EXPECT_EQ(data["files"][0]["objects"][0]["findings"],
+                  json::parse(R"({"reversed-copies": 1, "doubled-faces": 1,
+                                  "unwelded-vertices": 3, "zero-length-edges": 1})"));
+        const std::vector<float> positions = ArrayOf<float>(view["positions"]);
+        const auto pointOf = [&](std::uint32_t vertex) {
+            Point p;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                p[axis] = positions.at(3 * vertex + axis) + view["offset"][axis].get<double>();
+            }
+            return p;
+        };
+        ASSERT_EQ(view["findings"].size(), expected.size());
+        for (const json& drawn : view["findings"]) {
+            const std::string name = drawn["name"];
+            SCOPED_TRACE(name);
+            const Expected& wanted = expected.at(name);
+            EXPECT_EQ(drawn["items"], wanted.items);
+            const std::vector<std::uint32_t> ends = ArrayOf<std::uint32_t>(drawn["lines"]);
+            std::vector<Segment> lines;
+            for (std::size_t k = 0; k + 1 < ends.size(); k += 2) {
+                lines.push_back({pointOf(ends[k]), pointOf(ends[k + 1])});
+                std::sort(lines.back().begin(), lines.back().end());
+            }
+            std::sort(lines.begin(), lines.end());
+            std::vector<Segment> wantedLines = wanted.lines;
+            std::sort(wantedLines.begin(), wantedLines.end());
+            EXPECT_EQ(lines, wantedLines);
+            std::vector<Point> points;
+            for (std::uint32_t vertex : ArrayOf<std::uint32_t>(drawn["points"])) {
+                points.push_back(pointOf(vertex));
+            }
+            std::sort(points.begin(), points.end());
+            EXPECT_EQ(points, wanted.points);
+        }
+    }
+
+    // Only the findings that --checks names are drawn, and no view is made
+    // for an object with nothing to show.
+    Finished some = Run({"--no-progress", "--checks", "duplicate-edges,doubled-faces", "--html",
+                         page.string(), file.string()});
+    ASSERT_EQ(some.status, 0) << some.errors;
+    const json data = PageData(ReadFile(page));
+    ASSERT_EQ(data["views"].size(), 1u);
+    ASSERT_EQ(data["views"][0]["findings"].size(), 1u);
+    EXPECT_EQ(data["views"][0]["findings"][0]["name"], "doubled-faces");
+    Finished none = Run({"--no-progress", "--checks", "duplicate-edges,reversed-copies", "--html",
+                         page.string(), "examples/lamina_face.obj"});
+    ASSERT_EQ(none.status, 0) << none.errors;
+    EXPECT_EQ(PageData(ReadFile(page))["views"].size(), 0u);
 }
 
 // Feeds `bytes` to the FIFO `path` from a thread of its own, as a program
