@@ -52,7 +52,6 @@ void WeldAndCheck(std::string_view bytes, tessarin_host::MeshFormat format, doub
         return;
     }
     const std::vector<int> read = mesh.polygonVertices;
-    choices.dropDoubledFaces = choices.dropDoubledFaces && tessarin_host::DropsFaces(format);
     std::vector<std::size_t> dropped;
     for (const tessarin_host::FileObject& object : mesh.objects) {
         const tessarin_host::WeldOutcome outcome =

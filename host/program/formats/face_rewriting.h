@@ -82,7 +82,9 @@ std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes
 // A face left out takes its line with it, and the face count is lowered.
 std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes);
 // PLY: the indices of the "face" element's list, as text in an "ascii" file
-// and in the list's own type and byte order in a binary one.
+// and in the list's own type and byte order in a binary one. A face left out
+// takes its record with it (its line, in an "ascii" file), and the face
+// element's count in the header is lowered; the elements after it stay.
 std::string RewritePlyFaces(std::string_view bytes, const CornerChanges& changes);
 
 } // namespace tessarin_host

@@ -1,5 +1,6 @@
 // The faces of a PLY file, rewritten: its header is read as the reader reads
 // it, then the data is walked element by element up to the last face.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -20,14 +21,26 @@ long long VertexNamed(double value) {
                : -1;
 }
 
+// Writes the face element's count in the header, lowered by `dropped`.
+void LowerFaceCount(const PlyHeader& header, std::size_t dropped, SplicedBytes& spliced) {
+    const PlyElement& faces =
+        *std::find_if(header.elements.begin(), header.elements.end(),
+                      [](const PlyElement& element) { return element.isFaces; });
+    if (faces.count < dropped) {
+        ThrowFileChanged(faces.line, "the face count is not the one read");
+    }
+    spliced.Replace(faces.countBegin, faces.countEnd, std::to_string(faces.count - dropped));
+}
+
 // An "ascii" file: one line per element instance, up to the last face.
 void RewriteAscii(std::string_view bytes, const PlyHeader& header, std::size_t dataStart,
                   SplicedBytes& spliced, CornerWalk& corners) {
     LineWalker lines(bytes.substr(dataStart));
     std::vector<std::string_view> tokens;
     std::size_t line = header.lines;
+    // The line of the next tokens.
+    std::string_view text;
     auto nextTokens = [&] {
-        std::string_view text;
         while (lines.Next(text)) {
             SplitTokens(text, tokens);
             if (!tokens.empty()) {
@@ -55,6 +68,7 @@ void RewriteAscii(std::string_view bytes, const PlyHeader& header, std::size_t d
             if (!element.isFaces) {
                 continue;
             }
+            const bool dropped = corners.DropsNextFace();
             at = 0;
             for (const PlyProperty& property : element.properties) {
                 const double count = property.isList ? nextValue() : 1;
@@ -64,12 +78,20 @@ void RewriteAscii(std::string_view bytes, const PlyHeader& header, std::size_t d
                         continue;
                     }
                     const int written = corners.Next(VertexNamed(index), line);
-                    if (written != index) {
+                    if (written != index && !dropped) {
                         const std::string_view token = tokens[at - 1];
                         const auto from = static_cast<std::size_t>(token.data() - bytes.data());
                         spliced.Replace(from, from + token.size(), std::to_string(written));
                     }
                 }
+            }
+            if (dropped) {
+                const auto begin = static_cast<std::size_t>(text.data() - bytes.data());
+                const std::string_view rest = lines.Rest();
+                spliced.Replace(begin,
+                                rest.empty() ? bytes.size()
+                                             : static_cast<std::size_t>(rest.data() - bytes.data()),
+                                "");
             }
         }
         if (element.isFaces) {
@@ -101,6 +123,8 @@ void RewriteBinary(std::string_view bytes, const PlyHeader& header, std::size_t 
             continue;
         }
         for (std::uint64_t instance = 0; instance < element.count; ++instance) {
+            const std::size_t begin = at;
+            const bool dropped = element.isFaces && corners.DropsNextFace();
             for (const PlyProperty& property : element.properties) {
                 double count = 1;
                 if (property.isList) {
@@ -115,11 +139,14 @@ void RewriteBinary(std::string_view bytes, const PlyHeader& header, std::size_t 
                 for (std::size_t from = first; from < at; from += size) {
                     const double index = LoadPlyScalar(data + from, property.type, order);
                     const int written = corners.Next(VertexNamed(index), 0);
-                    if (written != index) {
+                    if (written != index && !dropped) {
                         spliced.Replace(from, from + size,
                                         StorePlyScalar(written, property.type, order));
                     }
                 }
+            }
+            if (dropped) {
+                spliced.Replace(begin, at, "");
             }
         }
         if (element.isFaces) {
@@ -142,6 +169,9 @@ std::string RewritePlyFaces(std::string_view bytes, const CornerChanges& changes
     }
     const auto dataStart = static_cast<std::size_t>(stream.Taken());
     SplicedBytes spliced(bytes);
+    if (!changes.droppedFaces.empty()) {
+        LowerFaceCount(header, changes.droppedFaces.size(), spliced);
+    }
     CornerWalk corners(changes);
     if (header.encoding == PlyEncoding::Ascii) {
         RewriteAscii(bytes, header, dataStart, spliced, corners);

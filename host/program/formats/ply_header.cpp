@@ -30,6 +30,9 @@ private:
     PlyHeader m_header;
     bool m_formatRead = false;
     std::size_t m_line = 0;
+    // The line read, and where it starts in bytes from the header's first.
+    std::string_view m_lineText;
+    std::size_t m_lineAt = 0;
     std::vector<std::string_view> m_tokens;
 };
 
@@ -55,6 +58,8 @@ PlyHeader HeaderParser::Read(ByteStream& bytes) {
                 m_line, m_line == 0 ? kNotPly : "the header ends without an \"end_header\" line");
         }
         std::string_view line = window.substr(at, end == std::string_view::npos ? end : end - at);
+        m_lineText = line;
+        m_lineAt = at;
         at = end == std::string_view::npos ? window.size() : end + 1;
         more = ReadLine(line);
     }
@@ -153,6 +158,9 @@ void HeaderParser::ReadHeaderLine() {
         element.name = std::string(m_tokens[1]);
         element.count = static_cast<std::uint64_t>(count);
         element.line = m_line;
+        element.countBegin =
+            m_lineAt + static_cast<std::size_t>(m_tokens[2].data() - m_lineText.data());
+        element.countEnd = element.countBegin + m_tokens[2].size();
         m_header.elements.push_back(std::move(element));
         return;
     }

@@ -28,6 +28,10 @@ struct PlyElement {
     std::string name;
     std::uint64_t count = 0;
     std::size_t line = 0; // of its declaration
+    // Where its count's text begins and ends, in bytes from the header's
+    // first: a copy that leaves instances out writes a lower count there.
+    std::size_t countBegin = 0;
+    std::size_t countEnd = 0;
     std::vector<PlyProperty> properties;
     bool isFaces = false;
 };

@@ -129,7 +129,7 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
     if (m_writesCopy) {
         WeldChoices weldChoices;
         weldChoices.mends = m_choices.mends;
-        weldChoices.dropDoubledFaces = m_choices.dropDoubledFaces && DropsFaces(m_format->format);
+        weldChoices.dropDoubledFaces = m_choices.dropDoubledFaces;
         weldChoices.stopped = m_choices.weldStopped;
         WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold, weldChoices,
                                       &findings.weldStart, &meshFound);
@@ -191,12 +191,11 @@ FileDuplicateReport FileDuplicates::FileDone() {
                                      ": the check of " + object + " " + check);
     }
     for (const auto& [object, pairs] : m_doubledLeft) {
-        done.warnings += WarningLine(
-            ShownName(m_file) + ": " + object + ": " +
-            Counted(pairs, "doubled face pair is", "doubled face pairs are") + " left in place (" +
-            (m_choices.dropDoubledFaces ? "a welded copy leaves faces out only in OBJ and OFF files"
-                                        : "--fix-drop-doubled-faces drops the later face of each") +
-            ")");
+        done.warnings +=
+            WarningLine(ShownName(m_file) + ": " + object + ": " +
+                        Counted(pairs, "doubled face pair is", "doubled face pairs are") +
+                        " left in place (--fix-drop-doubled-faces drops the later "
+                        "face of each)");
     }
     if (m_choices.weldedCopies && m_readOnce && m_hasMends) {
         done.warnings += WarningLine(ShownName(m_file) +

@@ -200,7 +200,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_flag("--fix-drop-doubled-faces", options.dropDoubledFaces,
                  "With --fix: leave out the later face of each doubled pair in the copy, "
-                 "keeping the first in file order (OBJ and OFF)");
+                 "keeping the first in file order");
     app.add_flag("--force", options.force,
                  "Write overlays and welded copies over files that are there already (never over "
                  "a file being checked)");

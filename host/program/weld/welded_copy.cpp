@@ -63,10 +63,6 @@ MeshFile WithoutFaces(const MeshFile& mesh, const std::vector<std::size_t>& drop
 
 } // namespace
 
-bool DropsFaces(MeshFormat format) {
-    return format == MeshFormat::Obj || format == MeshFormat::Off;
-}
-
 bool WritesWeldedCopy(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off || format == MeshFormat::Ply;
 }

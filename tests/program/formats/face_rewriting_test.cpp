@@ -137,7 +137,24 @@ std::string BinaryPly(bool bigEndian, const std::string& indexType, std::size_t 
     return bytes;
 }
 
-TEST(FaceRewritingTest, AFaceLeftOutTakesItsLinesAndOffLowersItsFaceCount) {
+// The PLY file with an element "edge" of one int after its faces.
+std::string WithEdgeAfterFaces(std::string ply, bool bigEndian) {
+    ply.insert(ply.find("end_header\n"), "element edge 1\nproperty int vertex1\n");
+    return ply + (bigEndian ? std::string("\0\0\0\x05", 4) : std::string("\x05\0\0\0", 4));
+}
+
+std::string RewriteFaces(std::string_view bytes, MeshFormat format, const CornerChanges& changes) {
+    switch (format) {
+    case MeshFormat::Obj:
+        return tessarin_host::RewriteObjFaces(bytes, changes);
+    case MeshFormat::Off:
+        return tessarin_host::RewriteOffFaces(bytes, changes);
+    default:
+        return tessarin_host::RewritePlyFaces(bytes, changes);
+    }
+}
+
+TEST(FaceRewritingTest, AFaceLeftOutTakesItsRecordAndTheFaceCountIsLowered) {
     struct DropCase {
         const char* name;
         MeshFormat format;
@@ -148,6 +165,34 @@ TEST(FaceRewritingTest, AFaceLeftOutTakesItsLinesAndOffLowersItsFaceCount) {
     };
     const std::string v = kFourVertices;
     const std::string vertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+    // An ascii PLY whose vertices carry a colour, its faces a flag after
+    // their corners, and its edges come after the faces.
+    auto plyHeader = [](const std::string& faces, const std::string& edges) {
+        return "ply\nformat ascii 1.0\ncomment element face 3\nelement vertex 4\n"
+               "property float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+               "obj_info element face 3\nelement face " +
+               faces +
+               "\nproperty list uchar int vertex_indices\nproperty uchar flag\n"
+               "element edge " +
+               edges + "\nproperty int vertex1\nend_header\n";
+    };
+    const std::string plyVertices = "0 0 0 255\n1 0 0 255\n1 1 0 255\n0 1 0 255\n";
+    std::string nineFaces;
+    for (int k = 0; k < 9; ++k) {
+        nineFaces += "3 0 1 2 " + std::to_string(k) + "\n";
+    }
+    const std::string tenFaces = nineFaces + "3 2 1 0 9\n";
+    auto crlf = [](const std::string& text) {
+        std::string lines;
+        for (char c : text) {
+            lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        return lines;
+    };
+    std::vector<std::vector<int>> tenBinaryFaces(10, {0, 1, 2});
+    tenBinaryFaces[1] = {2, 1, 0};
+    tenBinaryFaces[9] = {1, 2, 3};
+    const std::vector<std::vector<int>> eightBinaryFaces(8, {0, 1, 2});
     const DropCase cases[] = {
         {"an OBJ face among faces welded",
          MeshFormat::Obj,
@@ -187,17 +232,57 @@ TEST(FaceRewritingTest, AFaceLeftOutTakesItsLinesAndOffLowersItsFaceCount) {
          {},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
          "OFF 4 1 0\n" + vertices + "3 0 1 2\n"},
+        {"an ascii PLY face whose corners were welded, comments and extra properties kept",
+         MeshFormat::Ply,
+         plyHeader("3", "0") + plyVertices + "3 0 1 3 7\n3 3 1 0 7\n\n3 0 2 3 7\n",
+         {{3, 2}},
+         {1},
+         plyHeader("2", "0") + plyVertices + "3 0 1 2 7\n\n3 0 2 2 7\n"},
+        {"the last ascii PLY face, an element after the faces, the count one digit shorter",
+         MeshFormat::Ply,
+         crlf(plyHeader("10", "1") + plyVertices + tenFaces + "5\n"),
+         {},
+         {9},
+         crlf(plyHeader("9", "1") + plyVertices + nineFaces + "5\n")},
+        {"the last ascii PLY face, with no line end",
+         MeshFormat::Ply,
+         plyHeader("2", "0") + plyVertices + "3 0 1 2 7\n3 2 1 0 7",
+         {},
+         {1},
+         plyHeader("1", "0") + plyVertices + "3 0 1 2 7\n"},
+        {"a little-endian PLY face whose corners were welded",
+         MeshFormat::Ply,
+         BinaryPly(false, "int", 4, {{0, 1, 3}, {3, 1, 0}, {0, 2, 3}}),
+         {{3, 2}},
+         {1},
+         BinaryPly(false, "int", 4, {{0, 1, 2}, {0, 2, 2}})},
+        {"the first big-endian PLY face",
+         MeshFormat::Ply,
+         BinaryPly(true, "ushort", 2, {{0, 1, 2}, {2, 1, 0}}),
+         {},
+         {0},
+         BinaryPly(true, "ushort", 2, {{2, 1, 0}})},
+        {"big-endian PLY faces with an element after them, the count one digit shorter",
+         MeshFormat::Ply,
+         WithEdgeAfterFaces(BinaryPly(true, "int", 4, tenBinaryFaces), true),
+         {},
+         {1, 9},
+         WithEdgeAfterFaces(BinaryPly(true, "int", 4, eightBinaryFaces), true)},
+        {"the last little-endian PLY face, with an element after the faces",
+         MeshFormat::Ply,
+         WithEdgeAfterFaces(BinaryPly(false, "uint", 4, {{0, 1, 2}, {2, 1, 0}}), false),
+         {},
+         {1},
+         WithEdgeAfterFaces(BinaryPly(false, "uint", 4, {{0, 1, 2}}), false)},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const tessarin_host::MeshFile read = tessarin_host::ReadMeshText(c.bytes, c.format);
+        const tessarin_host::MeshFile read = tessarin_host::ReadMeshBytes(c.bytes, c.format, {});
         const std::vector<int> written = Welded(read.polygonVertices, c.welds);
-        const CornerChanges changes{read.polygonVertices, written, c.dropped};
-        const std::string rewritten = c.format == MeshFormat::Obj
-                                          ? tessarin_host::RewriteObjFaces(c.bytes, changes)
-                                          : tessarin_host::RewriteOffFaces(c.bytes, changes);
+        const std::string rewritten =
+            RewriteFaces(c.bytes, c.format, {read.polygonVertices, written, c.dropped});
         EXPECT_EQ(rewritten, c.rewritten);
-        EXPECT_EQ(tessarin_host::ReadMeshText(rewritten, c.format).polygonSizes.size(),
+        EXPECT_EQ(tessarin_host::ReadMeshBytes(rewritten, c.format, {}).polygonSizes.size(),
                   read.polygonSizes.size() - c.dropped.size());
     }
 }
@@ -272,6 +357,11 @@ TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
                                                  {read, written});
               }),
               "line 0: " + changed + "its faces have fewer corners");
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewritePlyFaces(BinaryPly(false, "int", 4, {{0, 1, 2}}),
+                                                 {read, written, std::vector<std::size_t>{0, 1}});
+              }),
+              "line 8: " + changed + "the face count is not the one read");
     // The header is read as the reader reads it, and says what changed there.
     EXPECT_EQ(FailureOf([&] {
                   tessarin_host::RewritePlyFaces("ply\nformat ascii 1.0\nelement vertex 4\n",

@@ -1030,11 +1030,26 @@ TEST_F(EndToEndTest, TheWeldedCopyMendsTheFindingsThatAreCheckedAndChecksCleanOf
     const fs::path offTouch = scratch / "touch.off";
     WriteFile(offTouch, "OFF\n6 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n-1 0 0\n0 -1 0\n"
                         "3 0 1 2\n3 3 4 5 0.5 0.5 0.5\n");
+    // A quad covered by its flipped copy, in PLY: as text, and big-endian
+    // with an element after the faces.
     const fs::path plyLamina = scratch / "lamina.ply";
-    WriteFile(plyLamina, "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n"
-                         "property float y\nproperty float z\nelement face 2\n"
+    WriteFile(plyLamina, "ply\nformat ascii 1.0\ncomment element face 2\nelement vertex 4\n"
+                         "property float x\nproperty float y\nproperty float z\n"
+                         "property uchar red\nelement face 2\n"
                          "property list uchar int vertex_indices\nend_header\n"
-                         "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n4 3 2 1 0\n");
+                         "0 0 0 9\n1 0 0 9\n1 1 0 9\n0 1 0 9\n4 0 1 2 3\n4 3 2 1 0\n");
+    const fs::path binaryLamina = scratch / "binary_lamina.ply";
+    const std::string one("\x3f\x80\0\0", 4);
+    const std::string zero(4, '\0');
+    auto index = [](char vertex) { return std::string(3, '\0') + vertex; };
+    const std::string flipped = '\x04' + index(3) + index(2) + index(1) + index(0);
+    WriteFile(binaryLamina, "ply\nformat binary_big_endian 1.0\nelement vertex 4\n"
+                            "property float x\nproperty float y\nproperty float z\n"
+                            "element face 2\nproperty list uchar int vertex_indices\n"
+                            "element edge 1\nproperty int vertex1\nend_header\n" +
+                                zero + zero + zero + one + zero + zero + one + one + zero + zero +
+                                one + zero + '\x04' + index(0) + index(1) + index(2) + index(3) +
+                                flipped + index(5));
     using Edits = std::vector<std::pair<std::string, std::string>>;
     struct MendCase {
         const char* name;
@@ -1078,10 +1093,13 @@ TEST_F(EndToEndTest, TheWeldedCopyMendsTheFindingsThatAreCheckedAndChecksCleanOf
         {"an OFF isolated touch is welded, its colour kept", offTouch.string(), "", false,
          Edits{{"3 3 4 5 0.5", "3 0 4 5 0.5"}},
          "Welded: 1 vertex joined in 1 round, 0 faces collapsed", ""},
-        {"a PLY copy keeps its doubled faces", plyLamina.string(), "", true, std::nullopt, "",
-         "warning: " + plyLamina.string() +
-             ": lamina: 1 doubled face pair is left in place (a welded copy leaves faces out "
-             "only in OBJ and OFF files)"},
+        {"an ascii PLY lamina face is dropped and the face count lowered", plyLamina.string(), "",
+         true, Edits{{"element face 2\nproperty", "element face 1\nproperty"}, {"4 3 2 1 0\n", ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
+        {"a big-endian PLY lamina face is dropped, the element after the faces kept",
+         binaryLamina.string(), "", true,
+         Edits{{"element face 2\n", "element face 1\n"}, {flipped, ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
     };
     for (const MendCase& c : cases) {
         SCOPED_TRACE(c.name);
