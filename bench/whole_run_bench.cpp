@@ -26,6 +26,7 @@
 #include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_findings.h"
+#include "object_findings.h"
 #include "object_run.h"
 #include "peak_memory.h"
 #include "run_state.h"
@@ -62,6 +63,12 @@ std::string PathOf(const BenchFile& file) {
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The streaming pass: the file's bytes read once, the lines counted.
@@ -129,6 +136,58 @@ std::size_t FindFindings(const tessarin_host::MeshFile& mesh, double threshold) 
            found.unweldedVertices.Count() + found.zeroLengthEdges.size();
 }
 
+// Each of the four searches of the mesh findings on the file's one object,
+// given its edges as the run gives them (the scene's, in the file's vertex
+// numbers): each search's median time, and the peak heap each takes beyond
+// what was held before it, per edge.
+void BM_MeshFindingSearches(benchmark::State& state, const BenchFile* file) {
+    const std::string path = PathOf(*file);
+    const double threshold = std::strtod(file->threshold, nullptr);
+    const tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(path);
+    standin::Reset();
+    std::vector<tessarin_host::BuiltObject> objects = tessarin_host::BuildScene(mesh, "m");
+    const std::vector<std::array<int, 2>> edges = tessarin_host::FileEdgesOf(
+        mesh, mesh.objects.at(0), standin::MeshEdges(objects.at(0).object));
+    const tessarin_host::FindingsMesh view{mesh.positions, mesh.polygonSizes, mesh.polygonVertices,
+                                           edges};
+    const char* names[4] = {"zero_length", "unwelded", "reversed", "doubled"};
+    std::vector<double> seconds[4];
+    double peaks[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        tessarin_host::VertexGroupLookup lookup;
+        for (int search = 0; search < 4; ++search) {
+            const std::size_t before = HeldBytes();
+            ResetPeakBytes();
+            const Clock::time_point start = Clock::now();
+            std::size_t found = 0;
+            switch (search) {
+            case 0:
+                found = tessarin_host::FindZeroLengthEdges(view, threshold).size();
+                break;
+            case 1:
+                found = tessarin_host::FindUnweldedVertices(view, threshold, lookup).Count();
+                break;
+            case 2:
+                found = tessarin_host::FindReversedCopies(view, threshold, lookup).size();
+                break;
+            default:
+                found = tessarin_host::FindDoubledFaces(view, threshold, lookup).size();
+                break;
+            }
+            seconds[search].push_back(Seconds(start, Clock::now()));
+            peaks[search] = std::max(peaks[search], static_cast<double>(PeakBytes() - before));
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    for (int search = 0; search < 4; ++search) {
+        state.counters[std::string(names[search]) + "_ms"] = Median(seconds[search]) * 1e3;
+        state.counters[std::string(names[search]) + "_B_per_edge"] =
+            peaks[search] / static_cast<double>(edges.size());
+    }
+    standin::ClearScene();
+    standin::Reset();
+}
+
 // One tessarin-host run: its wall time and peak resident memory, or none
 // when it could not be run or failed.
 struct ProcessCost {
@@ -153,12 +212,6 @@ std::optional<ProcessCost> RunHost(std::vector<std::string> arguments,
         return std::nullopt;
     }
     return ProcessCost{Seconds(start, Clock::now()), static_cast<double>(usage.ru_maxrss) * 1024};
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The cost of each output option beside the plain run, on the seam mesh:
@@ -301,6 +354,8 @@ BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, seam, &kSeam)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, crowded, &kCrowded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
     ->Unit(benchmark::kMillisecond)

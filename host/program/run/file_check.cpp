@@ -128,9 +128,24 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             wanted.pairs = std::max(wanted.pairs.value_or(0), *settings.pagePairs);
             wanted.pageView = true;
         }
+        const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
+        const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
+        // The program's own findings of every object, before any command's
+        // run: their searches' memory is given back before the plug-in takes
+        // its own, and the file's mesh need not outlast them.
+        std::vector<std::vector<PlacedFinding>> placedFindings(
+            settings.meshChecks ? std::min(objects.size(), mesh.objects.size()) : 0);
+        for (std::size_t k = 0; k < placedFindings.size(); ++k) {
+            placedFindings[k] = FindPlacedFindings(
+                mesh, mesh.objects[k],
+                FileEdgesOf(mesh, mesh.objects[k], standin::MeshEdges(objects[k].object)),
+                thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]),
+                firstVertexNumber, settings.meshChecks,
+                std::max(settings.findingItems, kFindingItemsShown));
+        }
         // The file's mesh is kept only when its objects have findings to
         // make.
-        if (!settings.duplicates.Any() && !WantsAny(wanted) && !settings.meshChecks) {
+        if (!settings.duplicates.Any() && !WantsAny(wanted)) {
             mesh = MeshFile();
         }
         std::optional<FileDuplicates> duplicates;
@@ -138,8 +153,6 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             duplicates.emplace(settings.duplicates, file, mesh, reading);
             wanted = EitherWanted(wanted, duplicates->Wanted());
         }
-        const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
-        const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
         const bool textReports = !settings.json && !settings.quiet && !settings.noReports;
         for (std::size_t k = 0; k < objects.size(); ++k) {
             const BuiltObject& built = objects[k];
@@ -170,23 +183,20 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 report.fullName, report.edges,
                 thresholds[k].empty() ? ShortestText(settings.defaultThreshold) : thresholds[k],
                 report.run);
+            if (k < placedFindings.size()) {
+                report.findings = std::move(placedFindings[k]);
+                report.findingItems = settings.findingItems;
+                found.findings = *report.findings;
+                for (PlacedFinding& finding : found.findings) {
+                    finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
+                }
+            }
             ObjectFindings findings;
             if (k < mesh.objects.size()) {
-                std::vector<std::array<int, 2>> hostEdges = standin::MeshEdges(built.object);
-                if (settings.meshChecks) {
-                    report.findings = FindPlacedFindings(
-                        mesh, mesh.objects[k], FileEdgesOf(mesh, mesh.objects[k], hostEdges),
-                        report.threshold, firstVertexNumber, settings.meshChecks,
-                        std::max(settings.findingItems, kFindingItemsShown));
-                    report.findingItems = settings.findingItems;
-                    found.findings = *report.findings;
-                    for (PlacedFinding& finding : found.findings) {
-                        finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
-                    }
-                }
-                findings =
-                    FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                                       report.threshold, firstVertexNumber, wanted);
+                findings = FindObjectFindings(mesh, mesh.objects[k],
+                                              standin::MeshEdges(built.object),
+                                              FoundEdges(report.run), report.threshold,
+                                              firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
