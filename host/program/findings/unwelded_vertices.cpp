@@ -23,6 +23,8 @@ VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
                                   VertexGroupLookup& lookup) {
     VertexGroups groups;
     lookup.groupOf.clear();
+    lookup.matchStart.clear();
+    lookup.matches.clear();
     if (mesh.polygonVertices.empty()) {
         return groups;
     }
@@ -50,12 +52,12 @@ VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
     // they are found, and are not kept.
     std::vector<std::uint32_t> parent(used.size());
     std::iota(parent.begin(), parent.end(), 0u);
-    bool anyPair = false;
+    std::vector<std::uint64_t> pairs;
     const auto at = [&](int vertex) {
         return static_cast<std::uint32_t>(vertex - lookup.firstVertex);
     };
     ForEachNearPointPair(mesh.positions, vertices, threshold, [&](int first, int second) {
-        anyPair = true;
+        pairs.push_back(std::uint64_t{at(first)} << 32 | at(second));
         std::uint32_t a = Root(parent, at(first));
         std::uint32_t b = Root(parent, at(second));
         if (a != b) {
@@ -64,9 +66,29 @@ VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
         }
     });
     vertices = std::vector<int>();
-    if (!anyPair) {
+    if (pairs.empty()) {
         return groups;
     }
+    // Each vertex's matches, both ways.
+    lookup.matchStart.assign(used.size() + 1, 0);
+    for (std::uint64_t pair : pairs) {
+        ++lookup.matchStart[(pair >> 32) + 1];
+        ++lookup.matchStart[static_cast<std::uint32_t>(pair) + 1];
+    }
+    for (std::size_t k = 0; k < used.size(); ++k) {
+        lookup.matchStart[k + 1] += lookup.matchStart[k];
+    }
+    lookup.matches.resize(lookup.matchStart.back());
+    {
+        std::vector<std::uint32_t> next(lookup.matchStart.begin(), lookup.matchStart.end() - 1);
+        for (std::uint64_t pair : pairs) {
+            const auto a = static_cast<std::uint32_t>(pair >> 32);
+            const auto b = static_cast<std::uint32_t>(pair);
+            lookup.matches[next[a]++] = lookup.firstVertex + static_cast<int>(b);
+            lookup.matches[next[b]++] = lookup.firstVertex + static_cast<int>(a);
+        }
+    }
+    pairs = std::vector<std::uint64_t>();
     // A set's root is its lowest vertex: numbering the sets of two or more
     // at their roots, in ascending order, orders the groups by their first
     // vertex. `used` holds each vertex's group from here on.

@@ -193,10 +193,9 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             }
             ObjectFindings findings;
             if (k < mesh.objects.size()) {
-                findings = FindObjectFindings(mesh, mesh.objects[k],
-                                              standin::MeshEdges(built.object),
-                                              FoundEdges(report.run), report.threshold,
-                                              firstVertexNumber, wanted);
+                findings = FindObjectFindings(
+                    mesh, mesh.objects[k], standin::MeshEdges(built.object), FoundEdges(report.run),
+                    report.threshold, firstVertexNumber, wanted);
             }
             if (settings.baseline) {
                 found.baseline =
