@@ -54,19 +54,19 @@ bool Doubled(const Faces& faces, std::size_t f, std::size_t g, double threshold)
     return false;
 }
 
-// Sorts (key, value) pairs by key, in four passes of 16 bits: on 500,000
-// faces some five times faster than std::sort here.
-void SortByKey(std::vector<std::array<std::uint64_t, 2>>& items) {
-    std::vector<std::array<std::uint64_t, 2>> scratch(items.size());
-    std::vector<std::size_t> counts(1 << 16);
-    for (int shift = 0; shift < 64; shift += 16) {
+// Sorts (key, value) pairs by key, in two passes of 16 bits: on 500,000
+// faces many times faster than std::sort here.
+void SortByKey(std::vector<std::array<std::uint32_t, 2>>& items) {
+    std::vector<std::array<std::uint32_t, 2>> scratch(items.size());
+    std::vector<std::uint32_t> counts(1 << 16);
+    for (int shift = 0; shift < 32; shift += 16) {
         std::fill(counts.begin(), counts.end(), 0);
         for (const auto& item : items) {
             ++counts[(item[0] >> shift) & 0xffff];
         }
-        std::size_t sum = 0;
-        for (std::size_t& count : counts) {
-            std::size_t here = count;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& count : counts) {
+            const std::uint32_t here = count;
             count = sum;
             sum += here;
         }
@@ -77,25 +77,31 @@ void SortByKey(std::vector<std::array<std::uint64_t, 2>>& items) {
     }
 }
 
-// The faces whose corners are the same vertices (the same numbers, each as
-// often), by a hash of their sorted corners: the only doubled faces without
-// a loose corner.
-void SameVertices(const Faces& faces, double threshold,
+// The faces without a loose corner whose corners are the same vertices
+// (the same numbers, each as often), by a hash of their sorted corners:
+// the only doubled faces among them, since a corner matches no other
+// vertex. Two faces of one hash are compared; a hash of 32 bits lets a
+// few faces of a million share one by chance.
+void SameVertices(const Faces& faces, const VertexGroupLookup& lookup, double threshold,
                   std::vector<std::array<std::size_t, 2>>& found) {
-    std::vector<std::array<std::uint64_t, 2>> keyed;
+    std::vector<std::array<std::uint32_t, 2>> keyed;
     keyed.reserve(faces.offsets.size() - 1);
     std::vector<int> sorted;
     const std::span<const int> corners = faces.mesh.polygonVertices;
     for (std::size_t face = 0; face + 1 < faces.offsets.size(); ++face) {
         sorted.assign(corners.begin() + static_cast<std::ptrdiff_t>(faces.offsets[face]),
                       corners.begin() + static_cast<std::ptrdiff_t>(faces.offsets[face + 1]));
+        if (std::any_of(sorted.begin(), sorted.end(),
+                        [&](int vertex) { return lookup.InAGroup(vertex); })) {
+            continue;
+        }
         std::sort(sorted.begin(), sorted.end());
         std::uint64_t hash = sorted.size() * 0x9e3779b97f4a7c15ull;
         for (int vertex : sorted) {
             hash = (hash ^ static_cast<std::uint32_t>(vertex)) * 0xff51afd7ed558ccdull;
             hash ^= hash >> 29;
         }
-        keyed.push_back({hash, face});
+        keyed.push_back({static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(face)});
     }
     SortByKey(keyed);
     for (std::size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
@@ -228,9 +234,9 @@ std::vector<std::array<std::size_t, 2>> FindDoubledFaces(const FindingsMesh& mes
         faces.offsets[face + 1] =
             faces.offsets[face] + static_cast<std::size_t>(mesh.polygonSizes[face]);
     }
-    SameVertices(faces, threshold, found);
+    SameVertices(faces, lookup, threshold, found);
     LooseCorners(faces, lookup, threshold, found);
-    // A pair may be found both ways, and by more than one record.
+    // A pair may be found at more than one of its corners.
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;

@@ -12,10 +12,12 @@ namespace tessarin_host {
 
 namespace {
 
-// A cell is numbered by 21 bits in each coordinate, packed into one key, x
-// lowest: the cells are made wide enough for the vertices' extent to fit.
-constexpr int kCellBits = 21;
-constexpr std::int64_t kMostCell = (std::int64_t{1} << kCellBits) - 1;
+// A cell is numbered by its place along each coordinate, counted from the
+// vertices' lowest, packed into one key, x lowest, each in as many bits as
+// the cells along it need: at most 21, since the cells are made wide
+// enough for the vertices' extent to fit.
+constexpr int kMostCellBits = 21;
+constexpr double kMostCellsAlong = static_cast<double>((1 << kMostCellBits) - 4);
 // Cells are this many thresholds wide at least: a vertex then lies within a
 // threshold of one border of its cell at most, in each coordinate, with
 // room left for the rounding of its scaled coordinate, which the scaled
@@ -33,27 +35,43 @@ struct Entry {
     std::uint32_t nearBorders;
 };
 
-// Sorts by cell in passes of 16 bits, leaving out a pass whose digit is the
-// same in every entry (the high bits, on a small extent).
-void SortByCell(std::vector<Entry>& entries) {
+// Where each coordinate's cell number lies in a key.
+struct CellLayout {
+    std::array<int, 3> shift{};
+    std::array<std::int64_t, 3> mostCell{};
+    int bits = 0;
+    std::int64_t Coordinate(std::uint64_t cell, int axis) const {
+        return static_cast<std::int64_t>(cell >> shift[axis]) & mostCell[axis];
+    }
+};
+
+// Sorts by cell in passes of 12 bits over the key's bits, all counted in
+// one pass: the counts stay in the cache.
+void SortByCell(std::vector<Entry>& entries, int bits) {
+    constexpr int kDigitBits = 12;
+    constexpr std::uint64_t kDigits = 1u << kDigitBits;
+    const int passes = (bits + kDigitBits - 1) / kDigitBits;
+    if (passes == 0) {
+        return;
+    }
+    std::vector<std::uint32_t> counts(kDigits * static_cast<std::size_t>(passes), 0);
+    for (const Entry& entry : entries) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++counts[kDigits * static_cast<std::size_t>(pass) +
+                     ((entry.cell >> (kDigitBits * pass)) & (kDigits - 1))];
+        }
+    }
     std::vector<Entry> scratch(entries.size());
-    std::vector<std::uint32_t> counts(1 << 16);
-    for (int shift = 0; shift < 3 * kCellBits; shift += 16) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const Entry& entry : entries) {
-            ++counts[(entry.cell >> shift) & 0xffff];
-        }
-        if (counts[(entries[0].cell >> shift) & 0xffff] == entries.size()) {
-            continue;
-        }
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint32_t* offsets = counts.data() + kDigits * static_cast<std::size_t>(pass);
         std::uint32_t sum = 0;
-        for (std::uint32_t& count : counts) {
-            const std::uint32_t here = count;
-            count = sum;
+        for (std::uint64_t d = 0; d < kDigits; ++d) {
+            const std::uint32_t here = offsets[d];
+            offsets[d] = sum;
             sum += here;
         }
         for (const Entry& entry : entries) {
-            scratch[counts[(entry.cell >> shift) & 0xffff]++] = entry;
+            scratch[offsets[(entry.cell >> (kDigitBits * pass)) & (kDigits - 1)]++] = entry;
         }
         entries.swap(scratch);
     }
@@ -63,9 +81,10 @@ bool IsFinite(const std::array<double, 3>& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-// The entries of each finite vertex, unsorted.
+// The entries of each finite vertex, unsorted, and how their keys are laid
+// out.
 std::vector<Entry> EntriesOf(std::span<const std::array<double, 3>> positions,
-                             std::span<const int> vertices, double threshold) {
+                             std::span<const int> vertices, double threshold, CellLayout& layout) {
     std::vector<Entry> entries;
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     std::array<double, 3> lowest = {kInfinity, kInfinity, kInfinity};
@@ -88,13 +107,21 @@ std::vector<Entry> EntriesOf(std::span<const std::array<double, 3>> positions,
     for (int a = 0; a < 3; ++a) {
         extent = std::max(extent, highest[a] - lowest[a]);
     }
-    const double width =
-        std::max({kCellWidthInThresholds * threshold, extent / static_cast<double>(kMostCell - 1),
-                  kSmallestCellWidth});
+    const double width = std::max(
+        {kCellWidthInThresholds * threshold, extent / kMostCellsAlong, kSmallestCellWidth});
     // An extent past the largest double, or a threshold near it: one cell.
     const bool oneCell = !(width < kInfinity);
     const double cellsPerUnit = oneCell ? 0.0 : 1.0 / width;
     const double reach = threshold * cellsPerUnit + kRoundingRoom;
+    layout = CellLayout{};
+    for (int a = 0; a < 3 && !oneCell; ++a) {
+        // One cell more than the extent spans, for the rounding.
+        const auto along = static_cast<std::uint64_t>((highest[a] - lowest[a]) * cellsPerUnit) + 2;
+        const int bits = 64 - __builtin_clzll(along);
+        layout.shift[a] = layout.bits;
+        layout.mostCell[a] = (std::int64_t{1} << bits) - 1;
+        layout.bits += bits;
+    }
     entries.reserve(finite);
     for (int vertex : vertices) {
         const std::array<double, 3>& p = positions[static_cast<std::size_t>(vertex)];
@@ -102,21 +129,18 @@ std::vector<Entry> EntriesOf(std::span<const std::array<double, 3>> positions,
             continue;
         }
         Entry entry{0, static_cast<std::uint32_t>(vertex), 0};
-        for (int a = 0; oneCell == false && a < 3; ++a) {
+        for (int a = 0; a < 3 && !oneCell; ++a) {
             const double scaled = (p[a] - lowest[a]) * cellsPerUnit;
-            const std::int64_t cell = std::min(static_cast<std::int64_t>(scaled), kMostCell);
+            const std::int64_t cell =
+                std::min(static_cast<std::int64_t>(scaled), layout.mostCell[a]);
             const double offset = scaled - static_cast<double>(cell);
-            entry.cell |= static_cast<std::uint64_t>(cell) << (kCellBits * a);
+            entry.cell |= static_cast<std::uint64_t>(cell) << layout.shift[a];
             entry.nearBorders |= (offset < reach ? 1u : 0u) << (2 * a);
             entry.nearBorders |= (offset > 1.0 - reach ? 2u : 0u) << (2 * a);
         }
         entries.push_back(entry);
     }
     return entries;
-}
-
-std::int64_t CellCoordinate(std::uint64_t cell, int a) {
-    return static_cast<std::int64_t>((cell >> (kCellBits * a)) & kMostCell);
 }
 
 } // namespace
@@ -127,11 +151,12 @@ void ForEachNearPointPair(std::span<const std::array<double, 3>> positions,
     if (!(threshold > 0.0)) {
         return;
     }
-    std::vector<Entry> entries = EntriesOf(positions, vertices, threshold);
+    CellLayout layout;
+    std::vector<Entry> entries = EntriesOf(positions, vertices, threshold, layout);
     if (entries.empty()) {
         return;
     }
-    SortByCell(entries);
+    SortByCell(entries, layout.bits);
     // The occupied cells, in order, and where each one's entries begin.
     std::vector<std::uint64_t> cells;
     std::vector<std::uint32_t> cellStart;
@@ -169,8 +194,9 @@ void ForEachNearPointPair(std::span<const std::array<double, 3>> positions,
             for (int axis = 0; axis < 3; ++axis) {
                 const unsigned near = (a->nearBorders >> (2 * axis)) & 3u;
                 side[axis] = near == 1u ? -1 : near == 2u ? 1 : 0;
-                const std::int64_t at = CellCoordinate(a->cell, axis) + side[axis];
-                sided |= (side[axis] != 0 && at >= 0 && at <= kMostCell ? 1u : 0u) << axis;
+                const std::int64_t at = layout.Coordinate(a->cell, axis) + side[axis];
+                sided |= (side[axis] != 0 && at >= 0 && at <= layout.mostCell[axis] ? 1u : 0u)
+                         << axis;
             }
             for (unsigned choice = sided; choice != 0; choice = (choice - 1) & sided) {
                 // The highest coordinate stepped in decides the key's order.
@@ -182,7 +208,7 @@ void ForEachNearPointPair(std::span<const std::array<double, 3>> positions,
                 int d = 13;
                 for (int axis = 0, scale = 1; axis < 3; ++axis, scale *= 3) {
                     if (choice & (1u << axis)) {
-                        const std::uint64_t step = std::uint64_t{1} << (kCellBits * axis);
+                        const std::uint64_t step = std::uint64_t{1} << layout.shift[axis];
                         neighbour = side[axis] > 0 ? neighbour + step : neighbour - step;
                         d += side[axis] * scale;
                     }
