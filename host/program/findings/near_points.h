@@ -18,7 +18,7 @@ namespace tessarin_host {
 // vertices of its own cell and of the few neighbouring cells that a match
 // could lie in; the neighbours are found by walking the sorted cells once
 // for each direction, so every access but the comparisons runs in order.
-// Costs some 40 bytes per vertex and time linear in the vertices where few
+// Costs some 44 bytes per vertex and time linear in the vertices where few
 // lie near one another.
 void ForEachNearPointPair(std::span<const std::array<double, 3>> positions,
                           std::span<const int> vertices, double threshold,
