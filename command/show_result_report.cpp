@@ -1,4 +1,5 @@
 #include "command_run.h"
+#include "result_report_texts.h"
 #include "run_state.h"
 #include "xsi_application.h"
 #include "xsi_value.h"
@@ -9,10 +10,9 @@ void ShowResultReport(const XSI::SIObject& object) {
     int answer = 0;
     if (g_matchCount > 0) {
         XSI::CString pairs(XSI::CValue(g_matchCount / 2));
-        text = L"Checking object : " + object.GetName() + L"\n\nFound : " + pairs +
-               L" duplicate edge[s].";
+        text = kReportObjectLead + object.GetName() + kReportFoundLead + pairs + kReportFoundTail;
     } else {
-        text = L"Checking object : " + object.GetName() + L"\n\nNo duplicate edges found.";
+        text = kReportObjectLead + object.GetName() + kReportNoneFound;
     }
-    toolkit.MsgBox(text, 0, L"Tessarin", answer);
+    toolkit.MsgBox(text, 0, kReportCaption, answer);
 }

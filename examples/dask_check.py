@@ -6,8 +6,8 @@
 Without --scheduler it starts a LocalCluster of N workers on this machine;
 with it, the tasks go to that scheduler's workers, each of which needs the
 tessarin module. Prints one line per object (file, object, edges, duplicate
-pairs, message), then the run's summary as tessarin-host --summary-json
-writes it: one JSON object, on the last line. Exits 2 when a file could not
+pairs, message), then the run's summary as tessarin-host --checks
+duplicate-edges --summary-json writes it: one JSON object, on the last line. Exits 2 when a file could not
 be checked, 0 otherwise.
 """
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "mesh_file.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
 #include "vertex_weld.h"
 #include "welded_copy.h"
 

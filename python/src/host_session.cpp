@@ -3,9 +3,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "error_lines.h"
 #include "file_check.h"
 #include "file_outcome.h"
 #include "json_output.h"
+#include "number_text.h"
 #include "object_findings.h"
 #include "object_run.h"
 #include "relative_threshold.h"
@@ -50,7 +52,7 @@ public:
     explicit FindingsSink(FileFindings& findings) : m_findings(findings) {}
     void Output(const std::string&) override {}
     void Errors(const std::string& text) override {
-        const std::string warning = "warning: ";
+        const std::string_view warning = kWarningLead;
         if (text.compare(0, warning.size(), warning) == 0) {
             std::string line = text.substr(warning.size());
             if (!line.empty() && line.back() == '\n') {

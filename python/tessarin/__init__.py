@@ -399,7 +399,8 @@ def list_files(names):
 
 def summary(results, seconds=0.0, files_skipped=0, files_not_checked=0):
     """The summary of a run over ``results`` (FileResults), as a dict with
-    the keys and counts of ``tessarin-host --summary-json``."""
+    the keys and counts of ``tessarin-host --checks duplicate-edges
+    --summary-json``: the module checks duplicate edges alone."""
     import json
 
     text = _tessarin.summary_json(

@@ -36,7 +36,8 @@ def test_a_tree_on_a_local_cluster_gives_the_hosts_records(tmp_path):
     rows = [line.split("\t") for line in lines[:-1]]
 
     summary = tmp_path / "summary.json"
-    host = subprocess.run([HOST, "-j", "1", "--json", "--summary-json", str(summary), str(tree)],
+    host = subprocess.run([HOST, "-j", "1", "--json", "--checks", "duplicate-edges",
+                           "--summary-json", str(summary), str(tree)],
                           capture_output=True, text=True)
     assert host.returncode == 2
     records = [json.loads(line) for line in host.stdout.splitlines()]

@@ -174,7 +174,9 @@ def test_summary_has_the_keys_and_counts_of_the_hosts(tmp_path):
     results = problems + tessarin.check_files(files)
     ours = tessarin.summary(results, files_skipped=skipped)
     summary = tmp_path / "summary.json"
-    subprocess.run([HOST, "--quiet", "--summary-json", str(summary), EXAMPLES], capture_output=True)
+    # The module checks duplicate edges alone, as --checks duplicate-edges does.
+    subprocess.run([HOST, "--quiet", "--checks", "duplicate-edges", "--summary-json", str(summary),
+                    EXAMPLES], capture_output=True)
     theirs = json.loads(summary.read_text())
     assert list(ours) == list(theirs)
     del ours["seconds"], theirs["seconds"]

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "duplicate_pairs.h"
 #include "html_report_view.h"
 #include "object_vertices.h"
+#include "pair_search.h"
 
 namespace tessarin_host {
 

@@ -1,17 +1,13 @@
 #include "pair_report.h"
 
 #include <algorithm>
-#include <charconv>
+#include <string>
+
+#include "number_text.h"
 
 namespace tessarin_host {
 
 namespace {
-
-std::string ShortestText(double value) {
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, end);
-}
 
 std::string PlaceText(const FacePlace& place) {
     switch (place.kind) {

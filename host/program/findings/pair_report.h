@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mesh_file.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
 
 namespace tessarin_host {
 

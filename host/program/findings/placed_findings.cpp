@@ -1,6 +1,7 @@
 #include "placed_findings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "mesh_findings.h"
@@ -301,6 +302,14 @@ std::string FindingsQuietText(const std::vector<PlacedFinding>& findings) {
         }
     }
     return text;
+}
+
+std::string FindingSummaryText(std::string_view name, std::size_t objects, long long count) {
+    const FindingWords words = WordsOf(name);
+    std::string found(words.heading);
+    found[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(found[0])));
+    return ", " + std::to_string(objects) + " with " + found + ", " +
+           Counted(count, words.quietOne, words.quietMany);
 }
 
 long long LargestFindingCount(const std::vector<PlacedFinding>& findings) {

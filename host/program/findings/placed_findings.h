@@ -86,6 +86,10 @@ std::string FindingItemText(const FindingItem& item);
 // with a count; empty when none has one.
 std::string FindingsQuietText(const std::vector<PlacedFinding>& findings);
 
+// For the run's summary: ", 2 with unwelded vertices, 5 unwelded vertex
+// groups", finding `name` being found in `objects` objects, `count` in all.
+std::string FindingSummaryText(std::string_view name, std::size_t objects, long long count);
+
 // The largest count of the findings; 0 for none.
 long long LargestFindingCount(const std::vector<PlacedFinding>& findings);
 

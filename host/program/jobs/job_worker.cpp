@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "error_lines.h"
 #include "file_check.h"
 #include "job_runner.h"
 #include "live_display.h"
@@ -93,7 +94,7 @@ int RunAsJob(const Options& options, const char* argv0) {
         try {
             settings.baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "error: %s\n", error.what());
+            WriteErrorLine(stderr, error.what());
             return kFailure;
         }
     }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "duplicate_outputs.h"
+#include "locate_and_weld.h"
 #include "object_run.h"
 #include "placed_findings.h"
 

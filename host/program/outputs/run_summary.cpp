@@ -6,12 +6,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "placed_findings.h"
+#include "result_report_texts.h"
+
 namespace tessarin_host {
 
 namespace {
 
 std::string Count(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+// A piece of the command's report without the blank line before it: a
+// record written by hand may leave the blank line out.
+constexpr std::wstring_view AfterBlankLine(std::wstring_view piece) {
+    return piece.substr(piece.find_first_not_of(L'\n'));
+}
+
+// The place of finding `name` in kMeshFindingNames; its size for a name
+// that is none of them.
+std::size_t FindingPlace(std::string_view name) {
+    std::size_t place = 0;
+    while (place < std::size(kMeshFindingNames) && kMeshFindingNames[place].name != name) {
+        ++place;
+    }
+    return place;
 }
 
 } // namespace
@@ -26,6 +45,14 @@ void RunSummary::Add(const FileOutcome& outcome) {
         ++objects;
         objectsWithDuplicates += object.duplicateEdges > 0 ? 1 : 0;
         duplicatePairs += object.duplicatePairs;
+        for (const PlacedFinding& finding : object.findings) {
+            const std::size_t place = FindingPlace(finding.name);
+            if (place < findings.size()) {
+                meshChecks |= kMeshFindingNames[place].bit;
+                findings[place].objects += finding.count > 0 ? 1 : 0;
+                findings[place].count += finding.count;
+            }
+        }
         runsCancelled += object.cancelled ? 1 : 0;
         runsStopped += object.error.empty() ? 0 : 1;
         baselineNew += object.baseline == "new" ? 1 : 0;
@@ -40,9 +67,15 @@ std::string SummaryLine(const RunSummary& summary) {
                        Count(summary.objects, "object", "objects") + ", " +
                        std::to_string(summary.objectsWithDuplicates) + " with duplicate edges, " +
                        Count(static_cast<std::size_t>(summary.duplicatePairs), "duplicate pair",
-                             "duplicate pairs") +
-                       ", " + Count(summary.filesFailed, "file failed", "files failed") + ", " +
-                       Count(summary.filesSkipped, "file skipped", "files skipped");
+                             "duplicate pairs");
+    for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+        const RunSummary::FindingTotal& total = summary.findings[k];
+        if ((summary.meshChecks & kMeshFindingNames[k].bit) && total.objects > 0) {
+            line += FindingSummaryText(kMeshFindingNames[k].name, total.objects, total.count);
+        }
+    }
+    line += ", " + Count(summary.filesFailed, "file failed", "files failed") + ", " +
+            Count(summary.filesSkipped, "file skipped", "files skipped");
     if (summary.runsCancelled) {
         line += ", " + Count(summary.runsCancelled, "run cancelled", "runs cancelled");
     }
@@ -82,6 +115,16 @@ std::string SummaryJson(const RunSummary& summary) {
         {"sarifResultsOmitted", summary.sarifResultsOmitted},
         {"seconds", summary.seconds},
     };
+    if (summary.meshChecks) {
+        nlohmann::ordered_json findings = nlohmann::ordered_json::object();
+        for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+            if (summary.meshChecks & kMeshFindingNames[k].bit) {
+                findings[std::string(kMeshFindingNames[k].name)] = {
+                    {"objects", summary.findings[k].objects}, {"count", summary.findings[k].count}};
+            }
+        }
+        json["findings"] = std::move(findings);
+    }
     if (summary.withBaseline) {
         json["baseline"] = {{"new", summary.baselineNew},
                             {"worse", summary.baselineWorse},
@@ -107,6 +150,18 @@ RunSummary SummaryOfJson(const std::string& text) {
         summary.filesNotChecked = json.at("filesNotChecked").get<std::size_t>();
         summary.sarifResultsOmitted = json.at("sarifResultsOmitted").get<std::size_t>();
         summary.seconds = json.at("seconds").get<double>();
+        if (json.contains("findings")) {
+            for (const auto& [name, total] : json.at("findings").items()) {
+                const std::size_t place = FindingPlace(name);
+                if (place == summary.findings.size()) {
+                    throw std::invalid_argument("not a run's summary: \"" + name +
+                                                "\" is no finding");
+                }
+                summary.meshChecks |= kMeshFindingNames[place].bit;
+                summary.findings[place] = {total.at("objects").get<std::size_t>(),
+                                           total.at("count").get<long long>()};
+            }
+        }
         if (json.contains("baseline")) {
             const nlohmann::json& baseline = json.at("baseline");
             summary.withBaseline = true;
@@ -130,6 +185,11 @@ void AddSummary(RunSummary& summary, const RunSummary& shard) {
     summary.objects += shard.objects;
     summary.objectsWithDuplicates += shard.objectsWithDuplicates;
     summary.duplicatePairs += shard.duplicatePairs;
+    summary.meshChecks |= shard.meshChecks;
+    for (std::size_t k = 0; k < summary.findings.size(); ++k) {
+        summary.findings[k].objects += shard.findings[k].objects;
+        summary.findings[k].count += shard.findings[k].count;
+    }
     summary.runsCancelled += shard.runsCancelled;
     summary.runsStopped += shard.runsStopped;
     summary.seconds = std::max(summary.seconds, shard.seconds);
@@ -143,10 +203,10 @@ void AddSummary(RunSummary& summary, const RunSummary& shard) {
 }
 
 std::optional<long long> ReportedDuplicatePairs(std::wstring_view text) {
-    if (text.find(L"No duplicate edges found.") != std::wstring_view::npos) {
+    if (text.find(AfterBlankLine(kReportNoneFound)) != std::wstring_view::npos) {
         return 0;
     }
-    constexpr std::wstring_view kFound = L"Found : ";
+    constexpr std::wstring_view kFound = AfterBlankLine(kReportFoundLead);
     std::size_t at = text.find(kFound);
     if (at == std::wstring_view::npos) {
         return std::nullopt;
@@ -157,7 +217,7 @@ std::optional<long long> ReportedDuplicatePairs(std::wstring_view text) {
     for (; k < text.size() && text[k] >= L'0' && text[k] <= L'9' && digits < 18; ++k, ++digits) {
         count = count * 10 + (text[k] - L'0');
     }
-    constexpr std::wstring_view kRest = L" duplicate edge[s].";
+    constexpr std::wstring_view kRest = kReportFoundTail;
     if (digits == 0 || text.substr(k, kRest.size()) != kRest) {
         return std::nullopt;
     }

@@ -1,12 +1,15 @@
 // The closing account of a run over many files.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "file_outcome.h"
+#include "mesh_findings.h"
 
 namespace tessarin_host {
 
@@ -21,6 +24,15 @@ struct RunSummary {
     std::size_t objects = 0;
     std::size_t objectsWithDuplicates = 0;
     long long duplicatePairs = 0;
+    // The program's own findings that the run checked (MeshFindingBits),
+    // and for each, in the order of kMeshFindingNames, the objects with it
+    // and its count over them (pairs, pairs, groups or edges).
+    unsigned meshChecks = 0;
+    struct FindingTotal {
+        std::size_t objects = 0;
+        long long count = 0;
+    };
+    std::array<FindingTotal, std::size(kMeshFindingNames)> findings{};
     std::size_t runsCancelled = 0;
     // Runs that ended with an error in the host's log.
     std::size_t runsStopped = 0;
@@ -41,14 +53,17 @@ struct RunSummary {
 };
 
 // One line, e.g. "12 files checked, 30 objects, 2 with duplicate edges,
-// 5 duplicate pairs, 1 file failed, 3 files skipped, 0.84 seconds"; runs
-// cancelled or stopped, files not checked, SARIF results left out and a
-// baseline's counts come before the seconds when there are any.
+// 5 duplicate pairs, 1 file failed, 3 files skipped, 0.84 seconds"; each
+// finding checked that some object has comes after the duplicate pairs
+// (", 1 with doubled faces, 2 doubled face pairs"), and runs cancelled or
+// stopped, files not checked, SARIF results left out and a baseline's
+// counts before the seconds, when there are any.
 std::string SummaryLine(const RunSummary& summary);
 
-// The same as one JSON object, every count always present but those of a
-// baseline: "baseline": {"new", "worse", "unchanged", "better", "absent"}
-// with one.
+// The same as one JSON object, every count always present but those of the
+// findings, "findings": {"reversed-copies": {"objects", "count"}, ...} with
+// each finding checked when there are any, and those of a baseline,
+// "baseline": {"new", "worse", "unchanged", "better", "absent"} with one.
 std::string SummaryJson(const RunSummary& summary);
 
 // A summary back from SummaryJson's text (the keys of a shard's manifest

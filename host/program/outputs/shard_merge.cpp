@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "error_lines.h"
 #include "program_arguments.h"
 #include "run_summary.h"
 #include "sarif_output.h"
@@ -236,8 +237,8 @@ bool WriteFile(const std::string& path, const std::string& text, const char* wha
     output.Write(text);
     output.Close();
     if (output.Failed()) {
-        std::fprintf(stderr, "error: cannot write the %s to %s: %s\n", what, output.Name().c_str(),
-                     output.Failure().c_str());
+        WriteErrorLine(stderr, std::string("cannot write the ") + what + " to " + output.Name() +
+                                   ": " + output.Failure());
         return false;
     }
     return true;
@@ -325,7 +326,7 @@ int RunMerge(int argc, const char* const* argv, CheckedOutput& standardOutput) {
         }
         return written ? status : kFailure;
     } catch (const MergeError& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
+        WriteErrorLine(stderr, error.what());
         return kFailure;
     }
 }

@@ -4,8 +4,11 @@
 #include <exception>
 #include <new>
 
+#include "error_lines.h"
+#include "host_number.h"
 #include "json_output.h"
 #include "mesh_file.h"
+#include "number_text.h"
 #include "object_findings.h"
 #include "object_run.h"
 #include "placed_findings.h"
@@ -14,7 +17,7 @@
 #include "run_summary.h"
 #include "scene_building.h"
 #include "text_encoding.h"
-#include "text_output.h"
+#include "text_report.h"
 #include "text_scan.h"
 #include "xsi_decl.h"
 #include "xsi_siobject.h"
@@ -42,24 +45,17 @@ std::vector<std::string> Thresholds(const std::string& file, const MeshFile& mes
         std::optional<double> threshold =
             diagonal ? ScaledThreshold(*settings.thresholdRel, *diagonal) : std::nullopt;
         if (!threshold) {
-            sink.Errors("warning: " + ShownName(file) + ": " +
-                        WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
-                        (diagonal ? ": its bounding box diagonal is " + ShortestText(*diagonal)
-                                  : std::string(": its bounding box is empty, since none of its "
-                                                "vertices has three finite coordinates")) +
-                        ", so it is checked at " + ShortestText(*settings.thresholdRel) +
-                        " itself\n");
+            sink.Errors(WarningLine(
+                ShownName(file) + ": " +
+                WideToUtf8(XSI::SIObject(objects[k].object).GetFullName().GetWideString()) +
+                (diagonal ? ": its bounding box diagonal is " + ShortestText(*diagonal)
+                          : std::string(": its bounding box is empty, since none of its "
+                                        "vertices has three finite coordinates")) +
+                ", so it is checked at " + ShortestText(*settings.thresholdRel) + " itself"));
         }
         thresholds[k] = ShortestText(threshold.value_or(*settings.thresholdRel));
     }
     return thresholds;
-}
-
-// A threshold's text as the command reads it: by the host's conversion.
-double HostNumber(const std::string& text) {
-    XSI::CValue value(Utf8ToWide(text).c_str());
-    value.ChangeType(XSI::CValue::siDouble);
-    return static_cast<double>(value);
 }
 
 // One line for an object that --quiet shows.
@@ -116,7 +112,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         MeshFile mesh = ReadMeshFile(ArgumentPath(file), reading);
         const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         for (const std::string& warning : mesh.warnings) {
-            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
+            sink.Errors(WarningLine(ShownName(file) + ": " + warning));
         }
         const std::vector<BuiltObject> objects =
             BuildScene(mesh, ArgumentPath(file).stem().string());
@@ -133,14 +129,17 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         // The program's own findings of every object, before any command's
         // run: their searches' memory is given back before the plug-in takes
         // its own, and the file's mesh need not outlast them.
+        const auto thresholdOf = [&](std::size_t k) {
+            return thresholds[k].empty() ? settings.defaultThreshold
+                                         : HostNumber(thresholds[k]).value();
+        };
         std::vector<std::vector<PlacedFinding>> placedFindings(
             settings.meshChecks ? std::min(objects.size(), mesh.objects.size()) : 0);
         for (std::size_t k = 0; k < placedFindings.size(); ++k) {
             placedFindings[k] = FindPlacedFindings(
                 mesh, mesh.objects[k],
                 FileEdgesOf(mesh, mesh.objects[k], standin::MeshEdges(objects[k].object)),
-                thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]),
-                firstVertexNumber, settings.meshChecks,
+                thresholdOf(k), firstVertexNumber, settings.meshChecks,
                 std::max(settings.findingItems, kFindingItemsShown));
         }
         // The file's mesh is kept only when its objects have findings to
@@ -166,8 +165,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             if (k < joinedVertices.size()) {
                 report.joinedVertices = joinedVertices[k];
             }
-            report.threshold =
-                thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]);
+            report.threshold = thresholdOf(k);
             if (textReports) {
                 sink.ObjectBegins();
                 sink.Output(
@@ -216,8 +214,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
             sink.ObjectChecked(report, findings);
             if (settings.noReports) {
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
-                                found.error + "\n");
+                    sink.Errors(
+                        ErrorLine(ShownName(file) + ": " + found.fullName + ": " + found.error));
                 }
             } else if (settings.json) {
                 sink.Output(JsonLine(report) + "\n");
@@ -232,8 +230,8 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                     sink.Output(QuietLine(file, found, report.run));
                 }
                 if (!found.error.empty()) {
-                    sink.Errors("error: " + ShownName(file) + ": " + found.fullName + ": " +
-                                found.error + "\n");
+                    sink.Errors(
+                        ErrorLine(ShownName(file) + ": " + found.fullName + ": " + found.error));
                 }
             }
             outcome.objects.push_back(std::move(found));
@@ -247,13 +245,13 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
                 sink.Errors(done.warnings);
             }
             for (const std::string& failure : done.failures) {
-                sink.Errors("error: " + ShownName(file) + ": " + failure + "\n");
+                sink.Errors(ErrorLine(ShownName(file) + ": " + failure));
             }
             outcome.unwritten = std::move(done.failures);
         }
     } catch (const MeshFileError& error) {
         for (const std::string& warning : error.Warnings()) {
-            sink.Errors("warning: " + ShownName(file) + ": " + warning + "\n");
+            sink.Errors(WarningLine(ShownName(file) + ": " + warning));
         }
         outcome.problem = error.what();
         outcome.problemLine = error.Line();
@@ -263,7 +261,7 @@ FileOutcome CheckFile(const std::string& file, const CheckSettings& settings, Ch
         outcome.problem = error.what();
     }
     if (outcome.problem) {
-        sink.Errors("error: " + FileProblemText(file, outcome.problemLine, *outcome.problem));
+        sink.Errors(ErrorLine(FileProblemText(file, outcome.problemLine, *outcome.problem)));
     }
     // One scene per file: its objects' names are its own, and its meshes are
     // let go before the next file is read.

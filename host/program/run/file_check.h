@@ -8,8 +8,8 @@
 #include <string>
 
 #include "baseline.h"
-#include "duplicate_outputs.h"
 #include "file_outcome.h"
+#include "locate_and_weld.h"
 #include "object_findings.h"
 #include "standin.h"
 

@@ -7,30 +7,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "error_lines.h"
+#include "host_number.h"
 #include "sarif_output.h"
-#include "text_encoding.h"
-#include "xsi_value.h"
 
 namespace tessarin_host {
 
 namespace {
-
-// Whether `text` is written as a number that a double cannot hold: "1e309",
-// "1e-400".
-bool IsOutOfRange(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::size_t last = text.find_last_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return false;
-    }
-    text = text.substr(first, last - first + 1);
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
-        text.remove_prefix(1);
-    }
-    double number = 0;
-    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc::result_out_of_range && stop == text.data() + text.size();
-}
 
 // The number is read by the host's own conversion, which the command uses
 // too. A text that is not a number the command would refuse on every run; a
@@ -39,14 +22,14 @@ bool IsOutOfRange(std::string_view text) {
 // infinite one would match every pair, and could not be written in JSON.
 std::string CheckThreshold(const std::string& text) {
     const std::string quoted = "\"" + text + "\"";
-    XSI::CValue value(Utf8ToWide(text).c_str());
-    if (value.ChangeType(XSI::CValue::siDouble) != XSI::CStatus::OK) {
-        if (IsOutOfRange(text)) {
+    const std::optional<double> number = HostNumber(text);
+    if (!number) {
+        if (IsBeyondDouble(text)) {
             return quoted + " is out of range: a threshold lies between about 5e-324 and 1.8e308";
         }
         return quoted + " is not a number";
     }
-    const double threshold = value;
+    const double threshold = *number;
     if (std::isnan(threshold)) {
         return quoted + " is not a number";
     }
@@ -287,8 +270,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             output.Write(app.help());
             if (output.Failed()) {
-                std::cerr << "error: cannot write the help to " << output.Name() << ": "
-                          << output.Failure() << "\n";
+                WriteErrorLine(stderr, "cannot write the help to " + output.Name() + ": " +
+                                           output.Failure());
                 return 2;
             }
             return 0;
@@ -333,9 +316,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         options.threshold = threshold;
     }
     if (app.count("--threshold-rel")) {
-        XSI::CValue value(Utf8ToWide(thresholdRel).c_str());
-        value.ChangeType(XSI::CValue::siDouble);
-        options.thresholdRel = static_cast<double>(value);
+        options.thresholdRel = HostNumber(thresholdRel).value();
     }
     options.format = format == "json" || options.json ? ReportFormat::Json
                      : format == "sarif"              ? ReportFormat::Sarif

@@ -1,16 +1,9 @@
 #include "relative_threshold.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace tessarin_host {
-
-std::string ShortestText(double value) {
-    char digits[64];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    return error == std::errc() ? std::string(digits, end) : std::string();
-}
 
 std::optional<double> BoundingBoxDiagonal(const MeshFile& file, const FileObject& object) {
     std::size_t corner = 0;

@@ -9,10 +9,6 @@
 
 namespace tessarin_host {
 
-// The shortest decimal text that reads back as the same double, e.g.
-// "0.001", "1e-05", "0.30000000000000004".
-std::string ShortestText(double value);
-
 // The length of the diagonal of the box around the vertices that the
 // object's polygons use, over the vertices whose three coordinates are
 // finite; none when there are none, since the box is then empty. Infinite

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "error_lines.h"
+#include "host_number.h"
 #include "plugin_location.h"
 #include "plugin_names.h"
 #include "program_arguments.h"
 #include "standin.h"
 #include "text_scan.h"
-#include "xsi_value.h"
 
 namespace tessarin_host {
 
@@ -53,7 +54,7 @@ std::optional<std::wstring> LoadPluginOf(const Options& options, const char* arg
         return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
     } catch (const std::exception& error) {
         // It names the plug-in's path, twice with the system's reason.
-        std::fprintf(stderr, "error: %s\n", ShownName(error.what()).c_str());
+        WriteErrorLine(stderr, ShownName(error.what()));
         return std::nullopt;
     }
 }
@@ -62,9 +63,7 @@ double DefaultThreshold(const std::wstring& plugin) {
     for (const standin::PluginView& view : standin::Plugins()) {
         for (const standin::CommandView& command : view.commands) {
             if (view.name == plugin && command.name == kCommandName && !command.arguments.empty()) {
-                XSI::CValue value = command.arguments[0].defaultValue;
-                value.ChangeType(XSI::CValue::siDouble);
-                return static_cast<double>(value);
+                return HostNumber(command.arguments[0].defaultValue).value_or(0);
             }
         }
     }

@@ -15,6 +15,7 @@
 
 #include "baseline.h"
 #include "checked_output.h"
+#include "error_lines.h"
 #include "file_bytes.h"
 #include "file_check.h"
 #include "file_list.h"
@@ -25,20 +26,20 @@
 #include "jobs_display.h"
 #include "live_display.h"
 #include "mesh_file.h"
+#include "number_text.h"
 #include "object_run.h"
 #include "output_paths.h"
 #include "placed_findings.h"
 #include "plugin_location.h"
 #include "program_arguments.h"
 #include "program_observer.h"
-#include "relative_threshold.h"
 #include "run_settings.h"
 #include "run_summary.h"
 #include "sarif_output.h"
 #include "shards.h"
 #include "standin.h"
 #include "terminal.h"
-#include "text_output.h"
+#include "text_report.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
@@ -61,10 +62,8 @@ public:
         }
         m_output.Write(text);
         if (m_output.Failed()) {
-            std::fputs(("error: cannot write the report of " + ShownName(file) + " to " +
-                        m_output.Name() + ": " + m_output.Failure() + "\n")
-                           .c_str(),
-                       stderr);
+            WriteErrorLine(stderr, "cannot write the report of " + ShownName(file) + " to " +
+                                       m_output.Name() + ": " + m_output.Failure());
         }
     }
     bool Failed() const { return m_output.Failed(); }
@@ -92,10 +91,9 @@ std::optional<std::vector<std::string>> NamesListed(const std::string& listName)
         FileBytes list(ArgumentPath(listName));
         return ReadFileList([&](char* into, std::size_t room) { return list.Read(into, room); });
     } catch (const MeshFileError& error) {
-        std::fputs(("error: " + FileProblemText(shown, error.Line(), error.what())).c_str(),
-                   stderr);
+        WriteErrorLine(stderr, FileProblemText(shown, error.Line(), error.what()));
     } catch (const std::bad_alloc&) {
-        std::fputs(("error: " + FileProblemText(shown, 0, OutOfMemoryMessage())).c_str(), stderr);
+        WriteErrorLine(stderr, FileProblemText(shown, 0, OutOfMemoryMessage()));
     }
     return std::nullopt;
 }
@@ -109,15 +107,15 @@ bool ListedFiles(const Options& options, FileList& list) {
             return false;
         }
         if (listed->empty()) {
-            std::fprintf(stderr, "warning: the file list %s names no file\n",
-                         ShownName(*options.filesFrom).c_str());
+            WriteWarningLine(stderr,
+                             "the file list " + ShownName(*options.filesFrom) + " names no file");
         }
         names.insert(names.end(), std::make_move_iterator(listed->begin()),
                      std::make_move_iterator(listed->end()));
     }
     list = ListFiles(names);
     for (const std::string& warning : list.warnings) {
-        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+        WriteWarningLine(stderr, warning);
     }
     return true;
 }
@@ -131,8 +129,8 @@ int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
     std::string text;
     for (const ListedFile& file : list.files) {
         if (file.path.find_first_of("\r\n") != std::string::npos) {
-            std::fprintf(stderr, "error: %s: a name with a line end cannot stand in a file list\n",
-                         ShownName(file.path).c_str());
+            WriteErrorLine(stderr, ShownName(file.path) +
+                                       ": a name with a line end cannot stand in a file list");
             status = kFailure;
             continue;
         }
@@ -140,8 +138,8 @@ int PrintFileList(const FileList& list, CheckedOutput& standardOutput) {
     }
     standardOutput.Write(text);
     if (standardOutput.Failed()) {
-        std::fprintf(stderr, "error: cannot write the file list to %s: %s\n",
-                     standardOutput.Name().c_str(), standardOutput.Failure().c_str());
+        WriteErrorLine(stderr, "cannot write the file list to " + standardOutput.Name() + ": " +
+                                   standardOutput.Failure());
         return kFailure;
     }
     return status;
@@ -175,7 +173,7 @@ bool OutputsArePlanned(const Options& options, const FileList& list) {
     const std::vector<std::string> problems = RunOutputProblems(
         files, shown, path(fileList), named, path(options.overlay), path(options.fix));
     for (const std::string& problem : problems) {
-        std::fprintf(stderr, "error: %s\n", problem.c_str());
+        WriteErrorLine(stderr, problem);
     }
     return problems.empty();
 }
@@ -270,7 +268,7 @@ private:
 };
 
 FileOutcome ProblemOutcome(const ListedFile& file) {
-    std::fputs(("error: " + FileProblemText(file.path, 0, file.problem)).c_str(), stderr);
+    WriteErrorLine(stderr, FileProblemText(file.path, 0, file.problem));
     return {file.path, file.problem, 0, {}};
 }
 
@@ -435,9 +433,8 @@ void CheckInJobs(const FileList& list, const std::vector<JobFile>& handed, std::
         nextListed = listIndex[file] + 1;
         pageViews.clear();
         FileOutcome lost{files[file], "the job checking it " + how, 0, {}};
-        display.WriteOver([&] {
-            std::fputs(("error: " + FileProblemText(lost.file, 0, *lost.problem)).c_str(), stderr);
-        });
+        display.WriteOver(
+            [&] { WriteErrorLine(stderr, FileProblemText(lost.file, 0, *lost.problem)); });
         verdict.Add(std::move(lost));
         display.FileDone();
     };
@@ -497,15 +494,15 @@ bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
     try {
         WriteHtmlReport(HtmlReportOfRun(outcomes, threshold, filesNotChecked), page);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: cannot make the HTML report: %s\n", error.what());
+        WriteErrorLine(stderr, std::string("cannot make the HTML report: ") + error.what());
         return false;
     }
     CheckedOutput html(ArgumentPath(*options.html), CheckedOutput::Writing::Whole);
     html.Write(page.str());
     html.Close();
     if (html.Failed()) {
-        std::fprintf(stderr, "error: cannot write the HTML report to %s: %s\n", html.Name().c_str(),
-                     html.Failure().c_str());
+        WriteErrorLine(stderr,
+                       "cannot write the HTML report to " + html.Name() + ": " + html.Failure());
         return false;
     }
     return true;
@@ -528,7 +525,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         try {
             baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "error: %s\n", error.what());
+            WriteErrorLine(stderr, error.what());
             return kFailure;
         }
     }
@@ -552,8 +549,8 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
                                                               ? CheckedOutput::Writing::Whole
                                                               : CheckedOutput::Writing::AsItGoes);
         if (outputFile->Failed()) {
-            std::fprintf(stderr, "error: cannot create %s: %s\n", outputFile->Name().c_str(),
-                         outputFile->Failure().c_str());
+            WriteErrorLine(stderr,
+                           "cannot create " + outputFile->Name() + ": " + outputFile->Failure());
             return kFailure;
         }
     }
@@ -579,6 +576,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     // shard counts them.
     verdict.summary.filesSkipped = !options.shard || options.shard->index == 1 ? list.skipped : 0;
     verdict.summary.withBaseline = baseline != nullptr;
+    verdict.summary.meshChecks = options.meshChecks;
 
     std::size_t jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
     std::vector<JobFile> checkable;
@@ -595,7 +593,7 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         try {
             CheckInJobs(list, checkable, jobs, reports, options, argv0, verdict);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "error: %s\n", error.what());
+            WriteErrorLine(stderr, error.what());
             verdict.failed = true;
         }
     }
@@ -618,8 +616,8 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
     reports.Output().Close();
     // Only the log is written in SARIF mode, at the end.
     if (reports.Failed() && options.format == ReportFormat::Sarif) {
-        std::fprintf(stderr, "error: cannot write the SARIF log to %s: %s\n",
-                     reports.Output().Name().c_str(), reports.Output().Failure().c_str());
+        WriteErrorLine(stderr, "cannot write the SARIF log to " + reports.Output().Name() + ": " +
+                                   reports.Output().Failure());
     }
     bool written = !reports.Failed();
     verdict.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -643,8 +641,8 @@ int RunChecks(const Options& options, const char* argv0, CheckedOutput& standard
         }
         summary.Close();
         if (summary.Failed()) {
-            std::fprintf(stderr, "error: cannot write the summary to %s: %s\n",
-                         summary.Name().c_str(), summary.Failure().c_str());
+            WriteErrorLine(stderr, "cannot write the summary to " + summary.Name() + ": " +
+                                       summary.Failure());
             written = false;
         }
     }

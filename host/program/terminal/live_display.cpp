@@ -4,7 +4,7 @@
 
 #include "interrupt.h"
 #include "text_encoding.h"
-#include "text_output.h"
+#include "text_report.h"
 #include "text_scan.h"
 
 namespace tessarin_host {

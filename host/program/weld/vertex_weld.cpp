@@ -7,9 +7,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "duplicate_pairs.h"
 #include "edge_locations.h"
 #include "object_vertices.h"
+#include "pair_search.h"
 
 namespace tessarin_host {
 

@@ -13,7 +13,7 @@
 
 #include "checked_output.h"
 #include "json_output.h"
-#include "text_output.h"
+#include "text_report.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST(TextOutputTest, EachPieceIsWholeLines) {
     EXPECT_EQ(LogLineText({3, L"odd"}), "severity 3: odd\n");
     EXPECT_EQ(MessageBoxText({0, L"Tessarin", L"one\n\nthree"}),
               "Message box \"Tessarin\":\n    one\n\n    three\n");
-    EXPECT_EQ(FileProblemText("x.obj", 4, "what"), "x.obj: line 4: what\n");
-    EXPECT_EQ(FileProblemText("x.obj", 0, "what"), "x.obj: what\n");
+    EXPECT_EQ(FileProblemText("x.obj", 4, "what"), "x.obj: line 4: what");
+    EXPECT_EQ(FileProblemText("x.obj", 0, "what"), "x.obj: what");
 }
 
 TEST(TextOutputTest, ARunsResultIsItsMessageBoxItsSelectionAndWhetherItWasCancelled) {

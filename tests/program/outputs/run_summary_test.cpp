@@ -48,6 +48,67 @@ TEST(RunSummaryTest, ItCountsFilesObjectsAndFindings) {
     EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(summary))), SummaryJson(summary));
 }
 
+ObjectOutcome WithFindings(std::vector<std::pair<std::string, long long>> counts) {
+    ObjectOutcome object = Object(0, 0);
+    for (const auto& [name, count] : counts) {
+        object.findings.push_back({name, count, {}});
+    }
+    return object;
+}
+
+TEST(RunSummaryTest, ItCountsTheObjectsWithEachFindingChecked) {
+    RunSummary summary;
+    summary.meshChecks = kAllMeshFindings;
+    const auto all = [](long long reversed, long long doubled, long long unwelded, long long zero) {
+        return WithFindings({{"reversed-copies", reversed},
+                             {"doubled-faces", doubled},
+                             {"unwelded-vertices", unwelded},
+                             {"zero-length-edges", zero}});
+    };
+    summary.Add({"a.obj", std::nullopt, 0, {all(2, 0, 3, 0), all(0, 0, 1, 0)}});
+    summary.Add({"b.obj", std::nullopt, 0, {all(0, 1, 0, 0), Object(1, 2)}});
+    // Doubled faces and zero-length edges in no object but one: only what
+    // some object has is on the line, every finding checked in the JSON.
+    EXPECT_EQ(SummaryLine(summary),
+              "2 files checked, 4 objects, 1 with duplicate edges, 1 duplicate pair, 1 with "
+              "reversed copies, 2 reversed copies, 1 with doubled faces, 1 doubled face pair, 2 "
+              "with unwelded vertices, 4 unwelded vertex groups, 0 files failed, 0 files skipped, "
+              "0.00 seconds");
+    const nlohmann::json json = nlohmann::json::parse(SummaryJson(summary));
+    EXPECT_EQ(json["findings"], nlohmann::json::parse(R"({
+        "reversed-copies": {"objects": 1, "count": 2},
+        "doubled-faces": {"objects": 1, "count": 1},
+        "unwelded-vertices": {"objects": 2, "count": 4},
+        "zero-length-edges": {"objects": 0, "count": 0}})"));
+    const RunSummary back = SummaryOfJson(SummaryJson(summary));
+    EXPECT_EQ(SummaryJson(back), SummaryJson(summary));
+    // Shards add up, finding by finding.
+    RunSummary merged;
+    AddSummary(merged, back);
+    AddSummary(merged, back);
+    EXPECT_EQ(nlohmann::json::parse(SummaryJson(merged))["findings"]["unwelded-vertices"],
+              nlohmann::json::parse(R"({"objects": 4, "count": 8})"));
+    EXPECT_THROW(SummaryOfJson(R"({"filesChecked":0,"objects":0,"objectsWithDuplicates":0,
+        "duplicatePairs":0,"filesFailed":0,"filesSkipped":0,"runsCancelled":0,"runsStopped":0,
+        "filesNotChecked":0,"sarifResultsOmitted":0,"seconds":0,
+        "findings":{"holes":{"objects":1,"count":1}}})"),
+                 std::invalid_argument);
+}
+
+TEST(RunSummaryTest, OnlyTheFindingsCheckedAreCounted) {
+    // --checks doubled-faces: the objects carry that finding alone.
+    RunSummary some;
+    some.meshChecks = kDoubledFaces;
+    some.Add({"a.obj", std::nullopt, 0, {WithFindings({{"doubled-faces", 0}})}});
+    EXPECT_EQ(nlohmann::json::parse(SummaryJson(some))["findings"],
+              nlohmann::json::parse(R"({"doubled-faces": {"objects": 0, "count": 0}})"));
+    // --checks duplicate-edges: the summary is as it was before findings.
+    RunSummary none;
+    none.Add({"a.obj", std::nullopt, 0, {Object(1, 2)}});
+    EXPECT_FALSE(nlohmann::json::parse(SummaryJson(none)).contains("findings"));
+    EXPECT_EQ(SummaryJson(SummaryOfJson(SummaryJson(none))), SummaryJson(none));
+}
+
 TEST(RunSummaryTest, OnesAreSingularAndNothingIsZero) {
     RunSummary one;
     one.Add({"a.obj", std::nullopt, 0, {Object(1, 2)}});
@@ -67,6 +128,9 @@ TEST(RunSummaryTest, TheDuplicatePairsAreThoseTheReportCounts) {
         {L"Checking object : a\n\nFound : 3 duplicate edge[s].", 3},
         {L"Checking object : a\n\nFound : 2097152 duplicate edge[s].", 2097152},
         {L"Checking object : a\n\nNo duplicate edges found.", 0},
+        // As a baseline written by hand may hold them.
+        {L"Found : 3 duplicate edge[s].", 3},
+        {L"No duplicate edges found.", 0},
         {L"Checking object : a\n\nFound :  duplicate edge[s].", std::nullopt},
         {L"Checking object : a\n\nFound : 3 duplicates", std::nullopt},
         {L"", std::nullopt},

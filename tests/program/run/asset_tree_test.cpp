@@ -160,13 +160,26 @@ TEST_F(AssetTreeTest, AFolderIsCheckedInByteOrderAndTheSummaryCountsIt) {
     counts.erase("seconds");
     EXPECT_EQ(counts, json::parse(R"({"filesChecked":6,"objects":7,"objectsWithDuplicates":4,
         "duplicatePairs":5,"filesFailed":1,"filesSkipped":1,"runsCancelled":0,"runsStopped":0,
-        "filesNotChecked":0,"sarifResultsOmitted":0})"));
+        "filesNotChecked":0,"sarifResultsOmitted":0,"findings":{
+        "reversed-copies":{"objects":1,"count":2},"doubled-faces":{"objects":0,"count":0},
+        "unwelded-vertices":{"objects":5,"count":12},"zero-length-edges":{"objects":0,"count":0}}})"));
 
     Finished text = Run(tree);
     const std::string last =
         text.errors.substr(text.errors.rfind('\n', text.errors.size() - 2) + 1);
-    EXPECT_EQ(WithoutSeconds(last), "6 files checked, 7 objects, 4 with duplicate edges, 5 "
-                                    "duplicate pairs, 1 file failed, 1 file skipped, S seconds\n");
+    EXPECT_EQ(WithoutSeconds(last),
+              "6 files checked, 7 objects, 4 with duplicate edges, 5 duplicate pairs, 1 with "
+              "reversed copies, 2 reversed copies, 5 with unwelded vertices, 12 unwelded vertex "
+              "groups, 1 file failed, 1 file skipped, S seconds\n");
+    // Without the program's own findings, the summary counts duplicate edges alone.
+    Finished alone =
+        Run("--checks duplicate-edges --summary-json " + summary.string() + " " + tree);
+    const std::string aloneLast =
+        alone.errors.substr(alone.errors.rfind('\n', alone.errors.size() - 2) + 1);
+    EXPECT_EQ(WithoutSeconds(aloneLast), "6 files checked, 7 objects, 4 with duplicate edges, 5 "
+                                         "duplicate pairs, 1 file failed, 1 file skipped, S "
+                                         "seconds\n");
+    EXPECT_FALSE(json::parse(ReadText(summary)).contains("findings"));
 }
 
 TEST_F(AssetTreeTest, QuietShowsOnlyTheProblemsAndTheSummary) {
@@ -193,9 +206,10 @@ TEST_F(AssetTreeTest, QuietShowsOnlyTheProblemsAndTheSummary) {
     EXPECT_EQ(run.errors.rfind(problem, 0), 0u) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2);
     EXPECT_NE(WithoutSeconds(run.errors)
-                  .find("\n6 files checked, 7 objects, 4 with duplicate "
-                        "edges, 5 duplicate pairs, 1 file failed, 1 file "
-                        "skipped, S seconds\n"),
+                  .find("\n6 files checked, 7 objects, 4 with duplicate edges, 5 duplicate "
+                        "pairs, 1 with reversed copies, 2 reversed copies, 5 with unwelded "
+                        "vertices, 12 unwelded vertex groups, 1 file failed, 1 file skipped, S "
+                        "seconds\n"),
               std::string::npos)
         << run.errors;
 }
@@ -489,8 +503,9 @@ TEST_F(HeldFileTest, AKilledJobIsAnErrorForTheFileItChecked) {
               std::string::npos)
         << run.errors;
     EXPECT_NE(WithoutSeconds(run.errors)
-                  .find("3 files checked, 4 objects, 2 with duplicate edges, "
-                        "3 duplicate pairs, 1 file failed"),
+                  .find("3 files checked, 4 objects, 2 with duplicate edges, 3 duplicate "
+                        "pairs, 2 with unwelded vertices, 5 unwelded vertex groups, 1 file "
+                        "failed"),
               std::string::npos)
         << run.errors;
 }

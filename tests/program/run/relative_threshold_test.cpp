@@ -1,11 +1,8 @@
-// Thresholds that scale with the object: the diagonal of its box, the
-// product, and the text that passes it to the command unchanged.
+// Thresholds that scale with the object: the diagonal of its box and the
+// product.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <random>
 
 #include "relative_threshold.h"
 
@@ -15,43 +12,6 @@ using tessarin_host::BoundingBoxDiagonal;
 using tessarin_host::FileObject;
 using tessarin_host::MeshFile;
 using tessarin_host::ScaledThreshold;
-using tessarin_host::ShortestText;
-
-double ReadBack(const std::string& text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_EQ(error, std::errc()) << text;
-    EXPECT_EQ(end, text.data() + text.size()) << text;
-    return value;
-}
-
-TEST(RelativeThresholdTest, TheTextIsTheShortestThatReadsBackTheSame) {
-    struct TextCase {
-        double value;
-        const char* text;
-    };
-    const TextCase cases[] = {
-        {0.001, "0.001"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {1e-5, "1e-05"},
-        {2.5, "2.5"},
-        {123456789012.0, "123456789012"},
-        {std::numeric_limits<double>::denorm_min(), "5e-324"},
-        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
-        {std::sqrt(3.0) * 0.01, "0.017320508075688773"},
-    };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ShortestText(c.value), c.text);
-        EXPECT_EQ(ReadBack(ShortestText(c.value)), c.value);
-    }
-    std::mt19937_64 random(7);
-    for (int k = 0; k < 10000; ++k) {
-        double value = std::ldexp(std::uniform_real_distribution<double>(0.5, 1)(random),
-                                  std::uniform_int_distribution<int>(-1000, 1000)(random));
-        ASSERT_EQ(ReadBack(ShortestText(value)), value);
-    }
-}
 
 // Object 0 uses vertices 0 to 3, object 1 vertices 4 and 5; vertex 6 is in
 // no polygon.

@@ -7,11 +7,11 @@
 #include <random>
 #include <utility>
 
-#include "duplicate_pairs.h"
 #include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_files.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
+#include "pair_search.h"
 #include "seam_mesh.h"
 #include "vertex_weld.h"
 

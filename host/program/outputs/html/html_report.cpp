@@ -1,7 +1,6 @@
 #include "html_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "html_report_view.h"
+#include "number_text.h"
 #include "report_page_files.h"
 
 namespace tessarin_host {
@@ -41,12 +41,6 @@ std::string JsonText(std::string_view text) {
         }
     }
     return safe;
-}
-
-std::string NumberText(double value) {
-    char buffer[32];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 void WriteBase64(std::ostream& out, const unsigned char* bytes, std::size_t size) {
@@ -191,9 +185,9 @@ void WriteViews(std::ostream& out, const HtmlReport& report) {
                 continue;
             }
             const ViewGeometry& view = *object.view;
-            out << (first ? "" : ",") << "{\"offset\":[" << NumberText(view.offset[0]) << ","
-                << NumberText(view.offset[1]) << "," << NumberText(view.offset[2])
-                << "],\"radius\":" << NumberText(view.radius) << ",\"positions\":";
+            out << (first ? "" : ",") << "{\"offset\":[" << ShortestText(view.offset[0]) << ","
+                << ShortestText(view.offset[1]) << "," << ShortestText(view.offset[2])
+                << "],\"radius\":" << ShortestText(view.radius) << ",\"positions\":";
             WriteTypedArray(out, view.positions);
             out << ",\"lines\":";
             WriteTypedArray(out, view.lines);

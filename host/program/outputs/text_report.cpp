@@ -1,4 +1,4 @@
-#include "text_output.h"
+#include "text_report.h"
 
 #include <algorithm>
 
@@ -96,7 +96,7 @@ std::string RunResultText(const RunRecord& run) {
 
 std::string FileProblemText(const std::string& file, std::size_t line, const std::string& what) {
     return ShownName(file) + ": " + (line ? "line " + std::to_string(line) + ": " : std::string()) +
-           what + '\n';
+           what;
 }
 
 } // namespace tessarin_host

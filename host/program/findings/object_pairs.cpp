@@ -1,4 +1,4 @@
-#include "object_duplicates.h"
+#include "object_pairs.h"
 
 namespace tessarin_host {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "duplicate_pairs.h"
 #include "edge_locations.h"
 #include "mesh_file.h"
+#include "pair_search.h"
 
 namespace tessarin_host {
 

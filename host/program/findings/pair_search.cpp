@@ -1,4 +1,4 @@
-#include "duplicate_pairs.h"
+#include "pair_search.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "mesh_file.h"
 #include "mesh_files.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
 #include "object_run.h"
 #include "scene_building.h"
 #include "seam_mesh.h"

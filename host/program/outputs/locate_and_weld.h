@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "duplicates_overlay.h"
 #include "mesh_file.h"
 #include "object_findings.h"
 #include "object_run.h"
 #include "output_paths.h"
+#include "overlay_file.h"
 #include "pair_report.h"
 #include "vertex_weld.h"
 

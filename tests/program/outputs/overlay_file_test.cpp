@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "duplicates_overlay.h"
+#include "overlay_file.h"
 #include "text_scan.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <random>
 
-#include "duplicate_pairs.h"
 #include "mesh_file.h"
-#include "object_duplicates.h"
+#include "object_pairs.h"
+#include "pair_search.h"
 #include "standin.h"
 
 namespace {

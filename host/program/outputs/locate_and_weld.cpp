@@ -1,8 +1,9 @@
-#include "duplicate_outputs.h"
+#include "locate_and_weld.h"
 
 #include <system_error>
 
 #include "checked_output.h"
+#include "error_lines.h"
 #include "file_bytes.h"
 #include "program_arguments.h"
 #include "text_scan.h"
@@ -147,23 +148,24 @@ FileDuplicateReport FileDuplicates::FileDone() {
         }
     }
     for (const auto& [object, check] : m_unfinished) {
-        done.warnings +=
-            "warning: " + ShownName(m_file) + ": " +
-            (m_welded && !m_weldStopped ? "the welded copy leaves " + object + " as it is"
-                                        : std::string("no welded copy is written")) +
-            ": the check of " + object + " " + check + "\n";
+        done.warnings += WarningLine(ShownName(m_file) + ": " +
+                                     (m_welded && !m_weldStopped
+                                          ? "the welded copy leaves " + object + " as it is"
+                                          : std::string("no welded copy is written")) +
+                                     ": the check of " + object + " " + check);
     }
     if (m_choices.weldedCopies && m_readOnce && m_foundDuplicates) {
-        done.warnings += "warning: " + ShownName(m_file) +
-                         ": no welded copy is written: it is not a regular file (a pipe or a "
-                         "device), and its copy would have to read it a second time\n";
+        done.warnings += WarningLine(ShownName(m_file) +
+                                     ": no welded copy is written: it is not a regular file (a "
+                                     "pipe or a device), and its copy would have to read it a "
+                                     "second time");
     } else if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
-        done.warnings +=
-            "warning: " + ShownName(m_file) + ": no welded copy is written: " +
+        done.warnings += WarningLine(
+            ShownName(m_file) + ": no welded copy is written: " +
             (m_format->format == MeshFormat::Stl
                  ? "an STL file keeps each triangle's corners apart, and the check joins them"
                  : "a glTF file keeps its vertices in binary buffers, and the check joins them") +
-            " by position; only OBJ, OFF and PLY files are welded\n";
+            " by position; only OBJ, OFF and PLY files are welded");
     }
     return done;
 }

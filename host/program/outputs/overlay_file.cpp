@@ -1,19 +1,10 @@
-#include "duplicates_overlay.h"
+#include "overlay_file.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "number_text.h"
 
 namespace tessarin_host {
-
-namespace {
-
-void AppendNumber(std::string& text, double value) {
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end);
-}
-
-} // namespace
 
 std::string DuplicatesOverlay(const std::vector<std::array<double, 3>>& positions,
                               const std::vector<OverlayObject>& objects) {
@@ -32,11 +23,11 @@ std::string DuplicatesOverlay(const std::vector<std::array<double, 3>>& position
         for (int vertex : vertices) {
             const auto& p = positions[static_cast<std::size_t>(vertex)];
             text += "v ";
-            AppendNumber(text, p[0]);
+            text += ShortestText(p[0]);
             text += ' ';
-            AppendNumber(text, p[1]);
+            text += ShortestText(p[1]);
             text += ' ';
-            AppendNumber(text, p[2]);
+            text += ShortestText(p[2]);
             text += '\n';
         }
         auto number = [&](int vertex) {

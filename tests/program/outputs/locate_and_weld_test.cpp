@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "duplicate_outputs.h"
+#include "locate_and_weld.h"
 #include "mesh_file.h"
 #include "object_findings.h"
 #include "scene_building.h"
