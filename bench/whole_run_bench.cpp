@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -195,23 +196,44 @@ struct ProcessCost {
     double peakBytes = 0;
 };
 
-std::optional<ProcessCost> RunHost(std::vector<std::string> arguments,
-                                   const posix_spawn_file_actions_t& actions) {
+// Runs `arguments` through run_measured, which reads the run's own peak:
+// started from this program, its peak would count this program's.
+std::optional<ProcessCost> RunHost(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TESSARIN_RUN_MEASURED_PATH);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    Clock::time_point start = Clock::now();
-    pid_t child;
-    int status = 0;
-    struct rusage usage {};
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) > 1) {
+    int result[2];
+    if (pipe(result) != 0) {
         return std::nullopt;
     }
-    return ProcessCost{Seconds(start, Clock::now()), static_cast<double>(usage.ru_maxrss) * 1024};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, result[1], 1);
+    posix_spawn_file_actions_addclose(&actions, result[0]);
+    posix_spawn_file_actions_addclose(&actions, result[1]);
+    pid_t child;
+    const bool started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(result[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; started && (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(result[0]);
+    int status = 0;
+    ProcessCost cost;
+    int hostStatus = -1;
+    if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %d", &cost.seconds, &cost.peakBytes, &hostStatus) != 3 ||
+        hostStatus < 0 || hostStatus > 1) {
+        return std::nullopt;
+    }
+    return cost;
 }
 
 // One way of running tessarin-host -j 1 on a file, and the run whose
@@ -229,10 +251,6 @@ struct HostVariant {
 // resident memory, and their ratios to those of the run it is given
 // against.
 void RunSideBySide(benchmark::State& state, const std::vector<HostVariant>& variants) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> paths;
     for (const HostVariant& variant : variants) {
         paths.push_back(PathOf(*variant.file));
@@ -247,18 +265,16 @@ void RunSideBySide(benchmark::State& state, const std::vector<HostVariant>& vari
             arguments.insert(arguments.end(), variants[k].options.begin(),
                              variants[k].options.end());
             arguments.push_back(paths[k]);
-            const std::optional<ProcessCost> cost = RunHost(arguments, actions);
+            const std::optional<ProcessCost> cost = RunHost(arguments);
             if (!cost) {
                 state.SkipWithError(
                     (std::string("tessarin-host failed with ") + variants[k].name).c_str());
-                posix_spawn_file_actions_destroy(&actions);
                 return;
             }
             seconds[k].push_back(cost->seconds);
             peaks[k].push_back(cost->peakBytes);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     for (std::size_t k = 0; k < variants.size(); ++k) {
         const std::string name = variants[k].name;
         state.counters[name + "_ms"] = Median(seconds[k]) * 1e3;
@@ -379,10 +395,10 @@ BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MeshFindingSearches, seam, &kSeam)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MeshFindingSearches, crowded, &kCrowded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FindingCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, seam, &kSeam)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, crowded, &kCrowded)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
