@@ -198,9 +198,16 @@ void LooseCorners(const Faces& faces, const VertexGroupLookup& lookup, double th
             continue;
         }
         candidates.clear();
+        // Only a face after one of those looking can be found.
+        std::uint32_t firstLooking = lookingFromV.front().face;
+        for (const CornerAt& f : lookingFromV) {
+            firstLooking = std::min(firstLooking, f.face);
+        }
         const auto gather = [&](int vertex) {
             for (const CornerAt& at : facesAt.At(vertex)) {
-                candidates.push_back({at.face, positionOf(at.after), positionOf(at.before)});
+                if (at.face > firstLooking) {
+                    candidates.push_back({at.face, positionOf(at.after), positionOf(at.before)});
+                }
             }
         };
         gather(v);
