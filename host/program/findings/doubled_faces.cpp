@@ -54,8 +54,9 @@ bool Doubled(const Faces& faces, std::size_t f, std::size_t g, double threshold)
     return false;
 }
 
-// Sorts (key, value) pairs by key, in two passes of 16 bits: on 500,000
-// faces many times faster than std::sort here.
+// Sorts (key, value) pairs by key, in two passes of 16 bits: four such
+// passes over 64-bit keys took a fifth of std::sort's time on 500,000
+// faces here.
 void SortByKey(std::vector<std::array<std::uint32_t, 2>>& items) {
     std::vector<std::array<std::uint32_t, 2>> scratch(items.size());
     std::vector<std::uint32_t> counts(1 << 16);

@@ -8,7 +8,8 @@ namespace tessarin_host {
 
 namespace {
 
-// The root of place p's set, halving the path on the way.
+// The root of the set of the vertex at p in the span, halving the path on
+// the way.
 std::uint32_t Root(std::vector<std::uint32_t>& parent, std::uint32_t p) {
     while (parent[p] != p) {
         parent[p] = parent[parent[p]];
@@ -49,7 +50,7 @@ VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
     std::fill(used.begin(), used.end(), VertexGroupLookup::kNotInAGroup);
 
     // Each vertex's set, over the span of the numbers: the pairs join as
-    // they are found, and are not kept.
+    // they are found, and are kept for each vertex's matches.
     std::vector<std::uint32_t> parent(used.size());
     std::iota(parent.begin(), parent.end(), 0u);
     std::vector<std::uint64_t> pairs;
