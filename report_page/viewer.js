@@ -9,7 +9,23 @@ const COLOURS = {
   other: 0x7d8799,
   duplicate: 0xff3b30,
   chosen: 0xffd60a,
+  'reversed-copies': 0x32d2ff,
+  'doubled-faces': 0x30d158,
+  'unwelded-vertices': 0xff5ce6,
+  'zero-length-edges': 0xbf8cff,
 };
+// The program's own findings, by the names of the data, in the order the
+// view draws them: each over those before it, the duplicates over them all.
+// An unwelded group's vertices lie on one another, and often under the end
+// of a duplicate or of a zero-length edge: their larger dot stays visible as
+// a ring around the smaller ones.
+const FINDINGS = {
+  'unwelded-vertices': { label: 'unwelded vertices', one: 'group', many: 'groups', table: ['unwelded vertex group', 'unwelded vertex groups'], pointSize: 11 },
+  'doubled-faces': { label: 'doubled faces', one: 'pair', many: 'pairs', table: ['doubled face pair', 'doubled face pairs'], pointSize: 5 },
+  'reversed-copies': { label: 'reversed copies', one: 'pair', many: 'pairs', table: ['reversed copy', 'reversed copies'], pointSize: 5 },
+  'zero-length-edges': { label: 'zero-length edges', one: 'edge', many: 'edges', table: ['zero-length edge', 'zero-length edges'], pointSize: 5 },
+};
+const FINDING_ORDER = Object.keys(FINDINGS);
 // Pairs are listed this many at a time: a list of thousands of rows would
 // make the page slow to open for nothing.
 const PAIRS_AT_ONCE = 200;
@@ -27,6 +43,7 @@ const SETTLE_MS = 200;
 
 const report = JSON.parse(document.getElementById('report-data').textContent);
 const numberText = (n) => n.toLocaleString('en');
+const plural = (n, one, many) => `${numberText(n)} ${n === 1 ? one : many}`;
 
 function decode(base64, ArrayType) {
   let bytes;
@@ -46,21 +63,43 @@ function decode(base64, ArrayType) {
 const rows = [];
 for (const file of report.files) {
   if (file.error !== null) {
-    rows.push({ file: file.path, object: null, edges: null, pairs: null, status: 'failed', error: file.error, view: null });
+    rows.push({ file: file.path, object: null, edges: null, pairs: null, findings: null, found: null, status: 'failed', error: file.error, view: null });
   }
   for (const object of file.objects) {
+    const counts = Object.values(object.findings);
+    // The findings' column sorts by how many there are in all, and is empty
+    // where --checks named none.
+    const found = counts.length === 0 ? null : counts.reduce((sum, n) => sum + n, 0);
+    let status = 'clean';
+    // A check that did not finish is never called clean: its counts are
+    // only what it found before it stopped.
+    if (object.incomplete !== null) {
+      status = 'incomplete';
+    } else if (object.pairs > 0) {
+      status = 'duplicates';
+    } else if (found > 0) {
+      status = 'findings';
+    }
     rows.push({
       file: file.path,
       object: object.fullName,
       edges: object.edges,
       pairs: object.pairs,
-      // A check that did not finish is never called clean: its counts are
-      // only what it found before it stopped.
-      status: object.incomplete !== null ? 'incomplete' : object.pairs > 0 ? 'duplicates' : 'clean',
+      findings: object.findings,
+      found,
+      status,
       error: object.incomplete,
       view: object.view,
     });
   }
+}
+
+// "2 reversed copies, 1 doubled face pair" for the findings with a count.
+function findingsText(findings) {
+  return Object.entries(findings)
+    .filter(([, count]) => count > 0)
+    .map(([name, count]) => plural(count, ...FINDINGS[name].table))
+    .join(', ');
 }
 
 function showSummary() {
@@ -70,13 +109,16 @@ function showSummary() {
   const pairs = withDuplicates.reduce((sum, row) => sum + row.pairs, 0);
   const failed = rows.length - objects.length;
   const whole = incomplete === 0 && failed === 0 && report.filesNotChecked === 0;
-  const plural = (n, one, many) => `${numberText(n)} ${n === 1 ? one : many}`;
+  const withFindings = objects.filter((row) => row.found > 0).length;
   let text = `${plural(report.files.length, 'file', 'files')}, ${plural(objects.length, 'object', 'objects')}: `;
   if (withDuplicates.length > 0) {
     text += `${plural(withDuplicates.length, 'object', 'objects')} with duplicate edges (${plural(pairs, 'pair', 'pairs')})`;
   } else {
     // Only a whole run can say there are none.
     text += whole ? 'no duplicate edges' : 'none with duplicate edges so far';
+  }
+  if (withFindings > 0) {
+    text += `; ${plural(withFindings, 'object', 'objects')} with other findings`;
   }
   if (incomplete > 0) {
     text += `; ${plural(incomplete, 'check', 'checks')} not finished`;
@@ -138,6 +180,13 @@ function makeNameCell(text) {
   return cell;
 }
 
+function statusCell(row) {
+  if (row.status === 'incomplete') {
+    return makeCell(`not finished: ${row.error}`, 'failed');
+  }
+  return makeCell(row.status);
+}
+
 function makeRow(row) {
   const tr = document.createElement('tr');
   tr.dataset.status = row.status;
@@ -145,14 +194,14 @@ function makeRow(row) {
   tr.append(makeNameCell(row.object ?? '\u2014'));
   tr.append(makeCell(row.edges === null ? '' : numberText(row.edges), 'number'));
   tr.append(makeCell(row.pairs === null ? '' : numberText(row.pairs), 'number'));
+  tr.append(makeCell(row.findings === null ? '' : findingsText(row.findings)));
   if (row.status === 'failed') {
     tr.append(makeCell(`failed: ${row.error}`, 'failed'));
-  } else if (row.status === 'incomplete') {
-    tr.append(makeCell(`not finished: ${row.error}`, 'failed'));
   } else if (row.view === null) {
-    tr.append(makeCell(row.status === 'duplicates' ? 'duplicates' : 'clean'));
+    tr.append(statusCell(row));
   } else {
-    const cell = makeCell('duplicates ');
+    const cell = statusCell(row);
+    cell.append(' ');
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = 'show in 3D';
@@ -173,7 +222,9 @@ function showTable() {
   const needle = table.filter.value.trim().toLowerCase();
   const status = table.statusFilter.value;
   let shown = rows.filter((row) => {
-    if (status !== '' && row.status !== status) {
+    // An object with duplicates may have other findings too.
+    const kept = status === 'findings' ? row.found > 0 : row.status === status;
+    if (status !== '' && !kept) {
       return false;
     }
     return needle === '' || [row.file, row.object, row.error].some((text) => text !== null && text.toLowerCase().includes(needle));
@@ -211,6 +262,11 @@ const view = {
   controls: null,
   drawn: null,
   otherLines: null,
+  // What the legend shows or hides, by kind: 'duplicate', 'other', or a
+  // finding's name; each a group of the scene.
+  parts: new Map(),
+  // The kinds the user hid, kept from one object to the next.
+  hidden: new Set(),
   turning: false,
   settle: null,
   othersDrawn: 0,
@@ -285,18 +341,22 @@ function requestRender() {
   });
 }
 
+// Every material is drawn as transparent, those on top at full opacity: the
+// renderer draws transparent parts after all opaque ones, whatever their
+// order, so an opaque finding's edge would lie under the other edges' copy
+// of it.
 function lineMaterial(colour, onTop) {
   return new THREE.LineBasicMaterial({
     color: colour,
     depthTest: !onTop,
     depthWrite: false,
-    transparent: !onTop,
+    transparent: true,
     opacity: onTop ? 1 : 0.6,
   });
 }
 
-function pointMaterial(colour) {
-  return new THREE.PointsMaterial({ color: colour, size: 5, sizeAttenuation: false, depthTest: false, depthWrite: false });
+function pointMaterial(colour, size = 5) {
+  return new THREE.PointsMaterial({ color: colour, size, sizeAttenuation: false, depthTest: false, depthWrite: false, transparent: true });
 }
 
 // Lines, and points if asked, over the given vertex pairs, drawn over the
@@ -338,6 +398,12 @@ function decodeView(data) {
     positions: decode(data.positions, Float32Array),
     lines: decode(data.lines, Uint32Array),
     duplicateEdges: decode(data.duplicateEdges, Int32Array),
+    findings: data.findings.map((finding) => ({
+      name: finding.name,
+      items: finding.items,
+      lines: decode(finding.lines, Uint32Array),
+      points: decode(finding.points, Uint32Array),
+    })),
     pairEdges: decode(pairs.edges, Int32Array),
     pairFileVertices: decode(pairs.fileVertices, Float64Array),
     pairLines: decode(pairs.lines, Float64Array),
@@ -363,14 +429,28 @@ function showView(index) {
 
   disposeGroup(view.drawn);
   view.drawn = new THREE.Group();
+  view.parts.clear();
+  const part = (kind) => {
+    const group = new THREE.Group();
+    view.parts.set(kind, group);
+    view.drawn.add(group);
+    return group;
+  };
   const position = new THREE.BufferAttribute(view.data.positions, 3);
   const duplicateCount = view.data.duplicateEdges.length;
-  view.otherLines = addEdges(view.drawn, position, view.data.lines.subarray(2 * duplicateCount), COLOURS.other, 0, false);
-  addEdges(view.drawn, position, view.data.lines.subarray(0, 2 * duplicateCount), COLOURS.duplicate, 1,
+  view.otherLines = addEdges(part('other'), position, view.data.lines.subarray(2 * duplicateCount), COLOURS.other, 0, false);
+  for (const finding of view.data.findings) {
+    addFinding(part(finding.name), position, finding);
+  }
+  const duplicateOrder = 2 + FINDING_ORDER.length;
+  addEdges(part('duplicate'), position, view.data.lines.subarray(0, 2 * duplicateCount), COLOURS.duplicate, duplicateOrder,
     duplicateCount <= MARKED_DUPLICATES_AT_MOST);
+  for (const [kind, group] of view.parts) {
+    group.visible = !view.hidden.has(kind);
+  }
   // The chosen pair's two edges, filled in when a pair is chosen.
   view.chosen = new THREE.Group();
-  addEdges(view.chosen, position, new Uint32Array(4), COLOURS.chosen, 2, true);
+  addEdges(view.chosen, position, new Uint32Array(4), COLOURS.chosen, duplicateOrder + 1, true);
   view.chosen.visible = false;
   view.drawn.add(view.chosen);
   view.scene.add(view.drawn);
@@ -378,17 +458,85 @@ function showView(index) {
   const owner = rows.find((row) => row.view === index);
   document.getElementById('view-heading').textContent = `${owner.file}: ${owner.object}`;
   document.getElementById('view-note').textContent = drawnText(raw, duplicateCount);
+  showLegend(owner, raw);
   showPairList(owner.pairs);
   showWholeObject();
 }
 
+// A finding's lines, with a dot at their ends (a zero-length edge has no
+// length to see), and its points, in its colour over the other edges.
+function addFinding(group, position, finding) {
+  const colour = COLOURS[finding.name];
+  const order = 1 + FINDING_ORDER.indexOf(finding.name);
+  addEdges(group, position, finding.lines, colour, order, finding.lines.length / 2 <= MARKED_DUPLICATES_AT_MOST);
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute('position', position);
+  geometry.setIndex(new THREE.BufferAttribute(finding.points, 1));
+  const points = new THREE.Points(geometry, pointMaterial(colour, FINDINGS[finding.name].pointSize));
+  points.frustumCulled = false;
+  points.renderOrder = order;
+  group.add(points);
+}
+
+// One entry for each kind the view draws, with its count, and a checkbox
+// that shows or hides it; the findings that were not checked have none.
+function showLegend(owner, raw) {
+  const legend = document.getElementById('legend');
+  const entry = (kind, text, shown) => {
+    const item = document.createElement('li');
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.dataset.kind = kind;
+    box.checked = shown && !view.hidden.has(kind);
+    box.disabled = !shown;
+    box.addEventListener('change', () => {
+      if (box.checked) {
+        view.hidden.delete(kind);
+      } else {
+        view.hidden.add(kind);
+      }
+      view.parts.get(kind).visible = box.checked;
+      requestRender();
+    });
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = colourText(COLOURS[kind]);
+    label.append(box, swatch, text);
+    item.append(label);
+    return item;
+  };
+  const items = [entry('duplicate', `duplicate edges: ${plural(owner.pairs, 'pair', 'pairs')}`, view.data.duplicateEdges.length > 0)];
+  for (const finding of raw.findings) {
+    const words = FINDINGS[finding.name];
+    const count = owner.findings[finding.name];
+    let text = `${words.label}: ${plural(count, words.one, words.many)}`;
+    if (finding.items < count) {
+      text += ` (the first ${numberText(finding.items)} drawn)`;
+    }
+    items.push(entry(finding.name, text, finding.items > 0));
+  }
+  items.push(entry('other', 'other edges', raw.otherEdgesDrawn > 0));
+  const chosen = document.createElement('li');
+  const swatch = document.createElement('span');
+  swatch.className = 'swatch';
+  swatch.style.background = colourText(COLOURS.chosen);
+  chosen.append(swatch, 'chosen pair');
+  items.push(chosen);
+  legend.replaceChildren(...items);
+}
+
+const colourText = (colour) => `#${colour.toString(16).padStart(6, '0')}`;
+
 function drawnText(raw, duplicateCount) {
   let text;
-  if (raw.otherEdgesDrawn === raw.otherEdges) {
+  if (raw.otherEdgesDrawn === raw.otherEdges && duplicateCount === 0) {
+    text = `All ${numberText(raw.otherEdges)} edges drawn.`;
+  } else if (raw.otherEdgesDrawn === raw.otherEdges) {
     text = `All ${numberText(duplicateCount + raw.otherEdges)} edges drawn, the ${numberText(duplicateCount)} duplicate edges in red.`;
   } else {
     text = `Drawn: the ${numberText(duplicateCount)} duplicate edges, and ${numberText(raw.otherEdgesDrawn)} of the ` +
-      `${numberText(raw.otherEdges)} other edges (those that touch a duplicate first, then an even sample of the rest).`;
+      `${numberText(raw.otherEdges)} other edges (those that touch a duplicate or a finding first, then an even sample of the rest).`;
   }
   if (raw.otherEdgesDrawn > OTHER_EDGES_WHILE_TURNING) {
     text += ` While the view turns, ${numberText(OTHER_EDGES_WHILE_TURNING)} of the other edges are drawn.`;
@@ -418,9 +566,13 @@ function showPairList(pairsFound) {
   const more = document.getElementById('more-pairs');
   const count = view.data.pairCount;
   list.replaceChildren();
-  document.getElementById('pairs-note').textContent = count === pairsFound
-    ? 'Choose a pair to look at it.'
-    : `The first ${numberText(count)} of ${numberText(pairsFound)} pairs. Choose a pair to look at it.`;
+  if (pairsFound === 0) {
+    document.getElementById('pairs-note').textContent = 'No duplicate edges.';
+  } else {
+    document.getElementById('pairs-note').textContent = count === pairsFound
+      ? 'Choose a pair to look at it.'
+      : `The first ${numberText(count)} of ${numberText(pairsFound)} pairs. Choose a pair to look at it.`;
+  }
   const listMore = () => {
     const start = list.children.length;
     const end = Math.min(count, start + PAIRS_AT_ONCE);
@@ -495,9 +647,6 @@ function choosePair(pair, item) {
 }
 
 document.getElementById('whole-object').addEventListener('click', showWholeObject);
-for (const swatch of document.querySelectorAll('.swatch')) {
-  swatch.style.background = `#${COLOURS[swatch.dataset.colour].toString(16).padStart(6, '0')}`;
-}
 
 // What the page shows, for tools that check it: the object in view, the
 // frames drawn and how many other edges the last one drew, and the camera,
@@ -508,6 +657,7 @@ window.tessarinView = {
       view: view.index,
       frames: view.frames,
       otherEdgesDrawn: view.othersDrawn,
+      shown: Object.fromEntries([...view.parts].map(([kind, group]) => [kind, group.visible])),
       offset: view.data?.offset ?? null,
       projection: view.camera.projectionMatrix.toArray(),
       world: view.camera.matrixWorldInverse.toArray(),

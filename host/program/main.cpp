@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
                                                  argumentTexts.data(), options, output)) {
         return *status;
     }
-    return options.jobWorker ? RunAsJob(options, argv[0]) : RunChecks(options, argv[0], output);
+    return options.jobWorker ? RunAsJob() : RunChecks(options, argv[0], output);
 }

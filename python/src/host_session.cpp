@@ -40,7 +40,7 @@ CheckSettings SettingsOf(const Thresholds& thresholds, bool join) {
     settings.thresholdRel = thresholds.relative;
     settings.defaultThreshold = tessarin_host::DefaultThreshold(*g_plugin);
     // Nothing is written: the sink takes each object's report as it is.
-    settings.noReports = true;
+    settings.reports = ReportKind::None;
     settings.joinVertices = join;
     return settings;
 }

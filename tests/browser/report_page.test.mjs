@@ -1,8 +1,9 @@
 // The HTML report page in headless Chromium: written by tessarin-host's
 // --html from the examples and a few hand-made files, it must load without errors and without asking for
 // anything from outside, list every object with the counts of the examples'
-// own reports, sort and filter its table, and draw the duplicate edges in
-// their colour where they project through the page's camera.
+// own reports, sort and filter its table, draw the duplicate edges and each
+// of the program's own findings in their colours where they project through
+// the page's camera, and hide each kind that its legend's checkbox clears.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -30,6 +31,19 @@ const examples = readdirSync(join(sourceDir, 'examples'))
   }));
 const records = examples.flatMap((example) => example.records);
 const pairsOf = (record) => Number(/Found : (\d+) duplicate/.exec(record.messageBox.text)?.[1] ?? 0);
+// The findings of a record that have a count, as the page's table lists
+// them.
+const findingWords = {
+  'reversed-copies': ['reversed copy', 'reversed copies'],
+  'doubled-faces': ['doubled face pair', 'doubled face pairs'],
+  'unwelded-vertices': ['unwelded vertex group', 'unwelded vertex groups'],
+  'zero-length-edges': ['zero-length edge', 'zero-length edges'],
+};
+const findingsTextOf = (record) =>
+  Object.entries(record.findings ?? {})
+    .filter(([, finding]) => finding.count > 0)
+    .map(([name, { count }]) => `${count.toLocaleString('en')} ${findingWords[name][count === 1 ? 0 : 1]}`)
+    .join(', ');
 
 // A file whose name would be markup if the page took it for any.
 const oddName = '<img src=x onerror="window.injected=1"> & co.obj';
@@ -226,7 +240,9 @@ describe('the report page of the examples', () => {
       assert.ok(row, `a row for ${record.file}: ${record.fullName}`);
       assert.equal(number(row[2]), record.edges, `edges of ${record.fullName}`);
       assert.equal(number(row[3]), pairsOf(record), `pairs of ${record.fullName}`);
-      assert.match(row[4], pairsOf(record) > 0 ? /^duplicates/ : /^clean$/);
+      const findings = findingsTextOf(record);
+      assert.equal(row[4], findings, `findings of ${record.fullName}`);
+      assert.match(row[5], pairsOf(record) > 0 ? /^duplicates/ : findings !== '' ? /^findings show in 3D$/ : /^clean$/);
     }
     assert.equal(rows.length, records.length + 2);
   });
@@ -235,7 +251,7 @@ describe('the report page of the examples', () => {
     const rows = await tableRows(tab);
     const row = rows.find((cells) => cells[0] === join(testDir, brokenName));
     assert.ok(row);
-    assert.match(row[4], /^failed: line 2: /);
+    assert.match(row[5], /^failed: line 2: /);
   });
 
   test('shows names and paths as text, never as markup', async () => {
@@ -396,6 +412,110 @@ describe('the report page of an object past the drawing budget', () => {
   });
 });
 
+// One object with each of the program's own findings, apart from one
+// another on the plane z = 0:
+//
+//   4---3 5---8   12--11   17------15,16
+//   |   | |   |   |    |   |        |
+//   1---2 6---7   9---10   13-------14
+//
+// a seam whose two sides number their copies in opposite orders (a reversed
+// copy, and two unwelded vertex groups), a quad covered by its flipped copy
+// (doubled faces), and a quad whose corner is stored twice (a zero-length
+// edge, and a third unwelded group).
+const allFindings = `v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 1 0\nv 1 0 0\nv 2 0 0\nv 2 1 0
+v 3 0 0\nv 4 0 0\nv 4 1 0\nv 3 1 0\nv 5 0 0\nv 6 0 0\nv 6 1 0\nv 6 1 0\nv 5 1 0
+f 1 2 3 4\nf 6 7 8 5\nf 9 10 11 12\nf 12 11 10 9\nf 13 14 15 16 17
+`;
+// Where each finding is to be seen, and its colour, by hue: a line that
+// falls between two columns of pixels lights both at half strength.
+const findingSpots = {
+  'reversed-copies': { spots: [[1, 0.5, 0]], isColour: ([r, g, b]) => b > 80 && b > g && g > 0.6 * b && r < 0.6 * b },
+  'doubled-faces': { spots: [[3.5, 0, 0], [4, 0.5, 0]], isColour: ([r, g, b]) => g > 80 && g > 1.6 * r && g > 1.6 * b },
+  'unwelded-vertices': { spots: [[1, 0, 0], [1, 1, 0], [6, 1, 0]], isColour: ([r, g, b]) => r > 80 && b > 0.7 * r && g < 0.5 * r },
+  'zero-length-edges': { spots: [[6, 1, 0]], isColour: ([r, g, b]) => b > 80 && b > 1.15 * r && g < 0.7 * b },
+};
+
+describe('the report page of an object with every finding of its own', () => {
+  const path = join(testDir, 'all_findings.obj');
+  const page = join(testDir, 'all_findings.html');
+  const some = join(testDir, 'some_findings.html');
+  before(() => {
+    writeFileSync(path, allFindings);
+    for (const [written, checks] of [[page, []], [some, ['--checks', 'duplicate-edges,reversed-copies']]]) {
+      const run = spawnSync(host, ['--no-progress', ...checks, '--html', written, path], { cwd: sourceDir });
+      assert.equal(run.status, 0, run.stderr.toString());
+    }
+  });
+
+  const legend = (tab) =>
+    tab.$$eval('#legend li', (items) => items.map((item) => ({ kind: item.querySelector('input')?.dataset.kind ?? null, text: item.textContent })));
+  const setShown = (tab, kind, shown) =>
+    afterNextFrame(tab, () =>
+      tab.$eval(`#legend input[data-kind="${kind}"]`, (box, on) => {
+        box.checked = on;
+        box.dispatchEvent(new Event('change'));
+      }, shown),
+    );
+
+  test('lists each finding in the legend with its count', async () => {
+    const { tab, problems } = await openPage(page);
+    assert.deepEqual(await legend(tab), [
+      { kind: 'duplicate', text: 'duplicate edges: 0 pairs' },
+      { kind: 'reversed-copies', text: 'reversed copies: 1 pair' },
+      { kind: 'doubled-faces', text: 'doubled faces: 1 pair' },
+      { kind: 'unwelded-vertices', text: 'unwelded vertices: 3 groups' },
+      { kind: 'zero-length-edges', text: 'zero-length edges: 1 edge' },
+      { kind: 'other', text: 'other edges' },
+      { kind: null, text: 'chosen pair' },
+    ]);
+    const [row] = await tableRows(tab);
+    assert.equal(row[4], '1 reversed copy, 1 doubled face pair, 3 unwelded vertex groups, 1 zero-length edge');
+    assert.match(row[5], /^findings show in 3D$/);
+    assert.deepEqual(problems, []);
+    await tab.close();
+  });
+
+  test('draws each finding in its colour where it lies, and a checkbox hides it alone', async () => {
+    const { tab, problems } = await openPage(page);
+    const seen = async () => {
+      const state = await tab.evaluate(() => window.tessarinView.state());
+      const picture = await canvasPicture(tab);
+      const found = {};
+      for (const [kind, { spots, isColour }] of Object.entries(findingSpots)) {
+        found[kind] = spots.map((spot) => colourNear(picture, project(state, spot, picture.width, picture.height), 5, isColour));
+      }
+      return { found, shown: state.shown };
+    };
+    const everywhere = (found, kind) => found[kind].every(Boolean);
+    const nowhere = (found, kind) => !found[kind].some(Boolean);
+    const all = await seen();
+    for (const kind of Object.keys(findingSpots)) {
+      assert.ok(everywhere(all.found, kind), `${kind} in its colour at each of its spots: ${all.found[kind]}`);
+    }
+    for (const kind of Object.keys(findingSpots)) {
+      await setShown(tab, kind, false);
+      const { found, shown } = await seen();
+      assert.equal(shown[kind], false);
+      assert.ok(nowhere(found, kind), `${kind} hidden: ${found[kind]}`);
+      for (const other of Object.keys(findingSpots).filter((k) => k !== kind)) {
+        assert.ok(everywhere(found, other), `${other} still shown while ${kind} is hidden`);
+      }
+      await setShown(tab, kind, true);
+    }
+    assert.deepEqual(problems, []);
+    await tab.close();
+  });
+
+  test('lists only the findings that --checks names', async () => {
+    const { tab, problems } = await openPage(some);
+    assert.deepEqual((await legend(tab)).map((entry) => entry.kind), ['duplicate', 'reversed-copies', 'other', null]);
+    assert.equal((await tableRows(tab))[0][4], '1 reversed copy');
+    assert.deepEqual(problems, []);
+    await tab.close();
+  });
+});
+
 // 3,000 copies of one edge, each a two-corner face over vertices of its
 // own: every edge matches every other, 9 million matches, past the 4,194,304
 // that a run holds, so the run stops.
@@ -472,7 +592,7 @@ describe('the report page of a run that was not whole', () => {
     assert.equal(await ended, 2, errors);
   });
 
-  const statusOf = async (tab, path) => (await tableRows(tab)).find((cells) => cells[0] === path)?.[4];
+  const statusOf = async (tab, path) => (await tableRows(tab)).find((cells) => cells[0] === path)?.[5];
 
   test('shows a check stopped at the match limit as not finished, with why', async () => {
     const { tab, problems } = await openPage(stoppedPath);
@@ -480,7 +600,7 @@ describe('the report page of a run that was not whole', () => {
     assert.match(await statusOf(tab, limitName), /^not finished: stopped: .*too many duplicate edges to hold/);
     assert.match(await statusOf(tab, 'examples/split_seam.obj'), /^duplicates/);
     const summary = await tab.$eval('#summary', (p) => p.textContent);
-    assert.match(summary, /^2 files, 2 objects: 1 object with duplicate edges \(2 pairs\); 1 check not finished\. The run is not whole\./);
+    assert.match(summary, /^2 files, 2 objects: 1 object with duplicate edges \(2 pairs\); 2 objects with other findings; 1 check not finished\. The run is not whole\./);
     await tab.select('#status-filter', 'incomplete');
     assert.deepEqual((await tableRows(tab)).map((cells) => cells[0]), [limitName]);
     await tab.close();
@@ -490,12 +610,13 @@ describe('the report page of a run that was not whole', () => {
     const { tab, problems } = await openPage(cancelledPath, { draws: false });
     assert.deepEqual(problems, []);
     for (const fifo of waiting) {
-      assert.equal(await statusOf(tab, fifo), 'not finished: cancelled');
+      // Its own findings were made, and its view shows them.
+      assert.match(await statusOf(tab, fifo), /^not finished: cancelled( show in 3D)?$/);
     }
     const summary = await tab.$eval('#summary', (p) => p.textContent);
     assert.match(summary, new RegExp(`; 2 checks not finished; ${others} files not checked: the run was cancelled\\. The run is not whole\\.`));
     assert.doesNotMatch(summary, /no duplicate edges/);
-    assert.doesNotMatch((await tableRows(tab)).map((cells) => cells[4]).join('\n'), /clean/);
+    assert.doesNotMatch((await tableRows(tab)).map((cells) => cells[5]).join('\n'), /clean/);
     await tab.close();
   });
 });

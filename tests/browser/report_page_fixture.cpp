@@ -165,7 +165,7 @@ HtmlReportFile CheckFile(const std::string& path, double threshold) {
                 AllPairs(mesh, threshold, FileVertexNumbers(file, file.objects[k], firstNumber));
             object.pairCount = static_cast<long long>(object.pairs.size());
             if (!object.pairs.empty()) {
-                object.view = ChooseViewGeometry(mesh, object.pairs, object.fullName);
+                object.view = ChooseViewGeometry(mesh, object.pairs, {}, object.fullName);
             }
             report.objects.push_back(std::move(object));
         }
@@ -252,7 +252,7 @@ HtmlReportFile SplitGrid(long long wantedEdges) {
               [](const HtmlReportPair& a, const HtmlReportPair& b) { return a.edges < b.edges; });
     object.edgeCount = static_cast<int>(mesh.edges.size());
     object.pairCount = static_cast<long long>(object.pairs.size());
-    object.view = ChooseViewGeometry(mesh, object.pairs, object.fullName);
+    object.view = ChooseViewGeometry(mesh, object.pairs, {}, object.fullName);
 
     HtmlReportFile file;
     file.path = "split grid of " + std::to_string(mesh.edges.size()) + " edges (generated)";

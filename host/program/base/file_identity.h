@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace tessarin_host {
 
@@ -18,9 +19,17 @@ struct FileIdentity {
     friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The identity of the file that `path` leads to, links followed; none when
-// there is no such file or it cannot be looked at.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+// The identity of the file or folder that `path` leads to, links followed;
+// none, with the reason in `error`, when there is no such file or it cannot
+// be looked at. One look at the file system, however deep the path:
+// comparing resolved paths took a resolution of every level at every level,
+// a walk down a chain of 1,000 folders 12 s.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, std::error_code& error);
+
+inline std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    std::error_code error;
+    return IdentityOf(path, error);
+}
 
 // The path as the system finds it, as far as it exists (links, "." and ".."
 // resolved), made comparable: on Windows, whose names differ only in case

@@ -6,6 +6,7 @@
 
 #include "html_report_view.h"
 #include "object_vertices.h"
+#include "page_findings.h"
 #include "pair_search.h"
 
 namespace tessarin_host {
@@ -20,9 +21,8 @@ std::uint64_t EdgeKey(int a, int b) {
 // Where a face stands as the SARIF log gives it: a line of a text format;
 // 0 for binary data, which numbers its faces, and for glTF.
 std::size_t LineOf(const MeshFile& file, std::size_t polygon) {
-    const bool onALine =
-        !file.numbersFaces && file.primitives.empty() && polygon < file.polygonLines.size();
-    return onALine ? static_cast<std::size_t>(PolygonLine(file, polygon)) : 0;
+    const FacePlace place = FacePlaceOf(file, polygon);
+    return place.kind == FacePlace::Kind::Line ? static_cast<std::size_t>(place.number) : 0;
 }
 
 // The object's edges in the file's vertex numbers: `hostEdges` through
@@ -36,6 +36,40 @@ std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>&
                          vertices.at(static_cast<std::size_t>(edge[1]))});
     }
     return edges;
+}
+
+// The page's view of the object and the pairs it lists, from the pairs
+// placed in `findings` and the first `items` items of its own findings.
+void AddPageView(const MeshFile& file, const FileObject& object, const std::vector<int>& vertices,
+                 std::vector<std::array<int, 2>> hostEdges,
+                 const std::vector<PlacedFinding>& ownFindings, long long firstVertexNumber,
+                 std::size_t items, ObjectFindings& findings) {
+    for (const PairInFile& pair : findings.pairs) {
+        HtmlReportPair listed;
+        for (std::size_t k = 0; k < 2; ++k) {
+            listed.edges[k] = pair.edges[k].edge;
+            listed.fileVertices[k] = pair.edges[k].vertices;
+            listed.lines[k] = pair.edges[k].place.kind == FacePlace::Kind::Line
+                                  ? static_cast<std::size_t>(pair.edges[k].place.number)
+                                  : 0;
+        }
+        listed.largestDifference = pair.largestDifference;
+        findings.pagePairs.push_back(listed);
+    }
+    const std::vector<HtmlReportFinding> drawn =
+        PageFindings(file, object, vertices, hostEdges, ownFindings, firstVertexNumber, items);
+    const bool findingsDrawn = std::any_of(drawn.begin(), drawn.end(),
+                                           [](const HtmlReportFinding& f) { return f.items > 0; });
+    if (findings.pagePairs.empty() && !findingsDrawn) {
+        return;
+    }
+    HtmlReportMesh mesh;
+    mesh.positions.reserve(vertices.size());
+    for (int vertex : vertices) {
+        mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
+    }
+    mesh.edges = std::move(hostEdges);
+    findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, drawn, object.name);
 }
 
 } // namespace
@@ -105,17 +139,27 @@ bool WantsAny(const FindingsWanted& wanted) {
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
                                   std::vector<std::array<int, 2>> hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,
-                                  long long firstVertexNumber, const FindingsWanted& wanted) {
+                                  long long firstVertexNumber, const FindingsWanted& wanted,
+                                  const std::vector<PlacedFinding>& ownFindings) {
     ObjectFindings findings;
     const bool found = !duplicateEdges.empty();
-    if (!found && !wanted.objectEdges) {
+    const bool pageFindings = wanted.pageView && AnyItems(ownFindings);
+    if (!found && !wanted.objectEdges && !wanted.weldStart && !pageFindings) {
         return findings;
     }
     const std::vector<int> vertices = ObjectVertices(file, object);
     if (wanted.objectEdges) {
         findings.objectEdges = FileEdges(hostEdges, vertices);
     }
+    // Also without duplicates: the weld may mend other findings.
+    if (wanted.weldStart) {
+        findings.weldStart.edges = FileEdges(hostEdges, vertices);
+    }
     if (!found) {
+        if (pageFindings) {
+            AddPageView(file, object, vertices, std::move(hostEdges), ownFindings,
+                        firstVertexNumber, wanted.pairs.value_or(0), findings);
+        }
         return findings;
     }
     const std::vector<int>& selected = duplicateEdges;
@@ -205,32 +249,10 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     if (wanted.duplicateEdges) {
         findings.duplicateEdges = ends;
     }
-    if (wanted.weldStart) {
-        findings.weldStart.edges = FileEdges(hostEdges, vertices);
-    }
 
     if (wanted.pageView) {
-        for (const PairInFile& pair : findings.pairs) {
-            HtmlReportPair listed;
-            for (std::size_t k = 0; k < 2; ++k) {
-                listed.edges[k] = pair.edges[k].edge;
-                listed.fileVertices[k] = pair.edges[k].vertices;
-                listed.lines[k] = pair.edges[k].place.kind == FacePlace::Kind::Line
-                                      ? static_cast<std::size_t>(pair.edges[k].place.number)
-                                      : 0;
-            }
-            listed.largestDifference = pair.largestDifference;
-            findings.pagePairs.push_back(listed);
-        }
-        HtmlReportMesh mesh;
-        mesh.positions.reserve(vertices.size());
-        for (int vertex : vertices) {
-            mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
-        }
-        mesh.edges = std::move(hostEdges);
-        if (!findings.pagePairs.empty()) {
-            findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, object.name);
-        }
+        AddPageView(file, object, vertices, std::move(hostEdges), ownFindings, firstVertexNumber,
+                    wanted.pairs.value_or(0), findings);
     }
     return findings;
 }

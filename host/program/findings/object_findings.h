@@ -12,6 +12,7 @@
 #include "html_report_view.h"
 #include "mesh_file.h"
 #include "pair_report.h"
+#include "placed_findings.h"
 #include "weld_start.h"
 
 namespace tessarin_host {
@@ -29,7 +30,8 @@ struct FindingsWanted {
     bool duplicateEdges = false;
     // What the weld starts from (the welded copy).
     bool weldStart = false;
-    // What the page's 3D view draws.
+    // What the page's 3D view draws: the first pairs (as `pairs` counts
+    // them) and the first items of the program's own findings.
     bool pageView = false;
     // Every edge of the object, whatever its run found (the Python module).
     bool objectEdges = false;
@@ -56,7 +58,8 @@ struct ObjectFindings {
     // What the weld starts from: what every pair joins, and the object's
     // edges in the file's vertex numbers.
     WeldStart weldStart;
-    // The page's view of the object, and the pairs it lists.
+    // The page's view of the object, and the pairs it lists; no view for an
+    // object with neither pairs nor items of its own findings.
     std::optional<ViewGeometry> pageView;
     std::vector<HtmlReportPair> pagePairs;
     // Each edge of the object, in the host's order, by its vertex 0 and its
@@ -84,10 +87,12 @@ std::vector<std::array<int, 2>> FileEdgesOf(const MeshFile& file, const FileObje
 // edges alone, when they are wanted. The pairs are searched among those
 // edges, which are the edges of every pair, so their search costs what the
 // duplicates cost, not the object. `firstVertexNumber` is the number the
-// format gives its first vertex.
+// format gives its first vertex. `ownFindings` are the program's own
+// findings of the object (FindPlacedFindings), which the page draws.
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
                                   std::vector<std::array<int, 2>> hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,
-                                  long long firstVertexNumber, const FindingsWanted& wanted);
+                                  long long firstVertexNumber, const FindingsWanted& wanted,
+                                  const std::vector<PlacedFinding>& ownFindings = {});
 
 } // namespace tessarin_host

@@ -10,17 +10,7 @@ namespace tessarin_host {
 namespace {
 
 std::string PlaceText(const FacePlace& place) {
-    switch (place.kind) {
-    case FacePlace::Kind::Line:
-        return "; line " + std::to_string(place.number);
-    case FacePlace::Kind::Face:
-        return "; face " + std::to_string(place.number);
-    case FacePlace::Kind::Primitive:
-        return "; " + place.pointer;
-    case FacePlace::Kind::None:
-        break;
-    }
-    return "";
+    return place.kind == FacePlace::Kind::None ? "" : "; " + FacePlaceText(place);
 }
 
 std::string EdgeText(const EdgeInFile& edge) {
@@ -29,17 +19,6 @@ std::string EdgeText(const EdgeInFile& edge) {
 }
 
 } // namespace
-
-FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon) {
-    if (polygon < file.polygonPrimitives.size()) {
-        return {FacePlace::Kind::Primitive, 0, file.primitives[file.polygonPrimitives[polygon]]};
-    }
-    if (polygon < file.polygonLines.size()) {
-        return {file.numbersFaces ? FacePlace::Kind::Face : FacePlace::Kind::Line,
-                PolygonLine(file, polygon), ""};
-    }
-    return {};
-}
 
 std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
                                     long long firstVertexNumber) {

@@ -14,22 +14,6 @@
 
 namespace tessarin_host {
 
-// Where a face stands in its file.
-struct FacePlace {
-    enum class Kind {
-        None,     // not known
-        Line,     // the line of its statement
-        Face,     // its number among the file's faces from 1, in binary data
-        Primitive // a glTF primitive, by its JSON pointer
-    };
-    Kind kind = Kind::None;
-    std::uint64_t number = 0;
-    std::string pointer;
-};
-
-// Where the reader found polygon `polygon` of the file.
-FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon);
-
 struct EdgeInFile {
     int edge = 0;
     // Its vertex 0 and vertex 1, numbered as the file numbers its vertices.
@@ -45,7 +29,7 @@ struct PairInFile {
 
 // The pairs found in `file`, each edge placed there: its vertices counted
 // from `firstVertexNumber` (1 in OBJ, 0 in the other formats), its first
-// face by FacePlaceOf.
+// face by FacePlaceOf (mesh_file.h).
 std::vector<PairInFile> PairsInFile(const ObjectDuplicates& found, const MeshFile& file,
                                     long long firstVertexNumber);
 

@@ -64,7 +64,8 @@ std::string FindingItemText(const FindingItem& item) {
 std::vector<PlacedFinding> FindPlacedFindings(const MeshFile& file, const FileObject& object,
                                               const std::vector<std::array<int, 2>>& fileEdges,
                                               double threshold, long long firstVertexNumber,
-                                              unsigned checks, std::size_t items) {
+                                              unsigned checks, std::size_t items,
+                                              MeshFindings* kept) {
     std::vector<PlacedFinding> placed;
     if (!(checks & kAllMeshFindings)) {
         return placed;
@@ -83,7 +84,8 @@ std::vector<PlacedFinding> FindPlacedFindings(const MeshFile& file, const FileOb
         std::span<const int>(file.polygonSizes).subspan(object.firstPolygon, object.polygonCount);
     mesh.polygonVertices = std::span<const int>(file.polygonVertices).subspan(firstCorner, corners);
     mesh.edges = fileEdges;
-    const MeshFindings found = FindMeshFindings(mesh, threshold, checks);
+    MeshFindings meshFound = FindMeshFindings(mesh, threshold, checks);
+    const MeshFindings& found = meshFound;
 
     // The edges that the items name, placed by one walk over the faces.
     std::vector<int> listedEdges;
@@ -162,6 +164,9 @@ std::vector<PlacedFinding> FindPlacedFindings(const MeshFile& file, const FileOb
             break;
         }
         placed.push_back(std::move(record));
+    }
+    if (kept) {
+        *kept = std::move(meshFound);
     }
     return placed;
 }

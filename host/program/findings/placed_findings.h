@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mesh_file.h"
+#include "mesh_findings.h"
 #include "pair_report.h"
 
 namespace tessarin_host {
@@ -47,11 +48,13 @@ struct PlacedFinding {
 // kMeshFindingNames, of the file's object `object`, whose edges in the
 // host's order are `fileEdges` (vertex 0 and vertex 1 as positions in the
 // file's vertex list), at `threshold`; each keeps its first `items` items,
-// placed as PairsInFile places the pairs' edges.
+// placed as PairsInFile places the pairs' edges. `kept`, when given, is
+// given every item of each finding, as found (what the welded copy mends).
 std::vector<PlacedFinding> FindPlacedFindings(const MeshFile& file, const FileObject& object,
                                               const std::vector<std::array<int, 2>>& fileEdges,
                                               double threshold, long long firstVertexNumber,
-                                              unsigned checks, std::size_t items);
+                                              unsigned checks, std::size_t items,
+                                              MeshFindings* kept = nullptr);
 
 // The bits of the findings that `list` names (comma-separated names of
 // kMeshFindingNames, and "duplicate-edges" for none of them); throws

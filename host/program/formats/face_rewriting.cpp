@@ -43,6 +43,16 @@ int CornerWalk::Next(long long named, std::size_t line) {
     return m_changes.written[corner];
 }
 
+bool CornerWalk::DropsNextFace() {
+    const std::size_t face = m_nextFace++;
+    const std::span<const std::size_t> dropped = m_changes.droppedFaces;
+    if (m_nextDropped < dropped.size() && dropped[m_nextDropped] == face) {
+        ++m_nextDropped;
+        return true;
+    }
+    return false;
+}
+
 void CornerWalk::Finish(std::size_t line) const {
     if (m_next != m_changes.read.size()) {
         ThrowFileChanged(line, "its faces have fewer corners");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,12 @@ namespace tessarin_host {
 
 // The corners of a file's faces, all faces in file order: each as the file
 // was read (a vertex's position in the file, counted from 0), and as it is
-// to be written.
+// to be written; and the faces that the copy leaves out, by their index
+// among the file's faces, ascending.
 struct CornerChanges {
     const std::vector<int>& read;
     const std::vector<int>& written;
+    std::span<const std::size_t> droppedFaces = {};
 };
 
 // The bytes of a file with some of its spans replaced, the spans given in
@@ -52,12 +55,17 @@ public:
     // `line`, when that is not the one read there, or when there was no
     // further corner.
     int Next(long long named, std::size_t line);
+    // Whether the face that begins here is one that the copy leaves out;
+    // asked once at the start of each face, before its corners are walked.
+    bool DropsNextFace();
     // Throws MeshFileError, with `line`, unless every corner read was walked.
     void Finish(std::size_t line) const;
 
 private:
     const CornerChanges& m_changes;
     std::size_t m_next = 0;
+    std::size_t m_nextFace = 0;
+    std::size_t m_nextDropped = 0;
 };
 
 // Each takes the bytes of a file that read as `changes.read`, and gives them
@@ -68,8 +76,10 @@ private:
 //
 // OBJ: a corner's vertex index keeps its sign (a negative index counts back
 // from the vertices before the face), its texture and normal indices stay.
+// A face left out takes its lines with it.
 std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes);
 // OFF: the indices of the face lines; the counts, vertices and colours stay.
+// A face left out takes its line with it, and the face count is lowered.
 std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes);
 // PLY: the indices of the "face" element's list, as text in an "ascii" file
 // and in the list's own type and byte order in a binary one.

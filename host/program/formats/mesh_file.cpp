@@ -10,7 +10,7 @@
 #include "off_reader.h"
 #include "ply_reader.h"
 #include "stl_reader.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 #include "text_pieces.h"
 #include "vertex_joining.h"
 
@@ -74,14 +74,33 @@ MeshFile ReadMeshText(std::string_view bytes, MeshFormat format, const ReadingOp
     return ReadFormat(blocks, format, options);
 }
 
-std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
+FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon) {
     if (polygon < file.polygonPrimitives.size()) {
-        return file.primitives[file.polygonPrimitives[polygon]];
+        return {FacePlace::Kind::Primitive, 0, file.primitives[file.polygonPrimitives[polygon]]};
     }
     if (polygon < file.polygonLines.size()) {
-        return (file.numbersFaces ? "face " : "line ") + std::to_string(PolygonLine(file, polygon));
+        return {file.numbersFaces ? FacePlace::Kind::Face : FacePlace::Kind::Line,
+                PolygonLine(file, polygon), ""};
     }
-    return std::string();
+    return {};
+}
+
+std::string FacePlaceText(const FacePlace& place) {
+    switch (place.kind) {
+    case FacePlace::Kind::Line:
+        return "line " + std::to_string(place.number);
+    case FacePlace::Kind::Face:
+        return "face " + std::to_string(place.number);
+    case FacePlace::Kind::Primitive:
+        return place.pointer;
+    case FacePlace::Kind::None:
+        break;
+    }
+    return "";
+}
+
+std::string PolygonPlace(const MeshFile& file, std::size_t polygon) {
+    return FacePlaceText(FacePlaceOf(file, polygon));
 }
 
 MeshFile ReadMeshBytes(std::string_view bytes, MeshFormat format,

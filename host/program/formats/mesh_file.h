@@ -70,9 +70,29 @@ std::uint64_t PolygonLine(const MeshFile& file, std::size_t polygon);
 // Appends the place of the file's next polygon to polygonLines.
 void AddPolygonLine(MeshFile& file, std::uint64_t line);
 
-// Where polygon `polygon` of the file stands, for a message: "line 12",
-// "face 7", or its primitive's JSON pointer "/meshes/2/primitives/0"; empty
-// when the reader recorded none.
+// Where a face stands in its file.
+struct FacePlace {
+    enum class Kind {
+        None,     // not known
+        Line,     // the line of its statement
+        Face,     // its number among the file's faces from 1, in binary data
+        Primitive // a glTF primitive, by its JSON pointer
+    };
+    Kind kind = Kind::None;
+    std::uint64_t number = 0;
+    std::string pointer;
+};
+
+// Where the reader found polygon `polygon` of the file: its primitive, when
+// the file has them; else its line or face number, as polygonLines holds it;
+// else none.
+FacePlace FacePlaceOf(const MeshFile& file, std::size_t polygon);
+
+// A place for a message: "line 12", "face 7", or the primitive's JSON
+// pointer "/meshes/2/primitives/0"; empty for none.
+std::string FacePlaceText(const FacePlace& place);
+
+// The place of polygon `polygon` of the file, as FacePlaceText writes it.
 std::string PolygonPlace(const MeshFile& file, std::size_t polygon);
 
 // A file that cannot be read, or that is malformed.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mesh_file.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 
 namespace tessarin_host {
 

@@ -32,12 +32,23 @@ std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes
             }
             tokens.erase(tokens.begin());
             [[fallthrough]];
-        case Stage::Counts:
-            if (!ParseInteger(tokens[0], verticesLeft)) {
-                ThrowFileChanged(lines.LineNumber(), "the vertex count is not a number");
+        case Stage::Counts: {
+            long long faces = 0;
+            if (!ParseInteger(tokens[0], verticesLeft) ||
+                (tokens.size() > 1 && !ParseInteger(tokens[1], faces))) {
+                ThrowFileChanged(lines.LineNumber(), "the counts are not numbers");
+            }
+            const auto dropped = static_cast<long long>(changes.droppedFaces.size());
+            if (dropped > 0) {
+                if (tokens.size() < 2 || faces < dropped) {
+                    ThrowFileChanged(lines.LineNumber(), "the face count is not the one read");
+                }
+                const auto at = static_cast<std::size_t>(tokens[1].data() - bytes.data());
+                spliced.Replace(at, at + tokens[1].size(), std::to_string(faces - dropped));
             }
             stage = Stage::Vertices;
             break;
+        }
         case Stage::Vertices:
             if (verticesLeft > 0) {
                 --verticesLeft;
@@ -48,15 +59,24 @@ std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes
         case Stage::Faces: {
             long long size = 0;
             ParseInteger(tokens[0], size);
+            const bool dropped = corners.DropsNextFace();
             for (std::size_t k = 1; k < tokens.size() && k <= static_cast<std::size_t>(size); ++k) {
                 long long index = -1;
                 ParseInteger(tokens[k], index);
                 const int written = corners.Next(index, lines.LineNumber());
-                if (written != index) {
+                if (written != index && !dropped) {
                     const auto at = static_cast<std::size_t>(tokens[k].data() - bytes.data());
                     spliced.Replace(at, at + tokens[k].size(), std::to_string(written));
                 }
                 --cornersLeft;
+            }
+            if (dropped) {
+                const auto begin = static_cast<std::size_t>(line.data() - bytes.data());
+                const std::string_view rest = lines.Rest();
+                spliced.Replace(begin,
+                                rest.empty() ? bytes.size()
+                                             : static_cast<std::size_t>(rest.data() - bytes.data()),
+                                "");
             }
             break;
         }

@@ -1,10 +1,10 @@
 #include "off_reader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <optional>
 
+#include "off_piece.h"
 #include "text_mesh_reading.h"
 #include "text_pieces.h"
 #include "text_scan.h"
@@ -25,248 +25,6 @@ bool IsOffKeyword(std::string_view keyword) {
         }
     }
     return prefix.empty();
-}
-
-// What a piece of the lines after the header (vertices, then faces, each a
-// line with tokens) holds beside its vertices and polygons.
-struct OffPiece {
-    std::optional<MeshFileError> error;
-    // The first line with tokens after the last face.
-    std::optional<std::size_t> extraLine;
-};
-
-// How many lines and lines with tokens (records) a piece holds, for the
-// pieces after it to know where they start.
-struct PieceCounts {
-    std::size_t lines = 0;
-    std::size_t records = 0;
-};
-
-PieceCounts CountPiece(std::string_view text) {
-    LineWalker lines(text);
-    std::string_view line;
-    PieceCounts counts;
-    while (lines.Next(line)) {
-        counts.records += HasTokens(line) ? 1 : 0;
-    }
-    counts.lines = lines.LineNumber();
-    return counts;
-}
-
-// The corners of a piece's faces, once it is known which of its records are
-// faces: those from `firstFace` on (counted in the piece) and before
-// `endOfFaces`. A face that reads without a fault has as many as it
-// announces; one that announces more than it lists fails, and counts none.
-std::size_t CountCorners(std::string_view text, std::size_t firstFace, std::size_t endOfFaces) {
-    LineWalker lines(text);
-    std::string_view line;
-    std::size_t corners = 0;
-    for (std::size_t record = 0; record < endOfFaces && lines.Next(line);) {
-        if (!HasTokens(line)) {
-            continue;
-        }
-        if (record++ < firstFace) {
-            continue;
-        }
-        const std::size_t tokens = CountTokens(line);
-        long long announced;
-        const std::string_view count = line.substr(line.find_first_not_of(" \t"));
-        if (ReadInteger(count.substr(0, count.find_first_of(" \t")), announced) ==
-                IntegerToken::Integer &&
-            announced >= 1 && static_cast<unsigned long long>(announced) < tokens) {
-            corners += static_cast<std::size_t>(announced);
-        }
-    }
-    return corners;
-}
-
-// Reads the lines of one piece: its vertices and polygons into `Output`
-// (AppendedPolygons or PlacedPolygons), the rest into an OffPiece.
-template <typename Output> class PieceParser {
-public:
-    PieceParser(OffPiece& piece, Output& output, std::size_t recordsBefore, int vertexCount,
-                int faceCount)
-        : m_piece(piece), m_output(output), m_record(recordsBefore), m_vertexCount(vertexCount),
-          m_faceCount(faceCount) {}
-
-    // Stops at the first fault, which it keeps in the piece, or at the first
-    // line with tokens after the last face.
-    void Parse(std::string_view text, std::size_t firstLine);
-
-private:
-    bool ReadPlainVertex(const char* at, const char* end);
-    bool ReadPlainFace(const char* at, const char* end);
-    void ReadVertex();
-    void ReadFace();
-
-    OffPiece& m_piece;
-    Output& m_output;
-    std::size_t m_record;
-    int m_vertexCount;
-    int m_faceCount;
-    std::size_t m_line = 0;
-    std::vector<std::string_view> m_tokens;
-};
-
-template <typename Output>
-void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
-    const auto vertices = static_cast<std::size_t>(m_vertexCount);
-    const std::size_t records = vertices + static_cast<std::size_t>(m_faceCount);
-    LineWalker lines(text);
-    std::string_view line;
-    try {
-        while (lines.Next(line)) {
-            const char* const end = line.data() + line.size();
-            const char* const at = SkipBlanks(line.data(), end);
-            if (at == end || *at == '#') {
-                continue;
-            }
-            m_line = firstLine + lines.LineNumber() - 1;
-            if (m_record == records) {
-                m_piece.extraLine = m_line;
-                return;
-            }
-            // Most lines are plain numbers, read here in one pass over their
-            // text; any other, and any fault, is read token by token.
-            const bool isVertex = m_record < vertices;
-            if (!(isVertex ? ReadPlainVertex(at, end) : ReadPlainFace(at, end))) {
-                SplitTokens(line, m_tokens);
-                if (isVertex) {
-                    ReadVertex();
-                } else {
-                    ReadFace();
-                }
-            }
-            ++m_record;
-        }
-    } catch (const MeshFileError& error) {
-        m_piece.error = error;
-    }
-}
-
-// At least three plain decimals.
-template <typename Output>
-bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
-    std::array<double, 3> position{};
-    std::size_t values = 0;
-    for (; at != end && *at != '#'; at = SkipBlanks(at, end)) {
-        double value;
-        if (!ScanPlainDecimal(at, end, value)) {
-            return false;
-        }
-        if (values < 3) {
-            position[values] = value;
-        }
-        ++values;
-    }
-    if (values < 3) {
-        return false;
-    }
-    m_output.AddVertex(position);
-    return true;
-}
-
-// A plain count of corners, as many plain indices of vertices, and plain
-// decimals after them.
-template <typename Output>
-bool PieceParser<Output>::ReadPlainFace(const char* at, const char* end) {
-    long long corners;
-    if (!ScanPlainInteger(at, end, corners) || corners < 1 || corners > INT_MAX) {
-        return false;
-    }
-    const std::size_t cornersBefore = m_output.Corners();
-    for (long long k = 0; k < corners; ++k) {
-        at = SkipBlanks(at, end);
-        long long index;
-        if (at == end || *at == '#' || !ScanPlainInteger(at, end, index) || index < 0 ||
-            index >= m_vertexCount || (at != end && *at == '/')) {
-            m_output.DropCornersFrom(cornersBefore);
-            return false;
-        }
-        m_output.AddCorner(static_cast<int>(index));
-    }
-    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
-        double ignored;
-        if (!ScanPlainDecimal(at, end, ignored)) {
-            m_output.DropCornersFrom(cornersBefore);
-            return false;
-        }
-    }
-    m_output.AddPolygon(static_cast<std::size_t>(corners), m_line);
-    return true;
-}
-
-template <typename Output> void PieceParser<Output>::ReadVertex() {
-    if (m_tokens.size() < 3) {
-        throw MeshFileError(m_line, "a vertex needs three coordinates, this one has " +
-                                        std::to_string(m_tokens.size()));
-    }
-    std::array<double, 3> position{};
-    for (std::size_t k = 0; k < m_tokens.size(); ++k) {
-        double value;
-        if (!ParseNumber(m_tokens[k], value)) {
-            throw MeshFileError(m_line, Quoted(m_tokens[k]) + " is not a number");
-        }
-        if (k < 3) {
-            position[k] = value;
-        }
-    }
-    m_output.AddVertex(position);
-}
-
-template <typename Output> void PieceParser<Output>::ReadFace() {
-    const std::size_t listed = m_tokens.size() - 1;
-    long long corners;
-    switch (ReadInteger(m_tokens[0], corners)) {
-    case IntegerToken::Integer:
-        break;
-    case IntegerToken::NotInteger:
-        throw MeshFileError(m_line, Quoted(m_tokens[0]) + " is not a number of corners");
-    case IntegerToken::TooLarge:
-        throw MeshFileError(m_line, "the face announces " + Shown(m_tokens[0]) +
-                                        " corners but lists " + Counted(listed, "value", "values"));
-    case IntegerToken::TooSmall:
-        throw MeshFileError(m_line, "a face needs at least one corner, this one announces " +
-                                        Shown(m_tokens[0]));
-    }
-    if (corners < 1) {
-        throw MeshFileError(m_line, "a face needs at least one corner, this one announces " +
-                                        std::to_string(corners));
-    }
-    if (static_cast<unsigned long long>(corners) > listed) {
-        throw MeshFileError(m_line,
-                            "the face announces " +
-                                Counted(static_cast<std::size_t>(corners), "corner", "corners") +
-                                " but lists " + Counted(listed, "value", "values"));
-    }
-    const auto cornerCount = static_cast<std::size_t>(corners);
-    for (std::size_t k = 1; k <= cornerCount; ++k) {
-        long long index;
-        switch (ReadInteger(m_tokens[k], index)) {
-        case IntegerToken::Integer:
-            break;
-        case IntegerToken::NotInteger:
-            throw MeshFileError(m_line, Quoted(m_tokens[k]) + " is not a vertex index");
-        case IntegerToken::TooLarge:
-        case IntegerToken::TooSmall:
-            throw MeshFileError(m_line, "vertex index " + Shown(m_tokens[k]) + " is out of range");
-        }
-        if (index < 0 || index >= m_vertexCount) {
-            throw MeshFileError(
-                m_line, "vertex index " + std::to_string(index) +
-                            " is out of range: the file has " +
-                            Counted(static_cast<std::size_t>(m_vertexCount), "vertex", "vertices") +
-                            ", counted from 0");
-        }
-        m_output.AddCorner(static_cast<int>(index));
-    }
-    for (std::size_t k = cornerCount + 1; k < m_tokens.size(); ++k) {
-        double ignored;
-        if (!ParseNumber(m_tokens[k], ignored)) {
-            throw MeshFileError(m_line, Quoted(m_tokens[k]) + " is not a number");
-        }
-    }
-    m_output.AddPolygon(cornerCount, m_line);
 }
 
 class OffReader : public TextMeshReader {
@@ -388,28 +146,22 @@ int OffReader::ReadCount(std::size_t at, const char* what) {
 // A block in one piece is appended to the mesh. A block in several is first
 // counted, piece by piece, so that each piece knows which of its lines are
 // vertices and which faces, and the mesh can be sized for them all; then the
-// pieces are read at once, each writing into its place, and taken in file
-// order.
+// pieces are read at once.
 void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, WorkerThreads& workers) {
     const std::vector<std::string_view> texts = SplitIntoPieces(text, OffMayCutAfter, m_options);
     const std::size_t recordsBefore = m_mesh.positions.size() + m_mesh.polygonSizes.size();
     std::vector<OffPiece> pieces(texts.size());
     if (texts.size() == 1) {
         AppendedPolygons output(m_mesh);
-        PieceParser<AppendedPolygons>(pieces[0], output, recordsBefore, m_vertexCount, m_faceCount)
-            .Parse(texts[0], firstLine);
+        ParseOffPiece(texts[0], firstLine, recordsBefore, m_vertexCount, m_faceCount, pieces[0],
+                      output);
         Merge(pieces[0]);
         return;
     }
-    std::vector<PieceCounts> counts(texts.size());
-    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountPiece(texts[k]); });
+    std::vector<OffRecordCounts> counts(texts.size());
+    workers.Run(texts.size(), [&](std::size_t k) { counts[k] = CountOffRecords(texts[k]); });
     const auto vertices = static_cast<std::size_t>(m_vertexCount);
     const auto faces = static_cast<std::size_t>(m_faceCount);
-    // Where the piece's first record goes: the vertices and faces before it.
-    const auto placeOf = [&](std::size_t record) {
-        return std::pair{std::min(record, vertices),
-                         std::min(record - std::min(record, vertices), faces)};
-    };
     std::vector<std::size_t> firstLines{firstLine};
     std::vector<std::size_t> firstRecords{recordsBefore};
     for (std::size_t k = 1; k <= texts.size(); ++k) {
@@ -420,38 +172,33 @@ void OffReader::ReadRecords(std::string_view text, std::size_t firstLine, Worker
     workers.Run(texts.size(), [&](std::size_t k) {
         const std::size_t faceStart = std::max(firstRecords[k], vertices);
         const std::size_t faceEnd = std::min(firstRecords[k + 1], vertices + faces);
-        corners[k] = faceStart < faceEnd ? CountCorners(texts[k], faceStart - firstRecords[k],
-                                                        faceEnd - firstRecords[k])
+        corners[k] = faceStart < faceEnd ? CountOffCorners(texts[k], faceStart - firstRecords[k],
+                                                           faceEnd - firstRecords[k])
                                          : 0;
     });
-    std::vector<std::size_t> firstCorners{m_mesh.polygonVertices.size()};
-    for (std::size_t cornerCount : corners) {
-        firstCorners.push_back(firstCorners.back() + cornerCount);
+    // Where each piece starts, and where the last ends: its first record
+    // goes after the vertices and faces before it.
+    std::vector<PieceCounts> starts;
+    std::size_t corner = m_mesh.polygonVertices.size();
+    for (std::size_t k = 0; k <= texts.size(); ++k) {
+        const std::size_t record = firstRecords[k];
+        starts.push_back({firstLines[k], std::min(record, vertices),
+                          std::min(record - std::min(record, vertices), faces), corner});
+        corner += k < texts.size() ? corners[k] : 0;
     }
-    const auto [allVertices, allPolygons] = placeOf(firstRecords.back());
-    MakeRoom(m_mesh, allVertices, allPolygons, firstCorners.back());
-    std::vector<PlacedPolygons> outputs;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const auto [vertex, polygon] = placeOf(firstRecords[k]);
-        outputs.emplace_back(m_mesh, vertex, polygon, firstCorners[k], firstCorners[k + 1]);
-    }
-    // A piece after one that failed, or after the last face, is not needed.
-    std::atomic<std::size_t> lastNeeded{texts.size()};
-    workers.Run(texts.size(), [&](std::size_t k) {
-        if (k > lastNeeded) {
-            return;
-        }
-        PieceParser<PlacedPolygons>(pieces[k], outputs[k], firstRecords[k], m_vertexCount,
-                                    m_faceCount)
-            .Parse(texts[k], firstLines[k]);
-        if (pieces[k].error || pieces[k].extraLine) {
-            LowerTo(lastNeeded, k);
-        }
-    });
-    for (std::size_t k = 0; k < pieces.size() && !m_extraLine; ++k) {
-        outputs[k].PutIn();
-        Merge(pieces[k]);
-    }
+    ReadPiecesAtOnce(
+        m_mesh, workers, starts,
+        [&](std::size_t k, PlacedPolygons& output) {
+            ParseOffPiece(texts[k], starts[k].lines, firstRecords[k], m_vertexCount, m_faceCount,
+                          pieces[k], output);
+            // A piece after one that failed, or after the last face, is not
+            // needed.
+            return !pieces[k].error && !pieces[k].extraLine;
+        },
+        [&](std::size_t k) {
+            Merge(pieces[k]);
+            return !m_extraLine;
+        });
 }
 
 void OffReader::Merge(const OffPiece& piece) {

@@ -14,9 +14,9 @@ namespace tessarin_host {
 // a line) or binary ("binary_little_endian", "binary_big_endian").
 //
 // The bytes are taken as the reading needs them: the header line by line,
-// at most kLongestPlyHeader of it; "ascii" data in blocks of whole lines as
-// `options` asks (see ReadingOptions); binary data element by element, in
-// the stream's pieces. Nothing after the last element is read but what
+// at most kLongestPlyHeader (ply_header.h) of it; "ascii" data in blocks of
+// whole lines as `options` asks (see ReadingOptions); binary data element
+// by element, in the stream's pieces. Nothing after the last element is read but what
 // shows that there is something: the first line with values after it, or
 // its first byte, is skipped with a warning, and the reading ends there.
 //
@@ -44,9 +44,5 @@ namespace tessarin_host {
 // warnings given before it.
 MeshFile ReadPly(ByteStream& bytes, const ReadingOptions& options);
 MeshFile ReadPly(std::string_view bytes, const ReadingOptions& options = {});
-
-// The most that a header may hold, its end included: headers hold a few
-// lines, and an endless first line ends here.
-inline constexpr std::size_t kLongestPlyHeader = std::size_t{1} << 20;
 
 } // namespace tessarin_host

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "byte_order.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 #include "text_mesh_reading.h"
 #include "text_scan.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mesh_file.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 
 namespace tessarin_host {
 

@@ -22,6 +22,13 @@ constexpr unsigned kMostThreads = 16;
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 constexpr std::size_t kPiecesPerThread = 8;
 
+// Lowers `value` to `k` if it is larger: the first piece that failed, say,
+// as pieces fail at once.
+void LowerTo(std::atomic<std::size_t>& value, std::size_t k) {
+    for (std::size_t held = value; k < held && !value.compare_exchange_weak(held, k);) {
+    }
+}
+
 } // namespace
 
 unsigned ReadingThreads(const ReadingOptions& options) {
@@ -72,11 +79,6 @@ std::vector<std::string_view> SplitIntoPieces(std::string_view block, MayCutAfte
     return pieces;
 }
 
-void LowerTo(std::atomic<std::size_t>& value, std::size_t k) {
-    for (std::size_t held = value; k < held && !value.compare_exchange_weak(held, k);) {
-    }
-}
-
 void PlacedPolygons::PutIn() {
     for (const FarLine& far : m_farLines) {
         while (m_mesh->polygonLineWraps.size() < far.line >> 32) {
@@ -85,11 +87,37 @@ void PlacedPolygons::PutIn() {
     }
 }
 
-void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons, std::size_t corners) {
-    mesh.positions.resize(vertices);
-    mesh.polygonSizes.resize(polygons);
-    mesh.polygonLines.resize(polygons);
-    mesh.polygonVertices.resize(corners);
+void ReadPiecesAtOnce(MeshFile& mesh, WorkerThreads& workers,
+                      const std::vector<PieceCounts>& starts,
+                      const std::function<bool(std::size_t, PlacedPolygons&)>& read,
+                      const std::function<bool(std::size_t)>& take) {
+    const std::size_t pieces = starts.size() - 1;
+    const PieceCounts& end = starts.back();
+    mesh.positions.resize(end.vertices);
+    mesh.polygonSizes.resize(end.polygons);
+    mesh.polygonLines.resize(end.polygons);
+    mesh.polygonVertices.resize(end.corners);
+    std::vector<PlacedPolygons> outputs;
+    outputs.reserve(pieces);
+    for (std::size_t k = 0; k < pieces; ++k) {
+        outputs.emplace_back(mesh, starts[k].vertices, starts[k].polygons, starts[k].corners,
+                             starts[k + 1].corners);
+    }
+    std::atomic<std::size_t> lastNeeded{pieces};
+    workers.Run(pieces, [&](std::size_t k) {
+        if (k > lastNeeded) {
+            return;
+        }
+        if (!read(k, outputs[k])) {
+            LowerTo(lastNeeded, k);
+        }
+    });
+    for (std::size_t k = 0; k < pieces; ++k) {
+        outputs[k].PutIn();
+        if (!take(k)) {
+            return;
+        }
+    }
 }
 
 } // namespace tessarin_host

@@ -4,15 +4,15 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "mesh_file.h"
-#include "text_blocks.h"
+#include "text_block_reader.h"
 
 namespace tessarin_host {
 
@@ -29,10 +29,6 @@ unsigned ReadingThreads(const ReadingOptions& options);
 // thread, on one thread small enough to stay in the processor's cache
 // between reading it, checking it and parsing it.
 std::size_t BlockBytes(const ReadingOptions& options);
-
-// Lowers `value` to `k` if it is larger: the first piece that failed, say,
-// as pieces fail at once.
-void LowerTo(std::atomic<std::size_t>& value, std::size_t k);
 
 // Where the vertices and polygons that a piece reads go. Both count them in
 // the whole mesh, so a reader asks them how many came before. A polygon's
@@ -123,8 +119,29 @@ private:
     std::uint64_t m_farLine = 0;
 };
 
-// Sizes the mesh's vertices, polygons and corners for the pieces of a block,
-// before they are read at once.
-void MakeRoom(MeshFile& mesh, std::size_t vertices, std::size_t polygons, std::size_t corners);
+// How many lines, vertices, polygons and corners a piece holds; or, summed
+// over the pieces before one, where it starts: its first line in the file,
+// and the places of its first vertex, polygon and corner in the mesh.
+struct PieceCounts {
+    std::size_t lines = 0;
+    std::size_t vertices = 0;
+    std::size_t polygons = 0;
+    std::size_t corners = 0;
+};
+
+// Reads the pieces of a block at once, each into its place in the mesh, and
+// takes them in file order. `starts` holds where each piece starts and, last,
+// where the last one ends; the mesh is sized for them all first.
+//
+// `read(k, output)` reads piece k into `output`, from line starts[k].lines;
+// it returns false when the pieces after it are not needed (it failed, say),
+// and those not begun then are not read. Then `take(k)`, for each piece in
+// file order with its polygons' lines put in, takes what the piece holds
+// beside its vertices and polygons, throwing its failure; it returns false
+// when the pieces after it are not to be taken.
+void ReadPiecesAtOnce(MeshFile& mesh, WorkerThreads& workers,
+                      const std::vector<PieceCounts>& starts,
+                      const std::function<bool(std::size_t, PlacedPolygons&)>& read,
+                      const std::function<bool(std::size_t)>& take);
 
 } // namespace tessarin_host

@@ -15,7 +15,8 @@ struct JobFrame {
     std::string bytes;
 };
 
-// Kinds from the program to a job.
+// Kinds from the program to a job. Its first frame is the settings, once.
+inline constexpr char kSettingsFrame = 'H';  // how the job checks its files (JobCheckSettingsBytes)
 inline constexpr char kCheckFileFrame = 'F'; // the path of the file to check
 inline constexpr char kCancelFrame = 'C';    // none: cancel the running scan, and the file's others
 inline constexpr char kQuitFrame = 'Q';      // none: no more files

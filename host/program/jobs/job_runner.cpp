@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,28 +12,9 @@
 
 #include "job_process.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace tessarin_host {
 
 namespace {
-
-// Some bytes of the standard input, as soon as any come: 0 at its end.
-std::size_t ReadInput(char* buffer, std::size_t size) {
-#ifdef _WIN32
-    int got = _read(0, buffer, static_cast<unsigned>(size));
-#else
-    ssize_t got;
-    while ((got = read(0, buffer, size)) < 0 && errno == EINTR) {
-    }
-#endif
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
-}
 
 // Lock-free, so that a signal handler may set it.
 std::atomic<bool> g_cancelJobs{false};
@@ -105,6 +82,8 @@ struct Slot {
                 events.Push({index, std::nullopt, error.what()});
             }
         });
+        // A job that has ended already is told by the reader.
+        process->Write(FrameBytes(kSettingsFrame, settings.checkSettings));
     }
     // Whether the job takes one more file: files wait in a job until it
     // holds kHeldFiles or kHeldBytes of them.
@@ -135,6 +114,214 @@ struct FileState {
     std::optional<std::string> lost;
 };
 
+// One call of RunJobs: the jobs, the files handed to them and what is
+// told of them.
+class JobRun {
+public:
+    JobRun(const std::vector<JobFile>& files, const JobSettings& settings,
+           const JobListener& listener)
+        : m_files(files), m_settings(settings), m_listener(listener),
+          m_slots(std::max<std::size_t>(1, settings.jobs)),
+          m_window(2 * kHeldFiles * m_slots.size()) {}
+
+    // Returns the files not checked because the run was cancelled.
+    std::size_t Run() {
+        while (true) {
+            const bool cancelled = g_cancelJobs.load();
+            if (cancelled) {
+                DropHandBack();
+                if (!m_cancelSent) {
+                    SendCancel();
+                }
+            } else {
+                HandOut();
+            }
+            TellFinished();
+            if (m_told == m_started &&
+                (cancelled || (m_started == m_files.size() && m_handBack.empty()))) {
+                break;
+            }
+            std::deque<JobEvent> batch = m_events.Take(std::chrono::milliseconds(100));
+            if (batch.empty() && m_listener.idle) {
+                m_listener.idle();
+            }
+            for (JobEvent& event : batch) {
+                if (event.frame) {
+                    FrameCame(event.slot, std::move(*event.frame));
+                } else {
+                    JobEnded(m_slots[event.slot], event.garbled);
+                }
+            }
+        }
+        for (Slot& slot : m_slots) {
+            if (slot.process) {
+                slot.process->Write(FrameBytes(kQuitFrame, ""));
+                slot.process->CloseInput();
+                slot.Finish();
+            }
+        }
+        return m_files.size() - m_started + m_dropped;
+    }
+
+private:
+    // One file to each job in turn, so that a few files spread over the
+    // jobs; a job's files go in one write.
+    void HandOut() {
+        std::vector<std::string> handed(m_slots.size());
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t k = 0; k < m_slots.size(); ++k) {
+                Slot& slot = m_slots[k];
+                const bool again = !m_handBack.empty();
+                const std::size_t file = again ? m_handBack.front() : m_started;
+                if (!slot.TakesMore() || file >= m_files.size() || file >= m_told + m_window) {
+                    continue;
+                }
+                if (!slot.process) {
+                    slot.Start(m_settings, k, m_events);
+                }
+                if (again) {
+                    m_handBack.pop_front();
+                } else {
+                    m_states.emplace_back();
+                    ++m_started;
+                }
+                slot.held.push_back(file);
+                slot.heldBytes += m_files[file].bytes;
+                handed[k] += FrameBytes(kCheckFileFrame, m_files[file].path);
+                more = true;
+            }
+        }
+        for (std::size_t k = 0; k < m_slots.size(); ++k) {
+            // A job that has ended is told by its reader.
+            if (!handed[k].empty()) {
+                m_slots[k].process->Write(handed[k]);
+            }
+        }
+    }
+
+    // After a cancel the files to hand out again are not checked.
+    void DropHandBack() {
+        for (std::size_t file : m_handBack) {
+            m_states[file - m_told].done = true;
+            ++m_dropped;
+        }
+        m_handBack.clear();
+    }
+
+    void SendCancel() {
+        for (Slot& slot : m_slots) {
+            if (slot.process) {
+                slot.process->Write(FrameBytes(kCancelFrame, ""));
+            }
+        }
+        m_cancelSent = true;
+    }
+
+    // Tells the files that are over, in file order.
+    void TellFinished() {
+        while (!m_states.empty() && m_states.front().done) {
+            FileState& state = m_states.front();
+            for (const JobFrame& frame : state.waiting) {
+                m_listener.frame(m_told, frame);
+            }
+            if (state.lost) {
+                m_listener.lost(m_told, *state.lost);
+            }
+            m_states.pop_front();
+            ++m_told;
+            // The next file's frames so far, so that its later ones may be
+            // told as they come.
+            if (!m_states.empty()) {
+                for (const JobFrame& frame : m_states.front().waiting) {
+                    m_listener.frame(m_told, frame);
+                }
+                m_states.front().waiting.clear();
+            }
+        }
+    }
+
+    // The file `slot` checked is over: its outcome came, or it was let go.
+    std::size_t Release(Slot& slot) {
+        const std::size_t file = slot.held.front();
+        slot.held.pop_front();
+        slot.heldBytes -= m_files[file].bytes;
+        m_states[file - m_told].done = true;
+        return file;
+    }
+
+    // The output of the job in `slot` ended: the file it checked is lost,
+    // and the files it had not begun go to another job, or after a cancel
+    // are not checked.
+    void JobEnded(Slot& slot, const std::string& garbled) {
+        const std::string how = slot.Finish();
+        if (!slot.held.empty()) {
+            FileState& state = m_states[Release(slot) - m_told];
+            state.lost = !garbled.empty() ? "sent what is no report: " + garbled
+                         : how.empty()    ? "ended without a report"
+                                          : how;
+        }
+        for (std::size_t file : slot.held) {
+            if (m_cancelSent) {
+                m_states[file - m_told].done = true;
+                ++m_dropped;
+            } else {
+                m_handBack.push_back(file);
+            }
+        }
+        std::sort(m_handBack.begin(), m_handBack.end());
+        slot.held.clear();
+        slot.heldBytes = 0;
+    }
+
+    // A frame from the job in slot `index`, of the file it checks.
+    void FrameCame(std::size_t index, JobFrame frame) {
+        Slot& slot = m_slots[index];
+        if (slot.held.empty()) {
+            return;
+        }
+        const std::size_t file = slot.held.front();
+        if (frame.kind == kProgressFrame) {
+            if (m_listener.progress) {
+                m_listener.progress(index, file, frame.bytes);
+            }
+            return;
+        }
+        if (frame.kind == kNotCheckedFrame) {
+            Release(slot);
+            ++m_dropped;
+            return;
+        }
+        const bool outcome = frame.kind == kOutcomeFrame;
+        if (file == m_told) {
+            m_listener.frame(file, frame);
+        } else {
+            m_states[file - m_told].waiting.push_back(std::move(frame));
+        }
+        if (outcome) {
+            Release(slot);
+        }
+    }
+
+    const std::vector<JobFile>& m_files;
+    const JobSettings& m_settings;
+    const JobListener& m_listener;
+    EventQueue m_events;
+    std::vector<Slot> m_slots;
+    // Files handed and not yet told, at most.
+    const std::size_t m_window;
+    // Of the files from m_told on.
+    std::deque<FileState> m_states;
+    std::size_t m_started = 0;
+    std::size_t m_told = 0;
+    // Files that a job held but had not begun when it ended, to hand out
+    // again before the others, in file order.
+    std::deque<std::size_t> m_handBack;
+    // Files handed to a job that the job let go unchecked, on a cancel.
+    std::size_t m_dropped = 0;
+    bool m_cancelSent = false;
+};
+
 } // namespace
 
 std::size_t JobsThatPay(const std::vector<JobFile>& files, std::size_t most) {
@@ -155,250 +342,7 @@ void CancelJobs() noexcept {
 std::size_t RunJobs(const std::vector<JobFile>& files, const JobSettings& settings,
                     const JobListener& listener) {
     g_cancelJobs.store(false);
-    EventQueue events;
-    std::vector<Slot> slots(std::max<std::size_t>(1, settings.jobs));
-    const std::size_t window = 2 * kHeldFiles * slots.size();
-    std::deque<FileState> states; // of the files from `told` on
-    std::size_t started = 0;
-    std::size_t told = 0;
-    // Files that a job held but had not begun when it ended, to hand out
-    // again before the others, in file order.
-    std::deque<std::size_t> handBack;
-    // Files handed to a job that the job let go unchecked, on a cancel.
-    std::size_t dropped = 0;
-    bool cancelSent = false;
-
-    auto tellFinished = [&] {
-        while (!states.empty() && states.front().done) {
-            FileState& state = states.front();
-            for (const JobFrame& frame : state.waiting) {
-                listener.frame(told, frame);
-            }
-            if (state.lost) {
-                listener.lost(told, *state.lost);
-            }
-            states.pop_front();
-            ++told;
-            // The next file's frames so far, so that its later ones may
-            // be told as they come.
-            if (!states.empty()) {
-                for (const JobFrame& frame : states.front().waiting) {
-                    listener.frame(told, frame);
-                }
-                states.front().waiting.clear();
-            }
-        }
-    };
-    // The file `slot` checked is over: its outcome came, or it was let go.
-    auto release = [&](Slot& slot) {
-        const std::size_t file = slot.held.front();
-        slot.held.pop_front();
-        slot.heldBytes -= files[file].bytes;
-        states[file - told].done = true;
-        return file;
-    };
-
-    while (true) {
-        const bool cancelled = g_cancelJobs.load();
-        if (cancelled) {
-            for (std::size_t file : handBack) {
-                states[file - told].done = true;
-                ++dropped;
-            }
-            handBack.clear();
-        }
-        // One file to each job in turn, so that a few files spread over
-        // the jobs; a job's files go in one write.
-        std::vector<std::string> handed(slots.size());
-        for (bool more = !cancelled; more;) {
-            more = false;
-            for (std::size_t k = 0; k < slots.size(); ++k) {
-                Slot& slot = slots[k];
-                const bool again = !handBack.empty();
-                const std::size_t file = again ? handBack.front() : started;
-                if (!slot.TakesMore() || file >= files.size() || file >= told + window) {
-                    continue;
-                }
-                if (!slot.process) {
-                    slot.Start(settings, k, events);
-                }
-                if (again) {
-                    handBack.pop_front();
-                } else {
-                    states.emplace_back();
-                    ++started;
-                }
-                slot.held.push_back(file);
-                slot.heldBytes += files[file].bytes;
-                handed[k] += FrameBytes(kCheckFileFrame, files[file].path);
-                more = true;
-            }
-        }
-        for (std::size_t k = 0; k < slots.size(); ++k) {
-            // A job that has ended is told by its reader.
-            if (!handed[k].empty()) {
-                slots[k].process->Write(handed[k]);
-            }
-        }
-        if (cancelled && !cancelSent) {
-            for (Slot& slot : slots) {
-                if (slot.process) {
-                    slot.process->Write(FrameBytes(kCancelFrame, ""));
-                }
-            }
-            cancelSent = true;
-        }
-        tellFinished();
-        if (told == started && (cancelled || (started == files.size() && handBack.empty()))) {
-            break;
-        }
-        std::deque<JobEvent> batch = events.Take(std::chrono::milliseconds(100));
-        if (batch.empty() && listener.idle) {
-            listener.idle();
-        }
-        for (JobEvent& event : batch) {
-            Slot& slot = slots[event.slot];
-            if (!event.frame) {
-                std::string how = slot.Finish();
-                if (!slot.held.empty()) {
-                    FileState& state = states[release(slot) - told];
-                    state.lost = !event.garbled.empty() ? "sent what is no report: " + event.garbled
-                                 : how.empty()          ? "ended without a report"
-                                                        : how;
-                }
-                // The job had not begun the others: after a cancel they are
-                // not checked, otherwise another job checks them.
-                for (std::size_t file : slot.held) {
-                    if (cancelSent) {
-                        states[file - told].done = true;
-                        ++dropped;
-                    } else {
-                        handBack.push_back(file);
-                    }
-                }
-                std::sort(handBack.begin(), handBack.end());
-                slot.held.clear();
-                slot.heldBytes = 0;
-                continue;
-            }
-            if (slot.held.empty()) {
-                continue;
-            }
-            const std::size_t file = slot.held.front();
-            if (event.frame->kind == kProgressFrame) {
-                if (listener.progress) {
-                    listener.progress(event.slot, file, event.frame->bytes);
-                }
-                continue;
-            }
-            if (event.frame->kind == kNotCheckedFrame) {
-                release(slot);
-                ++dropped;
-                continue;
-            }
-            if (file == told) {
-                listener.frame(file, *event.frame);
-            } else {
-                states[file - told].waiting.push_back(std::move(*event.frame));
-            }
-            if (event.frame->kind == kOutcomeFrame) {
-                release(slot);
-            }
-        }
-    }
-    for (Slot& slot : slots) {
-        if (slot.process) {
-            slot.process->Write(FrameBytes(kQuitFrame, ""));
-            slot.process->CloseInput();
-            slot.Finish();
-        }
-    }
-    return files.size() - started + dropped;
-}
-
-int ServeJobs(
-    const std::function<void(const std::string& file,
-                             const std::function<void(char, std::string_view)>& send)>& check,
-    const std::function<void()>& cancelled) {
-    // Ctrl-C on a terminal reaches every program of it: the program that
-    // started this job decides what it does.
-    std::signal(SIGINT, SIG_IGN);
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::string> pending;
-    bool quit = false;
-    bool cancel = false;
-    std::thread input([&] {
-        FrameReader frames;
-        char buffer[4096];
-        std::size_t got;
-        try {
-            while ((got = ReadInput(buffer, sizeof buffer)) > 0) {
-                frames.Add(std::string_view(buffer, got));
-                while (std::optional<JobFrame> frame = frames.Next()) {
-                    if (frame->kind == kCancelFrame) {
-                        cancelled();
-                    }
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (frame->kind == kQuitFrame) {
-                        quit = true;
-                    } else if (frame->kind == kCancelFrame) {
-                        cancel = true;
-                    } else if (frame->kind == kCheckFileFrame) {
-                        pending.push_back(std::move(frame->bytes));
-                    }
-                    ready.notify_one();
-                }
-            }
-        } catch (const std::exception&) {
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!quit) {
-            // The program that started this job has gone: nobody would read
-            // what it finds.
-            std::_Exit(1);
-        }
-    });
-    auto send = [](char kind, std::string_view bytes) {
-        std::string frame = FrameBytes(kind, bytes);
-        if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size() ||
-            std::fflush(stdout) != 0) {
-            std::_Exit(1);
-        }
-    };
-    while (true) {
-        std::string file;
-        std::size_t letGo = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return quit || !pending.empty(); });
-            if (pending.empty()) {
-                break;
-            }
-            if (cancel) {
-                letGo = pending.size();
-                pending.clear();
-            } else {
-                file = std::move(pending.front());
-                pending.pop_front();
-            }
-        }
-        if (letGo > 0) {
-            // Only this thread writes frames: those of the file checked
-            // last came before.
-            for (; letGo > 0; --letGo) {
-                send(kNotCheckedFrame, "");
-            }
-            continue;
-        }
-        check(file, send);
-    }
-    input.join();
-    return 0;
+    return JobRun(files, settings, listener).Run();
 }
 
 } // namespace tessarin_host

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "job_protocol.h"
@@ -45,6 +44,9 @@ std::size_t JobsThatPay(const std::vector<JobFile>& files, std::size_t most);
 struct JobSettings {
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    // What each job is sent first, in its settings frame: how it checks the
+    // files.
+    std::string checkSettings;
     std::size_t jobs = 1;
 };
 
@@ -80,17 +82,5 @@ std::size_t RunJobs(const std::vector<JobFile>& files, const JobSettings& settin
 // is handed out. Safe to call from a
 // signal handler and from any thread.
 void CancelJobs() noexcept;
-
-// The job's side, in the program started as a job: reads frames from the
-// standard input and, for each file, calls `check` with the file's path and
-// a function that sends a frame back. Once the program asks to cancel,
-// `cancelled` is called, from another thread, and each file not yet begun
-// is answered with a not-checked frame. Returns when the
-// program asks no more, or at once (exiting) when it has gone. Returns the
-// exit status.
-int ServeJobs(
-    const std::function<void(const std::string& file,
-                             const std::function<void(char, std::string_view)>& send)>& check,
-    const std::function<void()>& cancelled);
 
 } // namespace tessarin_host

@@ -48,7 +48,10 @@ private:
         if (size > m_bytes.size()) {
             throw std::invalid_argument("a page view's bytes end early");
         }
-        std::memcpy(into, m_bytes.data(), size);
+        // An empty list has no storage to copy into.
+        if (size > 0) {
+            std::memcpy(into, m_bytes.data(), size);
+        }
         m_bytes.remove_prefix(size);
     }
     std::string_view m_bytes;
@@ -71,6 +74,13 @@ std::string PageViewBytes(std::size_t object, const ObjectOutcome& outcome) {
         AppendValues(bytes, view.positions);
         AppendValues(bytes, view.lines);
         AppendValues(bytes, view.duplicateEdges);
+        AppendValue(bytes, static_cast<std::uint64_t>(view.findings.size()));
+        for (const ViewFinding& finding : view.findings) {
+            AppendValues(bytes, std::vector<char>(finding.name.begin(), finding.name.end()));
+            AppendValue(bytes, static_cast<std::uint64_t>(finding.items));
+            AppendValues(bytes, finding.lines);
+            AppendValues(bytes, finding.points);
+        }
         AppendValue(bytes, static_cast<std::uint64_t>(view.otherEdges));
         AppendValue(bytes, static_cast<std::uint64_t>(view.otherEdgesDrawn));
         AppendValue(bytes, static_cast<std::uint64_t>(view.undrawable));
@@ -93,6 +103,15 @@ void AddPageViewOfBytes(std::string_view bytes, std::vector<ObjectOutcome>& outc
         view->positions = taker.TakeValues<float>();
         view->lines = taker.TakeValues<std::uint32_t>();
         view->duplicateEdges = taker.TakeValues<std::int32_t>();
+        const auto findings = taker.Take<std::uint64_t>();
+        for (std::uint64_t k = 0; k < findings; ++k) {
+            ViewFinding& finding = view->findings.emplace_back();
+            const std::vector<char> name = taker.TakeValues<char>();
+            finding.name.assign(name.begin(), name.end());
+            finding.items = static_cast<std::size_t>(taker.Take<std::uint64_t>());
+            finding.lines = taker.TakeValues<std::uint32_t>();
+            finding.points = taker.TakeValues<std::uint32_t>();
+        }
         view->otherEdges = static_cast<std::size_t>(taker.Take<std::uint64_t>());
         view->otherEdgesDrawn = static_cast<std::size_t>(taker.Take<std::uint64_t>());
         view->undrawable = static_cast<std::size_t>(taker.Take<std::uint64_t>());

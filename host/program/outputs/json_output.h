@@ -7,8 +7,8 @@
 #include <string>
 
 #include "locate_and_weld.h"
-#include "object_run.h"
 #include "placed_findings.h"
+#include "run_record.h"
 
 namespace tessarin_host {
 

@@ -19,10 +19,20 @@ namespace fs = std::filesystem;
 std::string FileBytesOf(const fs::path& path) {
     FileBytes file(path);
     std::string bytes;
-    char buffer[1 << 16];
-    while (const std::size_t got = file.Read(buffer, sizeof buffer)) {
-        bytes.append(buffer, got);
+    // Read straight into room for the whole file, without a copy on the way.
+    bytes.resize(static_cast<std::size_t>(file.Size().value_or(0)) + 1);
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            bytes.resize(2 * bytes.size());
+        }
+        const std::size_t got = file.Read(bytes.data() + filled, bytes.size() - filled);
+        if (got == 0) {
+            break;
+        }
+        filled += got;
     }
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -56,6 +66,13 @@ std::string PathJson(const std::optional<fs::path>& path) {
     return path ? PathText(*path) : std::string();
 }
 
+// Whether `found` holds anything that a weld of `mends` mends.
+bool HasMends(const MeshFindings& found, unsigned mends) {
+    return ((mends & kUnweldedVertices) && found.unweldedVertices.Count() > 0) ||
+           ((mends & kZeroLengthEdges) && !found.zeroLengthEdges.empty()) ||
+           ((mends & kDoubledFaces) && !found.doubledFaces.empty());
+}
+
 } // namespace
 
 FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::string& file,
@@ -82,7 +99,8 @@ FindingsWanted FileDuplicates::Wanted() const {
 
 ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::string& fullName,
                                                  double threshold, const RunRecord& run,
-                                                 const ObjectFindings& findings) {
+                                                 const ObjectFindings& findings,
+                                                 const MeshFindings& meshFound) {
     ObjectDuplicateReport report;
     if (run.cancelled || run.LoggedError()) {
         if (m_choices.weldedCopies) {
@@ -95,22 +113,40 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         report.pairs = findings.pairs;
         report.pairsOmitted = findings.pairCount - findings.pairs.size();
     }
-    if (!run.FoundDuplicates()) {
+    // Doubled faces that stay are only counted, for their warning.
+    const bool doubled = (m_choices.mends & kDoubledFaces) && !meshFound.doubledFaces.empty();
+    const unsigned changes =
+        m_choices.dropDoubledFaces ? m_choices.mends : m_choices.mends & ~unsigned{kDoubledFaces};
+    const bool mends = run.FoundDuplicates() || HasMends(meshFound, changes);
+    if (!mends && !doubled) {
         return report;
     }
-    m_foundDuplicates = true;
-    if (m_paths.overlay) {
+    m_hasMends = m_hasMends || mends;
+    if (run.FoundDuplicates() && m_paths.overlay) {
         m_overlay.push_back({fullName, findings.duplicateEdges});
         report.overlay = m_paths.overlay;
     }
     if (m_writesCopy) {
-        const WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold,
-                                            m_choices.weldStopped, &findings.weldStart);
+        WeldChoices weldChoices;
+        weldChoices.mends = m_choices.mends;
+        weldChoices.dropDoubledFaces = m_choices.dropDoubledFaces && DropsFaces(m_format->format);
+        weldChoices.stopped = m_choices.weldStopped;
+        WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold, weldChoices,
+                                      &findings.weldStart, &meshFound);
         if (weld.stopped) {
             m_weldStopped = fullName;
             return report;
         }
-        report.weld = weld;
+        if (weld.doubledFacesLeft > 0) {
+            m_doubledLeft.emplace_back(fullName, weld.doubledFacesLeft);
+        }
+        if (weld.joinedVertices == 0 && weld.droppedFaces.empty()) {
+            return report;
+        }
+        m_droppedFaces.insert(m_droppedFaces.end(), weld.droppedFaces.begin(),
+                              weld.droppedFaces.end());
+        report.dropsDoubledFaces = weldChoices.dropDoubledFaces;
+        report.weld = std::move(weld);
         report.weldedCopy = m_paths.weldedCopy;
         m_welded = true;
     }
@@ -140,7 +176,7 @@ FileDuplicateReport FileDuplicates::FileDone() {
         try {
             write(*m_paths.weldedCopy,
                   WeldedCopyBytes(FileBytesOf(ArgumentPath(m_file)), m_format->format,
-                                  m_readCorners, m_mesh, m_reading),
+                                  m_readCorners, m_mesh, m_droppedFaces, m_reading),
                   "welded copy", "Welded copy");
         } catch (const std::exception& error) {
             done.failures.push_back("cannot write the welded copy " +
@@ -154,12 +190,20 @@ FileDuplicateReport FileDuplicates::FileDone() {
                                           : std::string("no welded copy is written")) +
                                      ": the check of " + object + " " + check);
     }
-    if (m_choices.weldedCopies && m_readOnce && m_foundDuplicates) {
+    for (const auto& [object, pairs] : m_doubledLeft) {
+        done.warnings += WarningLine(
+            ShownName(m_file) + ": " + object + ": " +
+            Counted(pairs, "doubled face pair is", "doubled face pairs are") + " left in place (" +
+            (m_choices.dropDoubledFaces ? "a welded copy leaves faces out only in OBJ and OFF files"
+                                        : "--fix-drop-doubled-faces drops the later face of each") +
+            ")");
+    }
+    if (m_choices.weldedCopies && m_readOnce && m_hasMends) {
         done.warnings += WarningLine(ShownName(m_file) +
                                      ": no welded copy is written: it is not a regular file (a "
                                      "pipe or a device), and its copy would have to read it a "
                                      "second time");
-    } else if (m_choices.weldedCopies && !m_writesCopy && m_foundDuplicates) {
+    } else if (m_choices.weldedCopies && !m_writesCopy && m_hasMends) {
         done.warnings += WarningLine(
             ShownName(m_file) + ": no welded copy is written: " +
             (m_format->format == MeshFormat::Stl
@@ -179,7 +223,12 @@ std::string DuplicateReportText(const ObjectDuplicateReport& report, std::size_t
         const WeldOutcome& weld = *report.weld;
         text += "Welded: " + Counted(weld.joinedVertices, "vertex", "vertices") + " joined in " +
                 Counted(static_cast<std::size_t>(weld.rounds), "round", "rounds") + ", " +
-                Counted(weld.collapsedFaces, "face", "faces") + " collapsed\n";
+                Counted(weld.collapsedFaces, "face", "faces") + " collapsed" +
+                (report.dropsDoubledFaces
+                     ? ", " + Counted(weld.droppedFaces.size(), "doubled face", "doubled faces") +
+                           " dropped"
+                     : std::string()) +
+                "\n";
     }
     return text;
 }
@@ -195,6 +244,9 @@ nlohmann::ordered_json DuplicateReportJson(const ObjectDuplicateReport& report) 
                           {"rounds", report.weld->rounds},
                           {"collapsedFaces", report.weld->collapsedFaces},
                           {"copy", PathJson(report.weldedCopy)}};
+        if (report.dropsDoubledFaces) {
+            fields["weld"]["droppedFaces"] = report.weld->droppedFaces.size();
+        }
     }
     if (report.overlay) {
         fields["overlay"] = PathJson(report.overlay);

@@ -12,10 +12,10 @@
 
 #include "mesh_file.h"
 #include "object_findings.h"
-#include "object_run.h"
 #include "output_paths.h"
 #include "overlay_file.h"
 #include "pair_report.h"
+#include "run_record.h"
 #include "vertex_weld.h"
 
 namespace tessarin_host {
@@ -26,6 +26,10 @@ struct DuplicateChoices {
     // The folders of the overlays and of the welded copies; none: write none.
     std::optional<std::filesystem::path> overlays;
     std::optional<std::filesystem::path> weldedCopies;
+    // What the welded copies mend beside the duplicate edges
+    // (WeldChoices::mends), and whether they drop doubled faces.
+    unsigned mends = 0;
+    bool dropDoubledFaces = false;
     // Write over a file that is there already.
     bool force = false;
     // Asked after each round of a weld: true stops it, and the file's
@@ -45,6 +49,8 @@ struct ObjectDuplicateReport {
     // none unless the object was welded.
     std::optional<WeldOutcome> weld;
     std::optional<std::filesystem::path> weldedCopy;
+    // The weld dropped doubled faces, or would have dropped them.
+    bool dropsDoubledFaces = false;
     // The overlay that shows its duplicate edges; none when it has none.
     std::optional<std::filesystem::path> overlay;
 };
@@ -69,14 +75,16 @@ public:
                    const ReadingOptions& reading = {});
 
     // After the run on the file's object `object` at `threshold`, with its
-    // findings (FindObjectFindings, with what Wanted asks): its pairs when
+    // findings (FindObjectFindings, with what Wanted asks) and its own
+    // findings `meshFound` (for at least the choices' mends): its pairs when
     // the run found duplicates and finished, and the object welded when a
-    // welded copy is to be written, its first round from the findings. A
-    // run that was cancelled, or that ended with an error, leaves the
-    // object as it is.
+    // welded copy is to be written and it has something to mend, its first
+    // round from the findings. A run that was cancelled, or that ended with
+    // an error, leaves the object as it is.
     ObjectDuplicateReport ObjectDone(std::size_t object, const std::string& fullName,
                                      double threshold, const RunRecord& run,
-                                     const ObjectFindings& findings);
+                                     const ObjectFindings& findings,
+                                     const MeshFindings& meshFound = {});
 
     // What these outputs take of each object's findings.
     FindingsWanted Wanted() const;
@@ -101,7 +109,13 @@ private:
     // The corners as read, for the rewrite.
     std::vector<int> m_readCorners;
     std::vector<OverlayObject> m_overlay;
-    bool m_foundDuplicates = false;
+    // An object has something that the copy would change.
+    bool m_hasMends = false;
+    // The faces that the copy leaves out, among the file's, ascending.
+    std::vector<std::size_t> m_droppedFaces;
+    // The objects whose doubled faces the copy leaves in place: the
+    // object's full name, and how many pairs.
+    std::vector<std::pair<std::string, std::size_t>> m_doubledLeft;
     // The object whose weld was stopped, if one was.
     std::optional<std::string> m_weldStopped;
     bool m_welded = false;
@@ -111,12 +125,14 @@ private:
 };
 
 // For the text report, after the object's run: its first `shownPairs`
-// pairs (PairsText), and what welding did.
+// pairs (PairsText), and what welding did (with the faces dropped, when
+// doubled faces are).
 std::string DuplicateReportText(const ObjectDuplicateReport& report, std::size_t shownPairs);
 
 // For the object's JSON record: "duplicates" and "duplicatesOmitted" with
 // --locations, "weld": {"joinedVertices", "rounds", "collapsedFaces",
-// "copy"} once the object is welded, "overlay" when an overlay shows it.
+// "copy"} once the object is welded (and "droppedFaces" when doubled faces
+// are dropped), "overlay" when an overlay shows it.
 nlohmann::ordered_json DuplicateReportJson(const ObjectDuplicateReport& report);
 
 } // namespace tessarin_host

@@ -162,7 +162,8 @@ Json FindingRules(const SarifTool& tool) {
                          "threshold: lamina or doubled faces.",
                          "The faces have as many corners, matching one to one in some rotation "
                          "and either winding. Each location is one pair; delete one face of "
-                         "each and check again.",
+                         "each (tessarin-host --fix FOLDER --fix-drop-doubled-faces) and check "
+                         "again.",
                          tool));
     rules.push_back(Rule("unwelded-vertices", "UnweldedVertices",
                          "Groups of vertices of one object that lie on each other within the "
@@ -174,7 +175,8 @@ Json FindingRules(const SarifTool& tool) {
     rules.push_back(Rule("zero-length-edges", "ZeroLengthEdges",
                          "Edges whose two ends lie within the threshold of each other.",
                          "The edge's vertex 0 lies within the threshold of its vertex 1 in "
-                         "each coordinate. Collapse the edge and check again.",
+                         "each coordinate. Collapse the edge (tessarin-host --fix FOLDER) and "
+                         "check again.",
                          tool));
     return rules;
 }

@@ -14,7 +14,7 @@
 #include "program_arguments.h"
 #include "run_summary.h"
 #include "sarif_output.h"
-#include "shards.h"
+#include "shard_manifest.h"
 
 namespace tessarin_host {
 

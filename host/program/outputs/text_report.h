@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "object_run.h"
+#include "run_record.h"
 #include "standin.h"
 
 namespace tessarin_host {

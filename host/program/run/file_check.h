@@ -17,6 +17,20 @@ namespace tessarin_host {
 
 struct ObjectReport;
 
+// What a check shows of each object.
+enum class ReportKind {
+    // The text report, with the host's log lines.
+    Text,
+    // Only problems: objects with duplicate edges or findings, runs that
+    // did not end well, files that could not be read.
+    Quiet,
+    // One JSON object an object.
+    JsonLines,
+    // No report at all, for a SARIF log that the run writes at its end;
+    // problems are still shown.
+    None,
+};
+
 struct CheckSettings {
     // The command's argument, as text; none: the command's own default.
     std::optional<std::string> threshold;
@@ -25,13 +39,7 @@ struct CheckSettings {
     // The command's own default, as its definition gives it, for the
     // records.
     double defaultThreshold = 0;
-    bool json = false;
-    // Only problems: objects with duplicate edges, runs that did not end
-    // well, files that could not be read.
-    bool quiet = false;
-    // No reports at all, for a SARIF log that the run writes at its end;
-    // problems are still shown.
-    bool noReports = false;
+    ReportKind reports = ReportKind::Text;
     // The duplicate edges of each object whose places in the file are
     // gathered, for the SARIF log; 0 for none.
     std::size_t maxLocations = 0;

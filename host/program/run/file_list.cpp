@@ -1,13 +1,12 @@
 #include "file_list.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <system_error>
 #include <utility>
 
-#include "folder_identity.h"
+#include "file_identity.h"
 #include "mesh_file.h"
 #include "program_arguments.h"
 #include "text_scan.h"
@@ -44,7 +43,7 @@ private:
     void Enter(const fs::path& folder, const std::string& shown, std::vector<ListedFile>& found);
 
     FileList& m_list;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_walked;
+    std::set<FileIdentity> m_walked;
     bool m_walkedBefore = false;
     std::vector<std::pair<fs::path, std::string>> m_pending;
 };
@@ -68,12 +67,12 @@ std::vector<ListedFile> FolderWalk::Walk(const fs::path& folder, const std::stri
 void FolderWalk::Enter(const fs::path& folder, const std::string& shown,
                        std::vector<ListedFile>& found) {
     std::error_code error;
-    const auto identity = FolderIdentity(folder, error);
-    if (error) {
+    const std::optional<FileIdentity> identity = IdentityOf(folder, error);
+    if (!identity) {
         found.push_back({shown, "cannot open the folder: " + error.message()});
         return;
     }
-    if (!m_walked.insert(identity).second) {
+    if (!m_walked.insert(*identity).second) {
         return;
     }
     fs::directory_iterator entry(folder, error);

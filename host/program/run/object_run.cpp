@@ -1,24 +1,13 @@
 #include "object_run.h"
 
-#include <algorithm>
 #include <chrono>
 
+#include "plugin_names.h"
 #include "xsi_decl.h"
 #include "xsi_siobject.h"
 #include "xsi_uitoolkit.h"
 
 namespace tessarin_host {
-
-const std::vector<int>& FoundEdges(const RunRecord& run) {
-    static const std::vector<int> none;
-    return !run.cancelled && !run.LoggedError() && run.FoundDuplicates() ? run.selectedEdges : none;
-}
-
-bool RunRecord::LoggedError() const {
-    return std::any_of(log.begin(), log.end(), [](const standin::LogLine& line) {
-        return line.severity == XSI::siErrorMsg;
-    });
-}
 
 RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring>& threshold) {
     using Clock = std::chrono::steady_clock;

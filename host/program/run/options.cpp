@@ -133,6 +133,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     std::string threshold;
     std::string thresholdRel;
     std::string format = "text";
+    bool json = false;
     std::string filesFrom;
     std::string outputFile;
     std::string summaryJson;
@@ -159,7 +160,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckThreshold, "NUMBER"))
         ->excludes(thresholdOption);
     auto* jsonFlag =
-        app.add_flag("--json", options.json, "One JSON object per examined object (JSON Lines)");
+        app.add_flag("--json", json, "One JSON object per examined object (JSON Lines)");
     app.add_option("--format", format,
                    "text (the default), json (as --json), or sarif: one SARIF 2.1.0 log of the "
                    "whole run")
@@ -191,11 +192,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
         ->check(CLI::Validator(CheckNotEmpty, ""));
     app.add_option(
            "--fix", fix,
-           "Write, for each OBJ, OFF or PLY file with duplicates, a welded copy of the same "
-           "name in FOLDER: the ends of each duplicate pair joined in its faces, every "
-           "other line as it was")
+           "Write, for each OBJ, OFF or PLY file with something to mend, a welded copy of the "
+           "same name in FOLDER: the ends of each duplicate pair, of each zero-length edge and "
+           "each group of unwelded vertices (as --checks names them) joined in its faces, "
+           "every other line as it was; doubled faces stay, with a warning")
         ->type_name("FOLDER")
         ->check(CLI::Validator(CheckNotEmpty, ""));
+    app.add_flag("--fix-drop-doubled-faces", options.dropDoubledFaces,
+                 "With --fix: leave out the later face of each doubled pair in the copy, "
+                 "keeping the first in file order (OBJ and OFF)");
     app.add_flag("--force", options.force,
                  "Write overlays and welded copies over files that are there already (never over "
                  "a file being checked)");
@@ -312,16 +317,19 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     if (options.files.empty() && !options.filesFrom && !options.jobWorker) {
         return UsageError("no mesh file given");
     }
+    if (options.dropDoubledFaces && !options.fix) {
+        return UsageError("--fix-drop-doubled-faces: it drops faces in the copies of --fix, "
+                          "which is not given");
+    }
     if (app.count("--threshold")) {
         options.threshold = threshold;
     }
     if (app.count("--threshold-rel")) {
         options.thresholdRel = HostNumber(thresholdRel).value();
     }
-    options.format = format == "json" || options.json ? ReportFormat::Json
-                     : format == "sarif"              ? ReportFormat::Sarif
-                                                      : ReportFormat::Text;
-    options.json = options.format == ReportFormat::Json;
+    options.format = format == "json" || json ? ReportFormat::Json
+                     : format == "sarif"      ? ReportFormat::Sarif
+                                              : ReportFormat::Text;
     if (options.format == ReportFormat::Sarif) {
         if (!app.count("--max-locations")) {
             options.maxLocations = kDefaultSarifLocations;

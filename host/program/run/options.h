@@ -24,8 +24,6 @@ struct Options {
     // diagonal.
     std::optional<double> thresholdRel;
     ReportFormat format = ReportFormat::Text;
-    // The format is JSON Lines.
-    bool json = false;
     // The reports go to this file instead of the standard output.
     std::optional<std::string> output;
     // Locations of duplicate edges per result of the SARIF log (default
@@ -37,6 +35,8 @@ struct Options {
     // Write each file's overlay, its welded copy, into these folders.
     std::optional<std::string> overlay;
     std::optional<std::string> fix;
+    // The welded copies leave out the later face of each doubled pair.
+    bool dropDoubledFaces = false;
     // Write them over files that are there already.
     bool force = false;
     // Write the HTML report of the run to this file.

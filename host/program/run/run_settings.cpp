@@ -5,6 +5,7 @@
 
 #include "error_lines.h"
 #include "host_number.h"
+#include "mesh_findings.h"
 #include "plugin_location.h"
 #include "plugin_names.h"
 #include "program_arguments.h"
@@ -20,10 +21,11 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     settings.threshold = options.threshold;
     settings.thresholdRel = options.thresholdRel;
     settings.defaultThreshold = defaultThreshold;
-    settings.json = options.format == ReportFormat::Json;
-    settings.quiet = options.quiet;
     // A SARIF log stands alone.
-    settings.noReports = options.format == ReportFormat::Sarif;
+    settings.reports = options.format == ReportFormat::Sarif  ? ReportKind::None
+                       : options.format == ReportFormat::Json ? ReportKind::JsonLines
+                       : options.quiet                        ? ReportKind::Quiet
+                                                              : ReportKind::Text;
     settings.maxLocations = options.format == ReportFormat::Sarif ? options.maxLocations : 0;
     settings.joinVertices = !options.noJoin;
     settings.meshChecks = options.meshChecks;
@@ -39,6 +41,9 @@ CheckSettings SettingsOf(const Options& options, double defaultThreshold) {
     }
     if (options.fix) {
         settings.duplicates.weldedCopies = ArgumentPath(*options.fix);
+        settings.duplicates.mends =
+            options.meshChecks & (kUnweldedVertices | kZeroLengthEdges | kDoubledFaces);
+        settings.duplicates.dropDoubledFaces = options.dropDoubledFaces;
     }
     settings.duplicates.force = options.force;
     return settings;
@@ -50,8 +55,12 @@ fs::path PluginOf(const Options& options, const char* argv0) {
 }
 
 std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0) {
+    return LoadPluginFrom(PluginOf(options, argv0));
+}
+
+std::optional<std::wstring> LoadPluginFrom(const fs::path& path) {
     try {
-        return standin::LoadPlugin(PathText(PluginOf(options, argv0)));
+        return standin::LoadPlugin(PathText(path));
     } catch (const std::exception& error) {
         // It names the plug-in's path, twice with the system's reason.
         WriteErrorLine(stderr, ShownName(error.what()));

@@ -18,6 +18,9 @@ std::filesystem::path PluginOf(const Options& options, const char* argv0);
 // stream why it could not be loaded.
 std::optional<std::wstring> LoadPluginOf(const Options& options, const char* argv0);
 
+// Loads the plug-in at `path` so.
+std::optional<std::wstring> LoadPluginFrom(const std::filesystem::path& path);
+
 // The command's own default threshold, as the loaded plug-in defines it.
 double DefaultThreshold(const std::wstring& plugin);
 

@@ -1,16 +1,15 @@
 // A run over one shard of a file list, so that machines share a tree: which
-// files each shard checks, and the manifest that lets `tessarin-host merge`
-// put the shards' outputs back together.
+// files each shard checks (its manifest is shard_manifest.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "file_list.h"
-#include "run_summary.h"
+#include "options.h"
+#include "shard_manifest.h"
 
 namespace tessarin_host {
 
@@ -28,32 +27,8 @@ std::vector<std::uintmax_t> FileSizes(const FileList& list);
 // hex digits): the same for the same tree on every machine.
 std::string FileListFingerprint(const FileList& list, const std::vector<std::uintmax_t>& sizes);
 
-struct ShardManifest {
-    std::size_t index = 0;
-    std::size_t count = 0;
-    // FileListFingerprint of the whole list.
-    std::string fingerprint;
-    // "text", "json" or "sarif".
-    std::string format;
-    // The shard's --output, relative to the manifest's folder; none for the
-    // standard output.
-    std::optional<std::string> output;
-    // The shard's files: their positions in the whole list, and their paths.
-    std::vector<std::size_t> positions;
-    std::vector<std::string> files;
-    // The shard's exit status.
-    int exitStatus = 0;
-};
-
-// The run's summary (SummaryJson) with the manifest under "shard", as one
-// JSON object.
-std::string ManifestJson(const RunSummary& summary, const ShardManifest& manifest);
-
-// The manifest of a summary that has one; throws std::invalid_argument for
-// a text that is not a shard's summary, saying what is missing.
-ShardManifest ManifestOfJson(const std::string& text);
-
-// `output` as seen from the folder of `summaryFile`, both as named.
-std::string PathFromSummary(const std::string& output, const std::string& summaryFile);
+// Keeps in `list` only the files of the options' shard, and says in the
+// manifest which they are. Expects the options to name a shard.
+ShardManifest ShardOfList(const Options& options, FileList& list);
 
 } // namespace tessarin_host

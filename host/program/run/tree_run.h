@@ -8,6 +8,10 @@
 
 namespace tessarin_host {
 
+// The exit statuses of a run besides 0.
+inline constexpr int kDuplicatesFound = 1;
+inline constexpr int kFailure = 2;
+
 // Lists the files that the options name, loads the plug-in, checks the
 // files (in jobs when more than one is to be checked at once) and writes
 // what the options ask for. Returns the exit status: 2 for a usage error, a

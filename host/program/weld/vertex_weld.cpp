@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "edge_locations.h"
+#include "mended_findings.h"
+#include "mesh_findings.h"
 #include "object_vertices.h"
 #include "pair_search.h"
 
@@ -18,9 +21,9 @@ namespace {
 // Groups of the object's vertices, by their rank among them (so by their
 // order in the file): each group is known by its lowest member. Each group's
 // members stand in a ring, so that a join can tell which vertices it moved.
-class VertexGroups {
+class JoinedVertices {
 public:
-    explicit VertexGroups(std::size_t count) : m_parent(count), m_nextMember(count) {
+    explicit JoinedVertices(std::size_t count) : m_parent(count), m_nextMember(count) {
         std::iota(m_parent.begin(), m_parent.end(), 0);
         std::iota(m_nextMember.begin(), m_nextMember.end(), 0);
     }
@@ -274,7 +277,8 @@ private:
 } // namespace
 
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
-                       const std::function<bool()>& stopped, const WeldStart* start) {
+                       const WeldChoices& choices, const WeldStart* start,
+                       const MeshFindings* found) {
     std::size_t firstCorner = 0;
     for (std::size_t k = 0; k < object.firstPolygon; ++k) {
         firstCorner += static_cast<std::size_t>(file.polygonSizes[k]);
@@ -306,19 +310,57 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
     }
     const std::vector<std::array<int, 2>>& located = start ? start->edges : locatedEdges;
-    std::vector<EdgeKey> keyOf(located.size());
-    for (std::size_t e = 0; e < located.size(); ++e) {
+    const bool mendsUnwelded = (choices.mends & kUnweldedVertices) != 0;
+    // The edges as the rounds move them, for the searches of pairs: a weld
+    // that mends unwelded vertices looks for those alone, since every
+    // duplicate pair joins vertices of its groups.
+    std::vector<EdgeKey> keyOf(mendsUnwelded ? 0 : located.size());
+    for (std::size_t e = 0; e < keyOf.size(); ++e) {
         keyOf[e] = KeyOf(rankOfVertex(located[e][0]), rankOfVertex(located[e][1]));
     }
-    // The first round joins what the check's pairs join, or searches every
-    // edge as the check does.
+    const FindingsMesh objectFaces{
+        file.positions,
+        std::span<const int>(file.polygonSizes).subspan(object.firstPolygon, object.polygonCount),
+        std::span<const int>(corners, cornerCount),
+        {}};
+    // The vertices that the findings mended join, by rank.
+    std::vector<std::array<int, 2>> vertexJoins;
+    auto joinVertices = [&](std::vector<std::array<std::size_t, 2>>& joins) {
+        for (const auto& [a, b] : vertexJoins) {
+            joins.push_back({rankOfVertex(a), rankOfVertex(b)});
+        }
+        vertexJoins.clear();
+    };
+    // Where the unwelded vertices were last looked for, and whether that
+    // was in the faces as they are now.
+    VertexGroupLookup lookup;
+    bool lookupOfNow = false;
+    // The first round joins what the check's pairs and findings join, or
+    // searches every edge as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
     if (start) {
         for (const auto& [ends0, ends1] : start->pairJoins) {
             joins.push_back({rankOfVertex(ends0[0]), rankOfVertex(ends0[1])});
             joins.push_back({rankOfVertex(ends1[0]), rankOfVertex(ends1[1])});
         }
+        if (found) {
+            AddFindingJoins(*found, choices.mends, start->edges, vertexJoins);
+        }
+        joinVertices(joins);
     } else {
+        if (mendsUnwelded) {
+            AddUnweldedJoins(objectFaces, threshold, vertexJoins, lookup);
+            lookupOfNow = true;
+        }
+        if (choices.mends & kZeroLengthEdges) {
+            for (const std::array<int, 2>& edge : located) {
+                if (PositionsMatch(file.positions[static_cast<std::size_t>(edge[0])],
+                                   file.positions[static_cast<std::size_t>(edge[1])], threshold)) {
+                    vertexJoins.push_back(edge);
+                }
+            }
+        }
+        joinVertices(joins);
         std::vector<EdgeRecord> records;
         records.reserve(keyOf.size());
         for (std::size_t e = 0; e < keyOf.size(); ++e) {
@@ -331,15 +373,17 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         });
     }
 
-    // Each vertex's original edges, by rank.
-    std::vector<std::size_t> edgesStart(vertices.size() + 1, 0);
-    for (EdgeKey key : keyOf) {
-        ++edgesStart[End0(key) + 1];
-        ++edgesStart[End1(key) + 1];
-    }
-    std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
-    std::vector<std::size_t> edgesOfVertex(2 * keyOf.size());
-    {
+    // Each vertex's original edges, by rank, for the searches of pairs.
+    std::vector<std::size_t> edgesStart;
+    std::vector<std::size_t> edgesOfVertex;
+    if (!mendsUnwelded) {
+        edgesStart.assign(vertices.size() + 1, 0);
+        for (EdgeKey key : keyOf) {
+            ++edgesStart[End0(key) + 1];
+            ++edgesStart[End1(key) + 1];
+        }
+        std::partial_sum(edgesStart.begin(), edgesStart.end(), edgesStart.begin());
+        edgesOfVertex.resize(2 * keyOf.size());
         std::vector<std::size_t> filled(edgesStart.begin(), edgesStart.end() - 1);
         for (std::size_t e = 0; e < keyOf.size(); ++e) {
             edgesOfVertex[filled[End0(keyOf[e])]++] = e;
@@ -347,13 +391,14 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
     }
 
-    VertexGroups groups(vertices.size());
+    JoinedVertices groups(vertices.size());
+    std::vector<int> weldedCorners;
     WeldOutcome outcome;
     // Built at the first round that made few edges, and kept up since.
     std::optional<EdgeGrid> grid;
     bool gridUsable = true;
     std::vector<std::size_t> moved;
-    std::vector<int> seenInRound(located.size(), 0);
+    std::vector<int> seenInRound(mendsUnwelded ? 0 : located.size(), 0);
     std::vector<EdgeKey> madeEdges;
     while (true) {
         moved.clear();
@@ -364,13 +409,28 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         if (!joined) {
             break;
         }
+        lookupOfNow = false;
         ++outcome.rounds;
-        if (stopped && stopped()) {
+        if (choices.stopped && choices.stopped()) {
             // The corners change only once the weld is done.
             outcome.stopped = true;
             return outcome;
         }
         joins.clear();
+        if (mendsUnwelded) {
+            // The unwelded vertices of the faces as welded so far: every
+            // duplicate pair and zero-length edge left has some.
+            weldedCorners.resize(cornerCount);
+            for (std::size_t k = 0; k < cornerCount; ++k) {
+                weldedCorners[k] = vertices[groups.Lowest(rankOfVertex(before[k]))];
+            }
+            FindingsMesh welded = objectFaces;
+            welded.polygonVertices = weldedCorners;
+            AddUnweldedJoins(welded, threshold, vertexJoins, lookup);
+            lookupOfNow = true;
+            joinVertices(joins);
+            continue;
+        }
         // The original edges at the vertices that moved take their new ends.
         madeEdges.clear();
         for (std::size_t vertex : moved) {
@@ -436,6 +496,16 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                          keys[static_cast<std::size_t>(pair.edges[1])], joins);
             });
         }
+        if (choices.mends & kZeroLengthEdges) {
+            // Only an edge that the round made can have lost its length.
+            for (EdgeKey key : madeEdges) {
+                if (PositionsMatch(file.positions[static_cast<std::size_t>(vertices[End0(key)])],
+                                   file.positions[static_cast<std::size_t>(vertices[End1(key)])],
+                                   threshold)) {
+                    joins.push_back({End0(key), End1(key)});
+                }
+            }
+        }
     }
 
     for (std::size_t k = 0; k < cornerCount; ++k) {
@@ -452,6 +522,19 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             ++outcome.collapsedFaces;
         }
         corner += size;
+    }
+    if (choices.mends & kDoubledFaces) {
+        // Welding moves corners, so the faces doubled are looked for again,
+        // unless nothing moved and the check found them.
+        const std::vector<std::array<std::size_t, 2>> doubled =
+            outcome.rounds == 0 && found
+                ? found->doubledFaces
+                : FindDoubledFacesOf(objectFaces, threshold, lookupOfNow ? &lookup : nullptr);
+        if (choices.dropDoubledFaces) {
+            outcome.droppedFaces = FacesToDrop(doubled, object.firstPolygon);
+        } else {
+            outcome.doubledFacesLeft = doubled.size();
+        }
     }
     return outcome;
 }

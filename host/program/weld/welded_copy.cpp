@@ -1,5 +1,6 @@
 #include "welded_copy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,7 +31,41 @@ bool SameObjects(const MeshFile& a, const MeshFile& b) {
     return true;
 }
 
+// The mesh without the faces `dropped` (ascending), its objects' faces
+// counted anew.
+MeshFile WithoutFaces(const MeshFile& mesh, const std::vector<std::size_t>& dropped) {
+    MeshFile kept;
+    kept.positions = mesh.positions;
+    const auto droppedBefore = [&](std::size_t face) {
+        return static_cast<std::size_t>(std::lower_bound(dropped.begin(), dropped.end(), face) -
+                                        dropped.begin());
+    };
+    for (FileObject object : mesh.objects) {
+        const std::size_t end = object.firstPolygon + object.polygonCount;
+        object.polygonCount -= droppedBefore(end) - droppedBefore(object.firstPolygon);
+        object.firstPolygon -= droppedBefore(object.firstPolygon);
+        kept.objects.push_back(std::move(object));
+    }
+    std::size_t corner = 0;
+    for (std::size_t face = 0; face < mesh.polygonSizes.size(); ++face) {
+        const auto size = static_cast<std::size_t>(mesh.polygonSizes[face]);
+        if (!std::binary_search(dropped.begin(), dropped.end(), face)) {
+            kept.polygonSizes.push_back(mesh.polygonSizes[face]);
+            kept.polygonVertices.insert(
+                kept.polygonVertices.end(),
+                mesh.polygonVertices.begin() + static_cast<std::ptrdiff_t>(corner),
+                mesh.polygonVertices.begin() + static_cast<std::ptrdiff_t>(corner + size));
+        }
+        corner += size;
+    }
+    return kept;
+}
+
 } // namespace
+
+bool DropsFaces(MeshFormat format) {
+    return format == MeshFormat::Obj || format == MeshFormat::Off;
+}
 
 bool WritesWeldedCopy(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off || format == MeshFormat::Ply;
@@ -38,16 +73,19 @@ bool WritesWeldedCopy(MeshFormat format) {
 
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
                             const std::vector<int>& readCorners, const MeshFile& welded,
+                            const std::vector<std::size_t>& droppedFaces,
                             const ReadingOptions& reading) {
-    const CornerChanges changes{readCorners, welded.polygonVertices};
+    const CornerChanges changes{readCorners, welded.polygonVertices, droppedFaces};
     std::string copy = format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes)
                        : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
                                                    : RewritePlyFaces(bytes, changes);
     // A rewrite that the reader takes otherwise would pass for a fix.
     const MeshFile written = ReadMeshBytes(copy, format, {}, reading);
-    if (written.polygonVertices != welded.polygonVertices ||
-        written.polygonSizes != welded.polygonSizes || !SamePositions(written, welded) ||
-        !SameObjects(written, welded)) {
+    const MeshFile kept = droppedFaces.empty() ? MeshFile() : WithoutFaces(welded, droppedFaces);
+    const MeshFile& expected = droppedFaces.empty() ? welded : kept;
+    if (written.polygonVertices != expected.polygonVertices ||
+        written.polygonSizes != expected.polygonSizes || !SamePositions(written, expected) ||
+        !SameObjects(written, expected)) {
         throw std::logic_error("the welded copy does not read back as the welded mesh");
     }
     return copy;

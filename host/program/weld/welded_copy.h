@@ -15,16 +15,23 @@ namespace tessarin_host {
 // STL or glTF, whose vertices are joined on reading.
 bool WritesWeldedCopy(MeshFormat format);
 
+// Whether a welded copy of a file of the format can leave faces out: OBJ
+// and OFF, whose faces stand a line each.
+bool DropsFaces(MeshFormat format);
+
 // The bytes of a file with the corners of its faces welded: `readCorners`
 // are the corners as the file was read from `bytes`, `welded` the mesh
 // once its objects were welded (WeldObject), in the file's own format
-// (RewriteObjFaces and the like). The copy is read back, as `reading`
-// says, and must give the welded mesh.
+// (RewriteObjFaces and the like), without the faces `droppedFaces` (indices
+// among the file's faces, ascending). The copy is read back, as `reading`
+// says, and must give the welded mesh without those faces.
 //
-// Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do
-// not hold the faces that were read.
+// Expects WritesWeldedCopy(format), and DropsFaces(format) for faces to
+// drop. Throws MeshFileError when the bytes do not hold the faces that were
+// read.
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
                             const std::vector<int>& readCorners, const MeshFile& welded,
+                            const std::vector<std::size_t>& droppedFaces = {},
                             const ReadingOptions& reading = {});
 
 } // namespace tessarin_host

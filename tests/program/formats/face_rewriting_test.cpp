@@ -126,12 +126,80 @@ std::string BinaryPly(bool bigEndian, const std::string& indexType, std::size_t 
                 std::uint32_t valueBits;
                 std::memcpy(&valueBits, &value, sizeof valueBits);
                 bits = valueBits;
+            } else if (indexType == "double") {
+                const double value = index;
+                std::memcpy(&bits, &value, sizeof bits);
             }
             append(bits, indexSize);
         }
         append(0x3f000000u, 4);
     }
     return bytes;
+}
+
+TEST(FaceRewritingTest, AFaceLeftOutTakesItsLinesAndOffLowersItsFaceCount) {
+    struct DropCase {
+        const char* name;
+        MeshFormat format;
+        std::string bytes;
+        std::map<int, int> welds;
+        std::vector<std::size_t> dropped;
+        std::string rewritten;
+    };
+    const std::string v = kFourVertices;
+    const std::string vertices = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+    const DropCase cases[] = {
+        {"an OBJ face among faces welded",
+         MeshFormat::Obj,
+         v + "f 1 2 3\nf 3 2 1\nf 4 3 1\n",
+         {{3, 0}},
+         {1},
+         v + "f 1 2 3\nf 1 3 1\n"},
+        {"an OBJ face over two lines, with a comment",
+         MeshFormat::Obj,
+         v + "f 1 2 3\nf 3 2 \\\n  1 # the copy\nvt 0 0\n",
+         {},
+         {1},
+         v + "f 1 2 3\nvt 0 0\n"},
+        {"the last OBJ face, with no line end",
+         MeshFormat::Obj,
+         v + "f 1 2 3\r\nf 3 2 1",
+         {},
+         {1},
+         v + "f 1 2 3\r\n"},
+        {"the first OBJ face, after a byte order mark",
+         MeshFormat::Obj,
+         "\xEF\xBB\xBF" + v + "f 1 2 3\nf 3 2 1\n",
+         {},
+         {0},
+         "\xEF\xBB\xBF" + v + "f 3 2 1\n"},
+        {"OFF counts on their own line",
+         MeshFormat::Off,
+         "OFF\n4 3 0\n" + vertices + "3 0 1 2 255 0 0\n3 2 1 0\n3 0 1 3\n",
+         {{3, 2}},
+         {1},
+         "OFF\n4 2 0\n" + vertices + "3 0 1 2 255 0 0\n3 0 1 2\n"},
+        {"OFF counts on the keyword's line",
+         MeshFormat::Off,
+         "OFF 4 12 0\n" + vertices +
+             "3 0 1 2\n3 2 1 0\n3 1 2 0\n3 0 1 3\n3 0 1 3\n"
+             "3 0 1 3\n3 0 1 3\n3 0 1 3\n3 0 1 3\n3 0 1 3\n3 0 1 3\n3 0 1 3\n",
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         "OFF 4 1 0\n" + vertices + "3 0 1 2\n"},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tessarin_host::MeshFile read = tessarin_host::ReadMeshText(c.bytes, c.format);
+        const std::vector<int> written = Welded(read.polygonVertices, c.welds);
+        const CornerChanges changes{read.polygonVertices, written, c.dropped};
+        const std::string rewritten = c.format == MeshFormat::Obj
+                                          ? tessarin_host::RewriteObjFaces(c.bytes, changes)
+                                          : tessarin_host::RewriteOffFaces(c.bytes, changes);
+        EXPECT_EQ(rewritten, c.rewritten);
+        EXPECT_EQ(tessarin_host::ReadMeshText(rewritten, c.format).polygonSizes.size(),
+                  read.polygonSizes.size() - c.dropped.size());
+    }
 }
 
 TEST(FaceRewritingTest, PlyCornersChangeInTheirOwnTypeAndByteOrder) {
@@ -160,6 +228,8 @@ TEST(FaceRewritingTest, PlyCornersChangeInTheirOwnTypeAndByteOrder) {
         {"big-endian ushort indices", BinaryPly(true, "ushort", 2, read),
          BinaryPly(true, "ushort", 2, welded)},
         {"float indices", BinaryPly(false, "float", 4, read), BinaryPly(false, "float", 4, welded)},
+        {"big-endian double indices", BinaryPly(true, "double", 8, read),
+         BinaryPly(true, "double", 8, welded)},
     };
     for (const PlyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +272,12 @@ TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
                                                  {read, written});
               }),
               "line 0: " + changed + "its faces have fewer corners");
+    // The header is read as the reader reads it, and says what changed there.
+    EXPECT_EQ(FailureOf([&] {
+                  tessarin_host::RewritePlyFaces("ply\nformat ascii 1.0\nelement vertex 4\n",
+                                                 {read, written});
+              }),
+              "line 3: " + changed + "the header ends without an \"end_header\" line");
 }
 
 } // namespace

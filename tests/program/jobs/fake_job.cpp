@@ -11,6 +11,7 @@
 //   "wait ..."    sends a progress frame "waiting", and reports only once it
 //                 is cancelled
 //   "sleep N ..." reports after N milliseconds
+//   "settings ..." reports the bytes of its settings frame as its output
 //   anything else reports at once
 // A report is an output frame "<name>\n", an error frame "<name>!\n", a
 // progress frame, and the outcome "<name>".
@@ -29,11 +30,13 @@
 #endif
 
 #include "crash_ending.h"
-#include "job_runner.h"
+#include "job_protocol.h"
+#include "job_serving.h"
 
 namespace {
 
 std::atomic<bool> g_cancelled{false};
+std::string g_settings;
 
 bool Begins(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
@@ -98,8 +101,12 @@ int main(int argc, char** argv) {
     // As the program does.
     EndAtOnceOnCrash();
     return ServeJobs(
+        [](const std::string& settings) {
+            g_settings = settings;
+            return 0;
+        },
         [](const std::string& file, const std::function<void(char, std::string_view)>& send) {
-            send('O', file + "\n");
+            send(kReportTextFrame, Begins(file, "settings") ? g_settings : file + "\n");
             if (Begins(file, "crash")) {
                 std::abort();
             }
@@ -117,7 +124,8 @@ int main(int argc, char** argv) {
                 std::_Exit(5);
             }
             if (Begins(file, "half")) {
-                std::fputs("R100\nnot all of it", stdout);
+                const std::string frame = FrameBytes(kOutcomeFrame, std::string(100, 'x'));
+                std::fwrite(frame.data(), 1, frame.size() / 2, stdout);
                 std::fflush(stdout);
                 std::_Exit(0);
             }
@@ -127,18 +135,18 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::seconds(30));
             }
             if (Begins(file, "wait")) {
-                send('P', "waiting");
+                send(kProgressFrame, "waiting");
                 while (!g_cancelled.load()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
-                send('O', "cancelled\n");
+                send(kReportTextFrame, "cancelled\n");
             }
             if (Begins(file, "sleep ")) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(file.c_str() + 6)));
             }
-            send('P', file);
-            send('E', file + "!\n");
-            send('R', file);
+            send(kProgressFrame, file);
+            send(kErrorTextFrame, file + "!\n");
+            send(kOutcomeFrame, file);
         },
         [] { g_cancelled.store(true); });
 }

@@ -14,9 +14,10 @@ namespace {
 using namespace tessarin_host;
 
 TEST(JobFrameTest, FramesComeBackWhateverPiecesTheBytesArriveIn) {
-    const std::string stream = FrameBytes('O', "one\n") + FrameBytes('R', "") +
-                               FrameBytes('E', std::string("a\0b\n", 4)) +
-                               FrameBytes('P', std::string(300, 'x'));
+    const std::string stream = FrameBytes(kReportTextFrame, "one\n") +
+                               FrameBytes(kOutcomeFrame, "") +
+                               FrameBytes(kErrorTextFrame, std::string("a\0b\n", 4)) +
+                               FrameBytes(kProgressFrame, std::string(300, 'x'));
     for (std::size_t piece = 1; piece <= stream.size(); ++piece) {
         SCOPED_TRACE(piece);
         FrameReader reader;
@@ -28,7 +29,7 @@ TEST(JobFrameTest, FramesComeBackWhateverPiecesTheBytesArriveIn) {
             }
         }
         ASSERT_EQ(frames.size(), 4u);
-        EXPECT_EQ(frames[0].kind, 'O');
+        EXPECT_EQ(frames[0].kind, kReportTextFrame);
         EXPECT_EQ(frames[0].bytes, "one\n");
         EXPECT_EQ(frames[1].bytes, "");
         EXPECT_EQ(frames[2].bytes, std::string("a\0b\n", 4));
@@ -52,6 +53,20 @@ std::filesystem::path FakeJob() {
     return tests.parent_path() / ("fake_job" + tests.extension().string());
 }
 
+// The frames a fake job sends, by name.
+std::string KindName(char kind) {
+    switch (kind) {
+    case kReportTextFrame:
+        return "report";
+    case kErrorTextFrame:
+        return "error";
+    case kOutcomeFrame:
+        return "outcome";
+    default:
+        return std::string("unexpected ") + kind;
+    }
+}
+
 // What the listener was told, one text an event: "<file>:<kind>:<bytes>" for
 // a frame, "<file> lost: <how>" for a lost file.
 struct Told {
@@ -60,12 +75,13 @@ struct Told {
 };
 
 Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
-                 std::size_t* notStarted = nullptr,
-                 std::function<void(const Told&)> idle = nullptr) {
+                 std::size_t* notStarted = nullptr, std::function<void(const Told&)> idle = nullptr,
+                 const std::string& checkSettings = "") {
     Told told;
     JobListener listener;
     listener.frame = [&](std::size_t file, const JobFrame& frame) {
-        told.events.push_back(std::to_string(file) + ":" + frame.kind + ":" + frame.bytes);
+        told.events.push_back(std::to_string(file) + ":" + KindName(frame.kind) + ":" +
+                              frame.bytes);
     };
     listener.lost = [&](std::size_t file, const std::string& how) {
         told.events.push_back(std::to_string(file) + " lost: " + how);
@@ -81,7 +97,7 @@ Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
     for (const std::string& file : files) {
         handed.push_back({file, 100});
     }
-    std::size_t left = RunJobs(handed, {FakeJob(), {}, jobs}, listener);
+    std::size_t left = RunJobs(handed, {FakeJob(), {}, checkSettings, jobs}, listener);
     if (notStarted) {
         *notStarted = left;
     }
@@ -90,7 +106,7 @@ Told RunFakeJobs(const std::vector<std::string>& files, std::size_t jobs,
 
 std::vector<std::string> Report(std::size_t index, const std::string& file) {
     const std::string at = std::to_string(index) + ":";
-    return {at + "O:" + file + "\n", at + "E:" + file + "!\n", at + "R:" + file};
+    return {at + "report:" + file + "\n", at + "error:" + file + "!\n", at + "outcome:" + file};
 }
 
 TEST(JobRunnerTest, ReportsComeInFileOrderWhateverTheJobsSpeed) {
@@ -108,6 +124,23 @@ TEST(JobRunnerTest, ReportsComeInFileOrderWhateverTheJobsSpeed) {
         Told told = RunFakeJobs(files, jobs);
         EXPECT_EQ(told.events, expected);
         EXPECT_EQ(told.progress.size(), files.size());
+    }
+}
+
+TEST(JobRunnerTest, EveryJobIsSentTheSettingsBeforeItsFiles) {
+    // Bytes of every value, and more than one read of the job takes.
+    std::string settings(10000, 'x');
+    for (int k = 0; k < 256; ++k) {
+        settings[static_cast<std::size_t>(k)] = static_cast<char>(k);
+    }
+    const std::vector<std::string> files = {"settings a", "settings b", "settings c"};
+    for (std::size_t jobs : {1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        const Told told = RunFakeJobs(files, jobs, nullptr, nullptr, settings);
+        ASSERT_EQ(told.events.size(), 9u);
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            EXPECT_EQ(told.events[3 * k], std::to_string(k) + ":report:" + settings);
+        }
     }
 }
 
@@ -138,7 +171,7 @@ TEST(JobRunnerTest, AJobThatEndsLosesOnlyTheFileItHeld) {
             expected.push_back(event);
         }
         files.push_back(good);
-        expected.push_back(std::to_string(files.size()) + ":O:" + file + "\n");
+        expected.push_back(std::to_string(files.size()) + ":report:" + file + "\n");
         expected.push_back(std::to_string(files.size()) + " lost: " + how);
         files.push_back(file);
     }
@@ -168,9 +201,9 @@ TEST(JobRunnerTest, CancellingEndsTheRunningFilesAndBeginsNoOther) {
             CancelJobs();
         }
     });
-    std::vector<std::string> expected = {"0:O:wait a\n",  "0:O:cancelled\n", "0:E:wait a!\n",
-                                         "0:R:wait a",    "1:O:wait b\n",    "1:O:cancelled\n",
-                                         "1:E:wait b!\n", "1:R:wait b"};
+    std::vector<std::string> expected = {
+        "0:report:wait a\n", "0:report:cancelled\n", "0:error:wait a!\n", "0:outcome:wait a",
+        "1:report:wait b\n", "1:report:cancelled\n", "1:error:wait b!\n", "1:outcome:wait b"};
     EXPECT_EQ(told.events, expected);
     EXPECT_EQ(notChecked, files.size() - 2);
 }
@@ -234,7 +267,7 @@ TEST(JobRunnerTest, AProgramThatCannotBeStartedIsAnError) {
     JobListener listener;
     listener.frame = [](std::size_t, const JobFrame&) {};
     listener.lost = [](std::size_t, const std::string&) {};
-    EXPECT_THROW(RunJobs({{"a", 1}}, {"/nonexistent/program", {}, 2}, listener),
+    EXPECT_THROW(RunJobs({{"a", 1}}, {"/nonexistent/program", {}, "", 2}, listener),
                  std::runtime_error);
 }
 

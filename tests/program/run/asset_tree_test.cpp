@@ -604,9 +604,12 @@ std::string SlowWeldChain() {
 TEST_F(AssetTreeTest, ACtrlCCancelsTheWeldInAJob) {
     WriteText(scratch / "chain.obj", SlowWeldChain());
     const fs::path copies = scratch / "fixed";
+    // The command's duplicates alone: welded as unwelded vertices, the
+    // chain's groups would all be joined in its first round.
     const std::string command =
-        "exec " + std::string(TESSARIN_HOST_PATH) + " -j 2 --no-progress --threshold 0.1 --fix " +
-        copies.string() + " " + (scratch / "chain.obj").string() + " examples/clean_cube.obj > " +
+        "exec " + std::string(TESSARIN_HOST_PATH) +
+        " -j 2 --no-progress --threshold 0.1 --checks duplicate-edges --fix " + copies.string() +
+        " " + (scratch / "chain.obj").string() + " examples/clean_cube.obj > " +
         (scratch / "stdout").string() + " 2> " + (scratch / "stderr").string() + " < /dev/null";
     pid_t program = fork();
     if (program == 0) {

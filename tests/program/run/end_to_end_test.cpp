@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -973,8 +974,12 @@ TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces)
     const fs::path fixed = scratch / "fixed";
     Finished run = Run(With({"--fix", fixed.string(), "--no-progress"}, AllExamples()));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(FilesIn(fixed), (std::vector<std::string>{"seam_strip.ply", "split_diagonal.off",
-                                                        "split_seam.obj", "two_parts.obj"}));
+    // Those with duplicates, unwelded vertices or zero-length edges; the
+    // lamina face's doubled faces are left, so its file is not copied.
+    EXPECT_EQ(FilesIn(fixed),
+              (std::vector<std::string>{"isolated_touch.obj", "opposite_seam.obj", "seam_strip.ply",
+                                        "split_diagonal.off", "split_seam.obj", "two_parts.obj",
+                                        "zero_length_edge.obj"}));
     // STL and glTF files get none, and the run says so.
     for (const char* file : {"examples/nearly_closed.stl", "examples/hinge.gltf"}) {
         EXPECT_NE(
@@ -1014,6 +1019,112 @@ TEST_F(EndToEndTest, TheWeldedCopyOfEachFileChecksCleanAndDiffersOnlyInItsFaces)
                                         {"rounds", 1},
                                         {"collapsedFaces", 0},
                                         {"copy", (scratch / "lines" / "two_parts.obj").string()}}));
+}
+
+TEST_F(EndToEndTest, TheWeldedCopyMendsTheFindingsThatAreCheckedAndChecksCleanOfThem) {
+    // An OFF file of a strip of two quads, the second covered by its own
+    // flipped copy; and of two triangles that touch at one corner.
+    const fs::path offLamina = scratch / "lamina.off";
+    WriteFile(offLamina, "OFF\n6 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n"
+                         "4 0 1 2 3\n4 1 4 5 2\n4 2 5 4 1\n");
+    const fs::path offTouch = scratch / "touch.off";
+    WriteFile(offTouch, "OFF\n6 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n-1 0 0\n0 -1 0\n"
+                        "3 0 1 2\n3 3 4 5 0.5 0.5 0.5\n");
+    const fs::path plyLamina = scratch / "lamina.ply";
+    WriteFile(plyLamina, "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n"
+                         "property float y\nproperty float z\nelement face 2\n"
+                         "property list uchar int vertex_indices\nend_header\n"
+                         "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n4 3 2 1 0\n");
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+    struct MendCase {
+        const char* name;
+        std::string file;
+        // --checks, when given, and --fix-drop-doubled-faces.
+        std::string checks;
+        bool drop;
+        // The copy: the file with each of these replaced once; none: no copy.
+        std::optional<Edits> edits;
+        // What the report says of the weld, and the warning; "" for none.
+        std::string welded;
+        std::string warning;
+    };
+    const std::string lamina = "examples/lamina_face.obj";
+    const MendCase cases[] = {
+        {"an unwelded isolated touch is welded", "examples/isolated_touch.obj", "", false,
+         Edits{{"f 4 5 6\n", "f 1 5 6\n"}}, "Welded: 1 vertex joined in 1 round, 0 faces collapsed",
+         ""},
+        {"an isolated touch is left when unwelded vertices are not checked",
+         "examples/isolated_touch.obj", "duplicate-edges,zero-length-edges", false, std::nullopt,
+         "", ""},
+        {"a zero-length edge collapses", "examples/zero_length_edge.obj", "", false,
+         Edits{{"f 1 2 3 4 5\n", "f 1 2 3 3 5\n"}},
+         "Welded: 1 vertex joined in 1 round, 1 face collapsed", ""},
+        {"a zero-length edge collapses when unwelded vertices are not checked",
+         "examples/zero_length_edge.obj", "zero-length-edges", false,
+         Edits{{"f 1 2 3 4 5\n", "f 1 2 3 3 5\n"}},
+         "Welded: 1 vertex joined in 1 round, 1 face collapsed", ""},
+        {"a lamina face is left, with a warning", lamina, "", false, std::nullopt, "",
+         "warning: " + lamina +
+             ": lamina_face: 1 doubled face pair is left in place (--fix-drop-doubled-faces "
+             "drops the later face of each)"},
+        {"a lamina face is dropped, the first face kept", lamina, "", true,
+         Edits{{"f 3 6 5 2\n", ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
+        {"a lamina face is left alone when doubled faces are not checked", lamina,
+         "unwelded-vertices", true, std::nullopt, "", ""},
+        {"an OFF lamina face is dropped and the face count lowered", offLamina.string(), "", true,
+         Edits{{"6 3 0\n", "6 2 0\n"}, {"4 2 5 4 1\n", ""}},
+         "Welded: 0 vertices joined in 0 rounds, 0 faces collapsed, 1 doubled face dropped", ""},
+        {"an OFF isolated touch is welded, its colour kept", offTouch.string(), "", false,
+         Edits{{"3 3 4 5 0.5", "3 0 4 5 0.5"}},
+         "Welded: 1 vertex joined in 1 round, 0 faces collapsed", ""},
+        {"a PLY copy keeps its doubled faces", plyLamina.string(), "", true, std::nullopt, "",
+         "warning: " + plyLamina.string() +
+             ": lamina: 1 doubled face pair is left in place (a welded copy leaves faces out "
+             "only in OBJ and OFF files)"},
+    };
+    for (const MendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copies = scratch / "mended";
+        fs::remove_all(copies);
+        std::vector<std::string> checks;
+        if (!c.checks.empty()) {
+            checks = {"--checks", c.checks};
+        }
+        std::vector<std::string> arguments = {"--no-progress", "--fix", copies.string()};
+        arguments.insert(arguments.end(), checks.begin(), checks.end());
+        if (c.drop) {
+            arguments.push_back("--fix-drop-doubled-faces");
+        }
+        arguments.push_back(c.file);
+        const Finished run = Run(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output.find("Welded:") != std::string::npos, !c.welded.empty());
+        EXPECT_NE(run.output.find(c.welded + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors.find("left in place") != std::string::npos, !c.warning.empty());
+        EXPECT_NE(run.errors.find(c.warning + "\n"), std::string::npos) << run.errors;
+        const fs::path copy = copies / fs::path(c.file).filename();
+        ASSERT_EQ(fs::exists(copy), c.edits.has_value());
+        if (!c.edits) {
+            continue;
+        }
+        std::string expected = ReadFile(c.file);
+        for (const auto& [from, to] : *c.edits) {
+            ASSERT_NE(expected.find(from), std::string::npos) << from;
+            expected.replace(expected.find(from), from.size(), to);
+        }
+        EXPECT_EQ(ReadFile(copy), expected);
+        // Checked again as it was, the copy has none of what it mended.
+        std::vector<std::string> again = {"--check", "--no-progress"};
+        again.insert(again.end(), checks.begin(), checks.end());
+        again.push_back(copy.string());
+        const Finished recheck = Run(again);
+        EXPECT_EQ(recheck.status, 0) << recheck.output;
+    }
+
+    const Finished alone = Run({"--fix-drop-doubled-faces", "--no-progress", lamina});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.errors.find("--fix-drop-doubled-faces"), std::string::npos) << alone.errors;
 }
 
 TEST_F(EndToEndTest, AnOutputIsNeverWrittenOverAFileBeingCheckedNorOverOneThereUnlessForced) {
@@ -1164,10 +1275,10 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     std::map<std::string, std::string> files[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(outputs);
-        Finished finished =
-            Run(With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay",
-                      outputs.string(), "--fix", outputs.string(), "--no-progress"},
-                     AllExamples()));
+        Finished finished = Run(
+            With({run == 0 ? "-j1" : "-j3", "--json", "--locations", "--overlay", outputs.string(),
+                  "--fix", outputs.string(), "--fix-drop-doubled-faces", "--no-progress"},
+                 AllExamples()));
         EXPECT_EQ(finished.status, 0) << finished.errors;
         records[run] = JsonLines(finished.output);
         for (const std::string& name : FilesIn(outputs)) {
@@ -1176,7 +1287,8 @@ TEST_F(EndToEndTest, JobsWriteWhatOneRunWrites) {
     }
     EXPECT_EQ(records[1], records[0]);
     EXPECT_EQ(files[1], files[0]);
-    EXPECT_EQ(files[0].size(), 10u);
+    // The lamina face's copy too, its doubled face dropped in a job as well.
+    EXPECT_EQ(files[0].size(), 14u);
 }
 
 TEST_F(EndToEndTest, TheHtmlReportIsOnePageOfTheWholeRun) {
@@ -1223,7 +1335,9 @@ std::string FromBase64(const std::string& text) {
 template <typename Value> std::vector<Value> ArrayOf(const json& text) {
     const std::string bytes = FromBase64(text.get<std::string>());
     std::vector<Value> values(bytes.size() / sizeof(Value));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    if (!values.empty()) {
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+    }
     return values;
 }
 
@@ -1286,14 +1400,53 @@ TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFi
             const std::size_t pairs =
                 record["duplicates"].size() + record["duplicatesOmitted"].get<std::size_t>();
             EXPECT_EQ(object["pairs"], pairs);
-            if (record["selectedEdges"].empty()) {
+            bool found = false;
+            for (const auto& [name, finding] : record["findings"].items()) {
+                EXPECT_EQ(object["findings"][name], finding["count"]) << name;
+                found = found || finding["count"] > 0;
+            }
+            if (record["selectedEdges"].empty() && !found) {
                 EXPECT_EQ(pairs, 0u);
                 EXPECT_TRUE(object["view"].is_null());
                 continue;
             }
-            ++objectsWithPairs;
             ASSERT_TRUE(object["view"].is_number()) << object;
             const json& view = data["views"][object["view"].get<std::size_t>()];
+            // Each finding's items, as many as the record lists, in the
+            // lines and points of its kind.
+            ASSERT_EQ(view["findings"].size(), record["findings"].size());
+            for (const json& drawn : view["findings"]) {
+                const std::string name = drawn["name"];
+                SCOPED_TRACE(name);
+                const json& items = record["findings"][name]["items"];
+                EXPECT_EQ(drawn["items"], items.size());
+                const std::size_t lines = ArrayOf<std::uint32_t>(drawn["lines"]).size() / 2;
+                const std::size_t points = ArrayOf<std::uint32_t>(drawn["points"]).size();
+                if (name == "reversed-copies") {
+                    EXPECT_EQ(lines, 2 * items.size());
+                    EXPECT_EQ(points, 0u);
+                } else if (name == "zero-length-edges") {
+                    EXPECT_EQ(lines, items.size());
+                    EXPECT_EQ(points, items.size());
+                } else if (name == "unwelded-vertices") {
+                    std::size_t members = 0;
+                    for (const json& item : items) {
+                        members += item["vertices"].size();
+                    }
+                    EXPECT_EQ(points, members);
+                    EXPECT_EQ(lines, 0u);
+                } else {
+                    // Two faces of three corners at least.
+                    EXPECT_GE(lines, 6 * items.size());
+                    EXPECT_EQ(points, 0u);
+                }
+            }
+            if (record["selectedEdges"].empty()) {
+                EXPECT_EQ(pairs, 0u);
+                EXPECT_EQ(view["duplicateEdges"], "");
+                continue;
+            }
+            ++objectsWithPairs;
             EXPECT_EQ(ArrayOf<std::int32_t>(view["duplicateEdges"]),
                       record["selectedEdges"].get<std::vector<std::int32_t>>());
             EXPECT_EQ(view["pairs"]["count"], pairs);
@@ -1319,6 +1472,106 @@ TEST_F(EndToEndTest, ThePageThePairsAndTheReportAgreeWhateverReadsOrNumbersTheFi
     }
     // The cases hold objects with pairs in every format, as read both ways.
     EXPECT_GE(objectsWithPairs, 20u);
+}
+
+TEST_F(EndToEndTest, ThePageDrawsEachFindingWhereItLies) {
+    // Apart from one another on the plane z = 0:
+    //
+    //   4---3 5---8   12--11   17------15,16
+    //   |   | |   |   |    |   |        |
+    //   1---2 6---7   9---10   13-------14
+    //
+    // a seam whose sides number their copies in opposite orders (a reversed
+    // copy; unwelded vertices 2 and 6, 3 and 5), a quad covered by its
+    // flipped copy (doubled faces), and a quad whose corner is stored twice
+    // (a zero-length edge; unwelded vertices 15 and 16).
+    const fs::path file = scratch / "all_findings.obj";
+    WriteFile(file, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 1 0\nv 1 0 0\nv 2 0 0\nv 2 1 0\n"
+                    "v 3 0 0\nv 4 0 0\nv 4 1 0\nv 3 1 0\n"
+                    "v 5 0 0\nv 6 0 0\nv 6 1 0\nv 6 1 0\nv 5 1 0\n"
+                    "f 1 2 3 4\nf 6 7 8 5\nf 9 10 11 12\nf 12 11 10 9\nf 13 14 15 16 17\n");
+    using Point = std::array<double, 3>;
+    using Segment = std::array<Point, 2>;
+    struct Expected {
+        std::size_t items;
+        std::vector<Segment> lines;
+        std::vector<Point> points;
+    };
+    const std::map<std::string, Expected> expected = {
+        {"reversed-copies", {1, {{{{1, 0, 0}, {1, 1, 0}}}, {{{1, 0, 0}, {1, 1, 0}}}}, {}}},
+        {"doubled-faces",
+         {1,
+          {{{{3, 0, 0}, {4, 0, 0}}},
+           {{{3, 0, 0}, {4, 0, 0}}},
+           {{{4, 0, 0}, {4, 1, 0}}},
+           {{{4, 0, 0}, {4, 1, 0}}},
+           {{{3, 1, 0}, {4, 1, 0}}},
+           {{{3, 1, 0}, {4, 1, 0}}},
+           {{{3, 0, 0}, {3, 1, 0}}},
+           {{{3, 0, 0}, {3, 1, 0}}}},
+          {}}},
+        {"unwelded-vertices",
+         {3, {}, {{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {6, 1, 0}, {6, 1, 0}}}},
+        {"zero-length-edges", {1, {{{{6, 1, 0}, {6, 1, 0}}}}, {{6, 1, 0}}}},
+    };
+    const fs::path page = scratch / "page.html";
+    // In this process, and through a job, which sends the view as bytes.
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        Finished run = Run({"--no-progress", "-j", jobs, "--html", page.string(), file.string()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const json data = PageData(ReadFile(page));
+        ASSERT_EQ(data["views"].size(), 1u);
+        const json& view = data["views"][0];
+        EXPECT_EQ(data["files"][0]["objects"][0]["findings"],
+                  json::parse(R"({"reversed-copies": 1, "doubled-faces": 1,
+                                  "unwelded-vertices": 3, "zero-length-edges": 1})"));
+        const std::vector<float> positions = ArrayOf<float>(view["positions"]);
+        const auto pointOf = [&](std::uint32_t vertex) {
+            Point p;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                p[axis] = positions.at(3 * vertex + axis) + view["offset"][axis].get<double>();
+            }
+            return p;
+        };
+        ASSERT_EQ(view["findings"].size(), expected.size());
+        for (const json& drawn : view["findings"]) {
+            const std::string name = drawn["name"];
+            SCOPED_TRACE(name);
+            const Expected& wanted = expected.at(name);
+            EXPECT_EQ(drawn["items"], wanted.items);
+            const std::vector<std::uint32_t> ends = ArrayOf<std::uint32_t>(drawn["lines"]);
+            std::vector<Segment> lines;
+            for (std::size_t k = 0; k + 1 < ends.size(); k += 2) {
+                lines.push_back({pointOf(ends[k]), pointOf(ends[k + 1])});
+                std::sort(lines.back().begin(), lines.back().end());
+            }
+            std::sort(lines.begin(), lines.end());
+            std::vector<Segment> wantedLines = wanted.lines;
+            std::sort(wantedLines.begin(), wantedLines.end());
+            EXPECT_EQ(lines, wantedLines);
+            std::vector<Point> points;
+            for (std::uint32_t vertex : ArrayOf<std::uint32_t>(drawn["points"])) {
+                points.push_back(pointOf(vertex));
+            }
+            std::sort(points.begin(), points.end());
+            EXPECT_EQ(points, wanted.points);
+        }
+    }
+
+    // Only the findings that --checks names are drawn, and no view is made
+    // for an object with nothing to show.
+    Finished some = Run({"--no-progress", "--checks", "duplicate-edges,doubled-faces", "--html",
+                         page.string(), file.string()});
+    ASSERT_EQ(some.status, 0) << some.errors;
+    const json data = PageData(ReadFile(page));
+    ASSERT_EQ(data["views"].size(), 1u);
+    ASSERT_EQ(data["views"][0]["findings"].size(), 1u);
+    EXPECT_EQ(data["views"][0]["findings"][0]["name"], "doubled-faces");
+    Finished none = Run({"--no-progress", "--checks", "duplicate-edges,reversed-copies", "--html",
+                         page.string(), "examples/lamina_face.obj"});
+    ASSERT_EQ(none.status, 0) << none.errors;
+    EXPECT_EQ(PageData(ReadFile(page))["views"].size(), 0u);
 }
 
 // Feeds `bytes` to the FIFO `path` from a thread of its own, as a program

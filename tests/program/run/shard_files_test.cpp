@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "shard_manifest.h"
 #include "shards.h"
 
 namespace {

@@ -45,7 +45,11 @@ TEST(VertexWeldTest, GroupsBecomeTheirLowestMemberInRoundsUntilNoPairIsLeft) {
         MeshFile file;
         double threshold;
         std::vector<int> corners;
-        WeldOutcome outcome;
+        struct {
+            std::size_t joinedVertices;
+            int rounds;
+            std::size_t collapsedFaces;
+        } outcome;
     };
     const WeldCase cases[] = {
         //   3---2 7---6
@@ -105,6 +109,128 @@ TEST(VertexWeldTest, GroupsBecomeTheirLowestMemberInRoundsUntilNoPairIsLeft) {
         EXPECT_EQ(outcome.collapsedFaces, c.outcome.collapsedFaces);
         EXPECT_EQ(file.positions, c.file.positions);
         EXPECT_EQ(file.polygonSizes, c.file.polygonSizes);
+    }
+}
+
+TEST(VertexWeldTest, TheFindingsItMendsAreWeldedAndThoseItDoesNotAreLeft) {
+    using tessarin_host::kDoubledFaces;
+    using tessarin_host::kUnweldedVertices;
+    using tessarin_host::kZeroLengthEdges;
+    struct MendCase {
+        const char* name;
+        MeshFile file;
+        unsigned mends;
+        bool drop;
+        std::vector<int> corners;
+        std::size_t joinedVertices;
+        std::size_t collapsedFaces;
+        std::size_t doubledFacesLeft;
+        std::vector<std::size_t> droppedFaces;
+    };
+    //   2       two triangles that touch at 0 and 3, no edge shared
+    //   |
+    //   0---1
+    //  4---3
+    //      |
+    //      5
+    const MeshFile touch =
+        FileOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {-1, 0, 0}, {0, -1, 0}}, {3, 3},
+               {0, 1, 2, 3, 4, 5});
+    //   4-------2,3   the corner 2 stored twice: the edge 2-3 has no length
+    //   |        |
+    //   0--------1
+    const MeshFile zeroLength =
+        FileOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, 0}}, {5}, {0, 1, 2, 3, 4});
+    // A quad, and its flipped copy on the same vertices, and a third copy.
+    const MeshFile lamina = FileOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4, 4, 4},
+                                   {0, 1, 2, 3, 3, 2, 1, 0, 1, 2, 3, 0});
+    // The same, its copy on vertices of its own within the threshold.
+    const MeshFile looseLamina = FileOf({{0, 0, 0},
+                                         {1, 0, 0},
+                                         {1, 1, 0},
+                                         {0, 1, 0},
+                                         {0, 0, 0.0005},
+                                         {1, 0, 0.0005},
+                                         {1, 1, 0.0005},
+                                         {0, 1, 0.0005}},
+                                        {4, 4}, {0, 1, 2, 3, 7, 6, 5, 4});
+    const MendCase cases[] = {
+        {"an isolated touch is welded",
+         touch,
+         kUnweldedVertices,
+         false,
+         {0, 1, 2, 0, 4, 5},
+         1,
+         0,
+         0,
+         {}},
+        {"an isolated touch is left when unwelded vertices are not mended",
+         touch,
+         kZeroLengthEdges | kDoubledFaces,
+         false,
+         {0, 1, 2, 3, 4, 5},
+         0,
+         0,
+         0,
+         {}},
+        {"a zero-length edge collapses as a zero-length edge",
+         zeroLength,
+         kZeroLengthEdges,
+         false,
+         {0, 1, 2, 2, 4},
+         1,
+         1,
+         0,
+         {}},
+        {"a zero-length edge collapses as unwelded vertices",
+         zeroLength,
+         kUnweldedVertices,
+         false,
+         {0, 1, 2, 2, 4},
+         1,
+         1,
+         0,
+         {}},
+        {"doubled faces are counted and left",
+         lamina,
+         kDoubledFaces,
+         false,
+         {0, 1, 2, 3, 3, 2, 1, 0, 1, 2, 3, 0},
+         0,
+         0,
+         3,
+         {}},
+        {"doubled faces are dropped, the first kept",
+         lamina,
+         kDoubledFaces,
+         true,
+         {0, 1, 2, 3, 3, 2, 1, 0, 1, 2, 3, 0},
+         0,
+         0,
+         0,
+         {1, 2}},
+        {"faces doubled on vertices of their own are welded, then dropped",
+         looseLamina,
+         kUnweldedVertices | kDoubledFaces,
+         true,
+         {0, 1, 2, 3, 3, 2, 1, 0},
+         4,
+         0,
+         0,
+         {1}},
+    };
+    for (const MendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFile file = c.file;
+        tessarin_host::WeldChoices choices;
+        choices.mends = c.mends;
+        choices.dropDoubledFaces = c.drop;
+        const WeldOutcome outcome = WeldObject(file, file.objects[0], 0.001, choices);
+        EXPECT_EQ(file.polygonVertices, c.corners);
+        EXPECT_EQ(outcome.joinedVertices, c.joinedVertices);
+        EXPECT_EQ(outcome.collapsedFaces, c.collapsedFaces);
+        EXPECT_EQ(outcome.doubledFacesLeft, c.doubledFacesLeft);
+        EXPECT_EQ(outcome.droppedFaces, c.droppedFaces);
     }
 }
 
@@ -259,8 +385,9 @@ TEST(VertexWeldTest, AStoppedWeldLeavesTheFacesAsTheyWere) {
     MeshFile file = ChainOfRounds(50);
     const std::vector<int> before = file.polygonVertices;
     int asked = 0;
-    const WeldOutcome outcome =
-        WeldObject(file, file.objects[0], 0.1, [&] { return ++asked == 3; });
+    tessarin_host::WeldChoices choices;
+    choices.stopped = [&] { return ++asked == 3; };
+    const WeldOutcome outcome = WeldObject(file, file.objects[0], 0.1, choices);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.rounds, 3);
     EXPECT_EQ(file.polygonVertices, before);

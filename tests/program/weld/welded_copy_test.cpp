@@ -230,4 +230,33 @@ TEST_F(WeldedCopyTest, GeneratedSplitMeshesWeldedHaveNoDuplicateLeftInEachFormat
     }
 }
 
+TEST_F(WeldedCopyTest, DoubledFacesDroppedInEachObjectLeaveEachObjectItsFirstFace) {
+    // Two objects, each a quad with its flipped copy, the second's copy on
+    // vertices of its own at the same place.
+    const std::string bytes = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                              "o a\nf 1 2 3 4\nf 4 3 2 1\n"
+                              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                              "o b\nf 1 2 3 4\nf 5 6 7 8\nf 8 7 6 5\n";
+    MeshFile welded = tessarin_host::ReadMeshBytes(bytes, MeshFormat::Obj, {});
+    const std::vector<int> read = welded.polygonVertices;
+    tessarin_host::WeldChoices choices;
+    choices.mends = tessarin_host::kUnweldedVertices | tessarin_host::kDoubledFaces;
+    choices.dropDoubledFaces = true;
+    std::vector<std::size_t> dropped;
+    for (const tessarin_host::FileObject& object : welded.objects) {
+        const tessarin_host::WeldOutcome outcome =
+            tessarin_host::WeldObject(welded, object, 0.001, choices);
+        dropped.insert(dropped.end(), outcome.droppedFaces.begin(), outcome.droppedFaces.end());
+    }
+    EXPECT_EQ(dropped, (std::vector<std::size_t>{1, 3, 4}));
+    const std::string copy =
+        tessarin_host::WeldedCopyBytes(bytes, MeshFormat::Obj, read, welded, dropped);
+    EXPECT_EQ(copy, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\no a\nf 1 2 3 4\n"
+                    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\no b\nf 1 2 3 4\n");
+    const MeshFile again = tessarin_host::ReadMeshBytes(copy, MeshFormat::Obj, {});
+    ASSERT_EQ(again.objects.size(), 2u);
+    EXPECT_EQ(again.objects[1].firstPolygon, 1u);
+    EXPECT_EQ(again.objects[1].polygonCount, 1u);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "html_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -43,63 +44,84 @@ std::string JsonText(std::string_view text) {
     return safe;
 }
 
-void WriteBase64(std::ostream& out, const unsigned char* bytes, std::size_t size) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string block;
-    block.reserve(4096);
-    std::size_t i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const std::uint32_t group =
-            (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        block += kDigits[(group >> 18) & 63];
-        block += kDigits[(group >> 12) & 63];
-        block += kDigits[(group >> 6) & 63];
-        block += kDigits[group & 63];
-        if (block.size() >= 4092) {
-            out << block;
-            block.clear();
+// Writes bytes as base64, as they come in pieces: each piece but the last
+// a whole number of 3-byte groups.
+class Base64Writer {
+public:
+    explicit Base64Writer(std::ostream& out) : m_out(out) {}
+
+    void Write(const unsigned char* bytes, std::size_t size) {
+        static constexpr char kDigits[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::size_t i = 0;
+        for (; i + 3 <= size; i += 3) {
+            const std::uint32_t group =
+                (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+            Put({kDigits[(group >> 18) & 63], kDigits[(group >> 12) & 63],
+                 kDigits[(group >> 6) & 63], kDigits[group & 63]});
+        }
+        if (i < size) {
+            const bool two = i + 1 < size;
+            const std::uint32_t group =
+                (std::uint32_t{bytes[i]} << 16) | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
+            Put({kDigits[(group >> 18) & 63], kDigits[(group >> 12) & 63],
+                 two ? kDigits[(group >> 6) & 63] : '=', '='});
         }
     }
-    if (i < size) {
-        const bool two = i + 1 < size;
-        const std::uint32_t group =
-            (std::uint32_t{bytes[i]} << 16) | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
-        block += kDigits[(group >> 18) & 63];
-        block += kDigits[(group >> 12) & 63];
-        block += two ? kDigits[(group >> 6) & 63] : '=';
-        block += '=';
+    void Flush() {
+        m_out.write(m_block, static_cast<std::streamsize>(m_used));
+        m_used = 0;
     }
-    out << block;
+    ~Base64Writer() { Flush(); }
+
+private:
+    void Put(const std::array<char, 4>& digits) {
+        std::memcpy(m_block + m_used, digits.data(), 4);
+        m_used += 4;
+        if (m_used == sizeof m_block) {
+            Flush();
+        }
+    }
+    std::ostream& m_out;
+    char m_block[4096];
+    std::size_t m_used = 0;
+};
+
+void WriteBase64(std::ostream& out, const unsigned char* bytes, std::size_t size) {
+    Base64Writer writer(out);
+    writer.Write(bytes, size);
 }
 
 // The values as the bytes of a JavaScript typed array, which is
-// little-endian on every machine that runs a browser.
-template <class Value>
-std::vector<unsigned char> LittleEndianBytes(const std::vector<Value>& values) {
+// little-endian on every machine that runs a browser, in base64 between
+// quotes. Taken a piece at a time: a whole copy of a 1M-edge view's bytes
+// cost more than their writing.
+template <class Value> void WriteTypedArray(std::ostream& out, const std::vector<Value>& values) {
     static_assert(std::is_arithmetic_v<Value> && (sizeof(Value) == 4 || sizeof(Value) == 8));
     using Bits = std::conditional_t<sizeof(Value) == 4, std::uint32_t, std::uint64_t>;
-    std::vector<unsigned char> bytes;
-    bytes.reserve(values.size() * sizeof(Value));
-    for (Value value : values) {
-        Bits bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        for (std::size_t byte = 0; byte < sizeof bits; ++byte) {
-            bytes.push_back(static_cast<unsigned char>(bits >> (8 * byte)));
+    // 1,536 bytes a piece: whole base64 groups of 3 bytes, and whole values.
+    constexpr std::size_t kPieceValues = 3 * 8 * 64 / sizeof(Value);
+    unsigned char piece[kPieceValues * sizeof(Value)];
+    out << '"';
+    {
+        Base64Writer writer(out);
+        for (std::size_t first = 0; first < values.size(); first += kPieceValues) {
+            const std::size_t count = std::min(kPieceValues, values.size() - first);
+            for (std::size_t k = 0; k < count; ++k) {
+                Bits bits;
+                std::memcpy(&bits, &values[first + k], sizeof bits);
+                for (std::size_t byte = 0; byte < sizeof bits; ++byte) {
+                    piece[k * sizeof bits + byte] = static_cast<unsigned char>(bits >> (8 * byte));
+                }
+            }
+            writer.Write(piece, count * sizeof(Value));
         }
     }
-    return bytes;
-}
-
-template <class Value> void WriteTypedArray(std::ostream& out, const std::vector<Value>& values) {
-    const std::vector<unsigned char> bytes = LittleEndianBytes(values);
-    out << '"';
-    WriteBase64(out, bytes.data(), bytes.size());
     out << '"';
 }
 
 bool HasView(const HtmlReportObject& object) {
-    return !object.pairs.empty() && object.view.has_value();
+    return object.view.has_value();
 }
 
 // A view made elsewhere (in a job) is written only if it holds together.
@@ -112,11 +134,21 @@ void CheckView(const HtmlReportObject& object) {
         view.lines.size() / 2 < view.duplicateEdges.size()) {
         fail("its view is not whole");
     }
-    for (std::uint32_t vertex : view.lines) {
-        if (vertex >= view.positions.size() / 3) {
-            fail("its view draws vertex " + std::to_string(vertex) + " of " +
-                 std::to_string(view.positions.size() / 3));
+    const auto checkVertices = [&](const std::vector<std::uint32_t>& vertices) {
+        for (std::uint32_t vertex : vertices) {
+            if (vertex >= view.positions.size() / 3) {
+                fail("its view draws vertex " + std::to_string(vertex) + " of " +
+                     std::to_string(view.positions.size() / 3));
+            }
         }
+    };
+    checkVertices(view.lines);
+    for (const ViewFinding& finding : view.findings) {
+        if (finding.lines.size() % 2 != 0) {
+            fail("its view's " + finding.name + " are not whole");
+        }
+        checkVertices(finding.lines);
+        checkVertices(finding.points);
     }
     for (const HtmlReportPair& pair : object.pairs) {
         for (int edge : pair.edges) {
@@ -143,7 +175,12 @@ void WriteFiles(std::ostream& out, const HtmlReport& report) {
                 << ",\"edges\":" << object.edgeCount << ",\"pairs\":" << object.pairCount
                 << ",\"incomplete\":"
                 << (object.incomplete.empty() ? "null" : JsonText(object.incomplete))
-                << ",\"view\":" << (HasView(object) ? std::to_string(views++) : "null") << "}";
+                << ",\"findings\":{";
+            for (std::size_t k = 0; k < object.findings.size(); ++k) {
+                out << (k == 0 ? "" : ",") << JsonText(object.findings[k].name) << ":"
+                    << object.findings[k].count;
+            }
+            out << "},\"view\":" << (HasView(object) ? std::to_string(views++) : "null") << "}";
         }
         out << "]}";
     }
@@ -175,7 +212,22 @@ void WritePairs(std::ostream& out, const std::vector<HtmlReportPair>& pairs) {
     out << "}";
 }
 
-// The views as the checks chose them, each bounded (kOtherEdgeBudget).
+void WriteViewFindings(std::ostream& out, const std::vector<ViewFinding>& findings) {
+    out << "[";
+    for (std::size_t k = 0; k < findings.size(); ++k) {
+        const ViewFinding& finding = findings[k];
+        out << (k == 0 ? "" : ",") << "{\"name\":" << JsonText(finding.name)
+            << ",\"items\":" << finding.items << ",\"lines\":";
+        WriteTypedArray(out, finding.lines);
+        out << ",\"points\":";
+        WriteTypedArray(out, finding.points);
+        out << "}";
+    }
+    out << "]";
+}
+
+// The views as the checks chose them, each bounded (kOtherEdgeBudget,
+// kFindingShapeBudget).
 void WriteViews(std::ostream& out, const HtmlReport& report) {
     out << "\"views\":[";
     bool first = true;
@@ -193,6 +245,8 @@ void WriteViews(std::ostream& out, const HtmlReport& report) {
             WriteTypedArray(out, view.lines);
             out << ",\"duplicateEdges\":";
             WriteTypedArray(out, view.duplicateEdges);
+            out << ",\"findings\":";
+            WriteViewFindings(out, view.findings);
             out << ",\"otherEdges\":" << view.otherEdges
                 << ",\"otherEdgesDrawn\":" << view.otherEdgesDrawn
                 << ",\"undrawable\":" << view.undrawable << ",\"pairs\":";

@@ -28,6 +28,9 @@ HtmlReport HtmlReportOfRun(std::vector<FileOutcome>& outcomes, const std::string
             } else if (!object.error.empty()) {
                 shown.incomplete = "stopped: " + object.error;
             }
+            for (const PlacedFinding& finding : object.findings) {
+                shown.findings.push_back({finding.name, finding.count});
+            }
             shown.pairs = std::move(object.pagePairs);
             shown.view = std::move(object.pageView);
             file.objects.push_back(std::move(shown));

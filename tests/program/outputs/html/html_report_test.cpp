@@ -20,19 +20,22 @@ namespace {
 
 using namespace tessarin_host;
 
-// An object of the page with the mesh that its view is chosen from.
+// An object of the page with the mesh that its view is chosen from, and the
+// geometry of its own findings.
 struct MeshedObject : HtmlReportObject {
     HtmlReportMesh mesh;
+    std::vector<HtmlReportFinding> drawnFindings;
 };
 
 ViewGeometry ChooseViewGeometry(const MeshedObject& object, std::size_t budget = kOtherEdgeBudget) {
-    return tessarin_host::ChooseViewGeometry(object.mesh, object.pairs, object.fullName, budget);
+    return tessarin_host::ChooseViewGeometry(object.mesh, object.pairs, object.drawnFindings,
+                                             object.fullName, budget);
 }
 
 // The object as the page gets it: its view chosen as its check chooses it.
 HtmlReportObject Paged(const MeshedObject& object) {
     HtmlReportObject paged = object;
-    if (!object.pairs.empty() && !object.mesh.edges.empty()) {
+    if ((!object.pairs.empty() || !object.drawnFindings.empty()) && !object.mesh.edges.empty()) {
         paged.view = ChooseViewGeometry(object);
     }
     return paged;
@@ -251,6 +254,74 @@ TEST(HtmlReportViewTest, EdgesThatCannotBeDrawnAreLeftOutAndCounted) {
     }
 }
 
+// The strip without its pair, with two findings at its left end: the
+// outline of the first quad, 0-2-3-1, and a point on vertex 0.
+MeshedObject StripWithFindings(int quads) {
+    MeshedObject object = SplitStrip(quads);
+    object.pairs.clear();
+    object.pairCount = 0;
+    object.drawnFindings.push_back(
+        {"doubled-faces", 1, {{{0, 2}}, {{2, 3}}, {{3, 1}}, {{1, 0}}}, {}});
+    object.drawnFindings.push_back({"unwelded-vertices", 1, {}, {0}});
+    object.findings = {{"doubled-faces", 1}, {"unwelded-vertices", 1}};
+    return object;
+}
+
+TEST(HtmlReportViewTest, FindingsAreDrawnWhereTheyLieAndTheEdgesAroundThemFirst) {
+    const MeshedObject object = StripWithFindings(40);
+    // The first quad's four sides, and the bottom and top sides of the next
+    // quad, touch the findings.
+    const ViewGeometry view = ChooseViewGeometry(object, 3);
+    EXPECT_TRUE(view.duplicateEdges.empty());
+    ASSERT_EQ(view.findings.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const HtmlReportFinding& given = object.drawnFindings[k];
+        const ViewFinding& drawn = view.findings[k];
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(drawn.name, given.name);
+        EXPECT_EQ(drawn.items, given.items);
+        ASSERT_EQ(drawn.lines.size(), 2 * given.lines.size());
+        for (std::size_t line = 0; line < given.lines.size(); ++line) {
+            for (int end = 0; end < 2; ++end) {
+                EXPECT_EQ(DrawnPosition(view, drawn.lines[2 * line + end]),
+                          object.mesh.positions[static_cast<std::size_t>(given.lines[line][end])]);
+            }
+        }
+        ASSERT_EQ(drawn.points.size(), given.points.size());
+        for (std::size_t point = 0; point < given.points.size(); ++point) {
+            EXPECT_EQ(DrawnPosition(view, drawn.points[point]),
+                      object.mesh.positions[static_cast<std::size_t>(given.points[point])]);
+        }
+    }
+    EXPECT_EQ(view.otherEdges, object.mesh.edges.size());
+    EXPECT_EQ(view.otherEdgesDrawn, 3u);
+    for (int edge : DrawnMeshEdges(object, view)) {
+        ASSERT_GE(edge, 0);
+        const std::array<int, 2>& ends = object.mesh.edges[static_cast<std::size_t>(edge)];
+        EXPECT_TRUE(ends[0] <= 3 || ends[1] <= 3) << "edge " << edge << " touches no finding";
+    }
+    // Framed as the whole strip, as without the findings.
+    EXPECT_EQ(view.offset, ChooseViewGeometry(SplitStrip(40)).offset);
+}
+
+TEST(HtmlReportViewTest, AFindingsLineOrPointThatCannotBeDrawnIsLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    MeshedObject object = StripWithFindings(2);
+    const int notANumber = static_cast<int>(object.mesh.positions.size());
+    object.mesh.positions.push_back({nan, 0.0, 0.0});
+    object.mesh.positions.push_back({0.0, inf, 0.0});
+    object.drawnFindings[0].lines.push_back({0, notANumber + 1});
+    object.drawnFindings[1].points.push_back(notANumber);
+    const ViewGeometry view = ChooseViewGeometry(object);
+    EXPECT_EQ(view.findings[0].lines.size(), 2 * 4u);
+    EXPECT_EQ(view.findings[1].points.size(), 1u);
+    for (float coordinate : view.positions) {
+        EXPECT_TRUE(std::isfinite(coordinate));
+        EXPECT_LT(std::fabs(coordinate), 10.0f);
+    }
+}
+
 TEST(HtmlReportViewTest, PositionsAreKeptRelativeToTheObjectsCentre) {
     struct Case {
         const char* name;
@@ -299,6 +370,15 @@ TEST(HtmlReportViewTest, ReferencesOutsideTheMeshAreRefused) {
         {"a negative edge", [](MeshedObject& o) { o.pairs[0].edges[0] = -1; }},
         {"an edge's vertex past the last",
          [](MeshedObject& o) { o.mesh.edges[0][1] = static_cast<int>(o.mesh.positions.size()); }},
+        {"a finding's point past the last vertex",
+         [](MeshedObject& o) {
+             o.drawnFindings.push_back(
+                 {"unwelded-vertices", 1, {}, {static_cast<int>(o.mesh.positions.size())}});
+         }},
+        {"a finding's line from a negative vertex",
+         [](MeshedObject& o) {
+             o.drawnFindings.push_back({"reversed-copies", 1, {{-1, 0}}, {}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,15 +388,28 @@ TEST(HtmlReportViewTest, ReferencesOutsideTheMeshAreRefused) {
     }
 }
 
-TEST(HtmlReportViewTest, APageWhosePairIsNotInItsViewIsRefused) {
+TEST(HtmlReportViewTest, APageWhosePairOrFindingIsNotInItsViewIsRefused) {
     const struct {
         const char* name;
-        int edge;
-    } cases[] = {{"an edge the view does not draw as a duplicate", 0}, {"a negative edge", -1}};
+        void (*spoil)(HtmlReportObject&);
+    } cases[] = {
+        {"a pair's edge the view does not draw as a duplicate",
+         [](HtmlReportObject& o) { o.pairs[0].edges[0] = 0; }},
+        {"a pair's negative edge", [](HtmlReportObject& o) { o.pairs[0].edges[0] = -1; }},
+        {"a finding's point past the view's vertices",
+         [](HtmlReportObject& o) {
+             o.view->findings[1].points[0] =
+                 static_cast<std::uint32_t>(o.view->positions.size() / 3);
+         }},
+        {"a finding's line with one end",
+         [](HtmlReportObject& o) { o.view->findings[0].lines.pop_back(); }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HtmlReportObject object = Paged(SplitStrip(2));
-        object.pairs[0].edges[0] = c.edge;
+        MeshedObject meshed = StripWithFindings(2);
+        meshed.pairs = SplitStrip(2).pairs;
+        HtmlReportObject object = Paged(meshed);
+        c.spoil(object);
         HtmlReport report;
         report.files.push_back({"a.obj", "", {object}});
         std::ostringstream page;
@@ -395,7 +488,10 @@ HtmlReport RunOfThreeFiles() {
     clean.fullName = "cube";
     clean.edgeCount = 12;
     report.files.push_back({"cube.obj", "", {Paged(clean)}});
-    report.files.push_back({"dir/strip.obj", "", {Paged(SplitStrip(3))}});
+    MeshedObject strip = SplitStrip(3);
+    strip.drawnFindings = StripWithFindings(3).drawnFindings;
+    strip.findings = {{"doubled-faces", 1}, {"unwelded-vertices", 4}};
+    report.files.push_back({"dir/strip.obj", "", {Paged(strip)}});
     report.files.push_back({"bad.off", "line 3: text where a number must be", {}});
     return report;
 }
@@ -407,13 +503,15 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
     ASSERT_EQ(data["files"].size(), 3u);
     EXPECT_EQ(data["files"][0], nlohmann::json::parse(R"({"path": "cube.obj", "error": null,
         "objects": [{"name": "cube", "fullName": "cube", "edges": 12, "pairs": 0,
-                     "incomplete": null, "view": null}]})"));
+                     "incomplete": null, "findings": {}, "view": null}]})"));
     EXPECT_EQ(data["files"][2], nlohmann::json::parse(R"({"path": "bad.off",
         "error": "line 3: text where a number must be", "objects": []})"));
     const nlohmann::json& strip = data["files"][1]["objects"][0];
     EXPECT_EQ(strip["fullName"], "model.strip");
     EXPECT_EQ(strip["edges"], report.files[1].objects[0].edgeCount);
     EXPECT_EQ(strip["pairs"], 1);
+    EXPECT_EQ(strip["findings"],
+              nlohmann::json::parse(R"({"doubled-faces": 1, "unwelded-vertices": 4})"));
     ASSERT_EQ(strip["view"], 0);
 
     ASSERT_EQ(data["views"].size(), 1u);
@@ -428,6 +526,14 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
     EXPECT_EQ(view["otherEdges"], expected.otherEdges);
     EXPECT_EQ(view["otherEdgesDrawn"], expected.otherEdgesDrawn);
     EXPECT_EQ(view["undrawable"], 0);
+    ASSERT_EQ(view["findings"].size(), expected.findings.size());
+    for (std::size_t k = 0; k < expected.findings.size(); ++k) {
+        const nlohmann::json& finding = view["findings"][k];
+        EXPECT_EQ(finding["name"], expected.findings[k].name);
+        EXPECT_EQ(finding["items"], expected.findings[k].items);
+        EXPECT_EQ(TypedArray<std::uint32_t>(finding["lines"]), expected.findings[k].lines);
+        EXPECT_EQ(TypedArray<std::uint32_t>(finding["points"]), expected.findings[k].points);
+    }
 
     const HtmlReportPair& pair = report.files[1].objects[0].pairs[0];
     const nlohmann::json& pairs = view["pairs"];
@@ -437,6 +543,18 @@ TEST(HtmlReportPageTest, TheDataBlockHoldsEveryFileObjectAndPair) {
     EXPECT_EQ(TypedArray<double>(pairs["fileVertices"]), (std::vector<double>{5, 6, 7, 8}));
     EXPECT_EQ(TypedArray<double>(pairs["lines"]), (std::vector<double>{4, 9}));
     EXPECT_EQ(TypedArray<double>(pairs["differences"]), (std::vector<double>{0.0}));
+}
+
+TEST(HtmlReportPageTest, ArraysOfManyPiecesComeBackWhole) {
+    // Written 1,536 bytes at a time: a strip of 1,000 quads has 24,048
+    // bytes of positions and 24,016 of lines, neither a whole number of
+    // pieces.
+    HtmlReport report;
+    report.files.push_back({"strip.obj", "", {Paged(SplitStrip(1000))}});
+    const nlohmann::json view = PageData(PageOf(report))["views"][0];
+    const ViewGeometry& expected = *report.files[0].objects[0].view;
+    EXPECT_EQ(TypedArray<float>(view["positions"]), expected.positions);
+    EXPECT_EQ(TypedArray<std::uint32_t>(view["lines"]), expected.lines);
 }
 
 TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {

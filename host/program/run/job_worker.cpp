@@ -11,8 +11,11 @@
 
 #include "error_lines.h"
 #include "file_check.h"
-#include "job_runner.h"
+#include "job_check_settings.h"
+#include "job_protocol.h"
+#include "job_serving.h"
 #include "live_display.h"
+#include "program_arguments.h"
 #include "run_settings.h"
 #include "standin.h"
 
@@ -20,7 +23,7 @@ namespace tessarin_host {
 
 namespace {
 
-// The exit status of a job that cannot load the plug-in.
+// The exit status of a job that cannot begin.
 constexpr int kFailure = 2;
 
 std::atomic<bool> g_jobCancelled{false};
@@ -78,46 +81,74 @@ private:
     std::chrono::steady_clock::time_point m_lastSent{};
 };
 
-} // namespace
-
-int RunAsJob(const Options& options, const char* argv0) {
-    std::optional<std::wstring> plugin = LoadPluginOf(options, argv0);
-    if (!plugin) {
-        return kFailure;
+// The settings that the job's settings frame carries, as the job checks by
+// them, its baseline read; none after saying why they make no sense or the
+// baseline cannot be read.
+std::optional<JobCheckSettings> JobSettingsOf(const std::string& bytes) {
+    JobCheckSettings sent;
+    try {
+        sent = JobCheckSettingsOfBytes(bytes);
+    } catch (const std::exception& error) {
+        WriteErrorLine(stderr, error.what());
+        return std::nullopt;
     }
-    CheckSettings settings = SettingsOf(options, DefaultThreshold(*plugin));
+    CheckSettings& settings = sent.check;
     // The run has as many jobs as processors.
     settings.readingThreads = 1;
     // A Ctrl-C reaches the weld of a job only through this.
     settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
-    if (options.baseline) {
+    if (sent.baseline) {
         try {
-            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
+            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*sent.baseline));
         } catch (const std::exception& error) {
             WriteErrorLine(stderr, error.what());
-            return kFailure;
+            return std::nullopt;
         }
     }
-    JobObserver observer(settings, !options.noProgress);
-    standin::SetObserver(&observer);
-    int status = ServeJobs(
-        [&](const std::string& file, const std::function<void(char, std::string_view)>& send) {
-            FrameSink sink(send);
-            observer.Serve(sink, send);
-            FileOutcome outcome = CheckFile(file, settings, sink);
-            for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
-                if (outcome.objects[k].pageView) {
-                    send(kPageViewFrame, PageViewBytes(k, outcome.objects[k]));
-                }
-            }
-            send(kOutcomeFrame, FileOutcomeJson(outcome));
-        },
-        [] {
-            g_jobCancelled.store(true);
-            standin::PressCancel();
-        });
+    return sent;
+}
+
+// Sends the file's page views, then its outcome.
+void SendOutcome(const FileOutcome& outcome,
+                 const std::function<void(char, std::string_view)>& send) {
+    for (std::size_t k = 0; k < outcome.objects.size(); ++k) {
+        if (outcome.objects[k].pageView) {
+            send(kPageViewFrame, PageViewBytes(k, outcome.objects[k]));
+        }
+    }
+    send(kOutcomeFrame, FileOutcomeJson(outcome));
+}
+
+} // namespace
+
+int RunAsJob() {
+    CheckSettings settings;
+    std::optional<JobObserver> observer;
+    std::optional<std::wstring> plugin;
+    auto begin = [&](const std::string& bytes) {
+        std::optional<JobCheckSettings> sent = JobSettingsOf(bytes);
+        if (!sent || !(plugin = LoadPluginFrom(ArgumentPath(sent->plugin)))) {
+            return kFailure;
+        }
+        settings = std::move(sent->check);
+        observer.emplace(settings, sent->progress);
+        standin::SetObserver(&*observer);
+        return 0;
+    };
+    auto check = [&](const std::string& file,
+                     const std::function<void(char, std::string_view)>& send) {
+        FrameSink sink(send);
+        observer->Serve(sink, send);
+        SendOutcome(CheckFile(file, settings, sink), send);
+    };
+    const int status = ServeJobs(begin, check, [] {
+        g_jobCancelled.store(true);
+        standin::PressCancel();
+    });
     standin::SetObserver(nullptr);
-    standin::UnloadPlugin(*plugin);
+    if (plugin) {
+        standin::UnloadPlugin(*plugin);
+    }
     return status;
 }
 

@@ -1,4 +1,4 @@
-#include "text_blocks.h"
+#include "text_block_reader.h"
 
 #include <algorithm>
 #include <cstring>
