@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +24,12 @@
 #include <vector>
 
 #include "bench_meshes.h"
-#include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_findings.h"
+#include "object_findings.h"
 #include "object_run.h"
 #include "peak_memory.h"
+#include "placed_findings.h"
 #include "run_state.h"
 #include "scene_building.h"
 #include "standin.h"
@@ -62,6 +64,12 @@ std::string PathOf(const BenchFile& file) {
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The streaming pass: the file's bytes read once, the lines counted.
@@ -114,19 +122,71 @@ void BM_HostProgram(benchmark::State& state, const BenchFile* file) {
 }
 
 // The mesh findings of the file's one object, as a run makes them: its
-// edges placed, then the four searches. Returns how many it found.
-std::size_t FindFindings(const tessarin_host::MeshFile& mesh, double threshold) {
-    const tessarin_host::FileObject& object = mesh.objects.at(0);
-    std::vector<std::array<int, 2>> edges;
-    for (const tessarin_host::EdgeLocation& edge : tessarin_host::LocateEdges(mesh, object)) {
-        edges.push_back(edge.vertices);
+// edges as the scene numbers them, then the four searches, placed in the
+// file. Returns how many it found.
+std::size_t FindFindings(const tessarin_host::MeshFile& mesh, const XSI::CRef& object,
+                         double threshold) {
+    const std::vector<tessarin_host::PlacedFinding> found = tessarin_host::FindPlacedFindings(
+        mesh, mesh.objects.at(0),
+        tessarin_host::FileEdgesOf(mesh, mesh.objects.at(0), standin::MeshEdges(object)), threshold,
+        1, tessarin_host::kAllMeshFindings, tessarin_host::kFindingItemsShown);
+    std::size_t count = 0;
+    for (const tessarin_host::PlacedFinding& finding : found) {
+        count += static_cast<std::size_t>(finding.count);
     }
+    return count;
+}
+
+// Each of the four searches of the mesh findings on the file's one object,
+// given its edges as the run gives them (the scene's, in the file's vertex
+// numbers): each search's median time, and the peak heap each takes beyond
+// what was held before it, per edge.
+void BM_MeshFindingSearches(benchmark::State& state, const BenchFile* file) {
+    const std::string path = PathOf(*file);
+    const double threshold = std::strtod(file->threshold, nullptr);
+    const tessarin_host::MeshFile mesh = tessarin_host::ReadMeshFile(path);
+    standin::Reset();
+    std::vector<tessarin_host::BuiltObject> objects = tessarin_host::BuildScene(mesh, "m");
+    const std::vector<std::array<int, 2>> edges = tessarin_host::FileEdgesOf(
+        mesh, mesh.objects.at(0), standin::MeshEdges(objects.at(0).object));
     const tessarin_host::FindingsMesh view{mesh.positions, mesh.polygonSizes, mesh.polygonVertices,
                                            edges};
-    const tessarin_host::MeshFindings found =
-        tessarin_host::FindMeshFindings(view, threshold, tessarin_host::kAllMeshFindings);
-    return found.reversedCopies.size() + found.doubledFaces.size() +
-           found.unweldedVertices.Count() + found.zeroLengthEdges.size();
+    const char* names[4] = {"zero_length", "unwelded", "reversed", "doubled"};
+    std::vector<double> seconds[4];
+    double peaks[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        tessarin_host::VertexGroupLookup lookup;
+        for (int search = 0; search < 4; ++search) {
+            const std::size_t before = HeldBytes();
+            ResetPeakBytes();
+            const Clock::time_point start = Clock::now();
+            std::size_t found = 0;
+            switch (search) {
+            case 0:
+                found = tessarin_host::FindZeroLengthEdges(view, threshold).size();
+                break;
+            case 1:
+                found = tessarin_host::FindUnweldedVertices(view, threshold, lookup).Count();
+                break;
+            case 2:
+                found = tessarin_host::FindReversedCopies(view, threshold, lookup).size();
+                break;
+            default:
+                found = tessarin_host::FindDoubledFaces(view, threshold, lookup).size();
+                break;
+            }
+            seconds[search].push_back(Seconds(start, Clock::now()));
+            peaks[search] = std::max(peaks[search], static_cast<double>(PeakBytes() - before));
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    for (int search = 0; search < 4; ++search) {
+        state.counters[std::string(names[search]) + "_ms"] = Median(seconds[search]) * 1e3;
+        state.counters[std::string(names[search]) + "_B_per_edge"] =
+            peaks[search] / static_cast<double>(edges.size());
+    }
+    standin::ClearScene();
+    standin::Reset();
 }
 
 // One tessarin-host run: its wall time and peak resident memory, or none
@@ -136,101 +196,135 @@ struct ProcessCost {
     double peakBytes = 0;
 };
 
-std::optional<ProcessCost> RunHost(std::vector<std::string> arguments,
-                                   const posix_spawn_file_actions_t& actions) {
+// Runs `arguments` through run_measured, which reads the run's own peak:
+// started from this program, its peak would count this program's.
+std::optional<ProcessCost> RunHost(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TESSARIN_RUN_MEASURED_PATH);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    Clock::time_point start = Clock::now();
-    pid_t child;
-    int status = 0;
-    struct rusage usage {};
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) > 1) {
+    int result[2];
+    if (pipe(result) != 0) {
         return std::nullopt;
     }
-    return ProcessCost{Seconds(start, Clock::now()), static_cast<double>(usage.ru_maxrss) * 1024};
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The cost of each output option beside the plain run, on the seam mesh:
-// each iteration runs the plain check and then each option in turn, so that
-// the machine's noise falls on all of them alike. Counters: each run's
-// median time, its ratio to the plain run's, and the ratio of its peak
-// resident memory to the plain run's.
-void BM_OptionCosts(benchmark::State& state) {
-    const std::string path = PathOf(kSeam);
-    const std::filesystem::path outputs =
-        std::filesystem::path(TESSARIN_BENCH_MESHES) / "option-costs";
-    std::filesystem::create_directories(outputs);
-    const std::string page = (outputs / "page.html").string();
-    const std::string overlays = (outputs / "overlays").string();
-    const std::string copies = (outputs / "welded").string();
-    struct Variant {
-        const char* name;
-        std::vector<std::string> options;
-    };
-    const std::vector<Variant> variants = {
-        {"plain", {}},
-        {"locations", {"--locations"}},
-        {"overlay", {"--overlay", overlays}},
-        {"html", {"--html", page}},
-        {"fix", {"--fix", copies}},
-        {"all4", {"--locations", "--overlay", overlays, "--html", page, "--fix", copies}},
-    };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, result[1], 1);
+    posix_spawn_file_actions_addclose(&actions, result[0]);
+    posix_spawn_file_actions_addclose(&actions, result[1]);
+    pid_t child;
+    const bool started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(result[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; started && (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(result[0]);
+    int status = 0;
+    ProcessCost cost;
+    int hostStatus = -1;
+    if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %d", &cost.seconds, &cost.peakBytes, &hostStatus) != 3 ||
+        hostStatus < 0 || hostStatus > 1) {
+        return std::nullopt;
+    }
+    return cost;
+}
+
+// One way of running tessarin-host -j 1 on a file, and the run whose
+// figures its own are given against (its place in the list; itself for
+// none).
+struct HostVariant {
+    const char* name;
+    const BenchFile* file;
+    std::vector<std::string> options;
+    std::size_t against = 0;
+};
+
+// Runs each variant in turn in each iteration, so that the machine's noise
+// falls on all of them alike. Counters: each run's median time and peak
+// resident memory, and their ratios to those of the run it is given
+// against.
+void RunSideBySide(benchmark::State& state, const std::vector<HostVariant>& variants) {
+    std::vector<std::string> paths;
+    for (const HostVariant& variant : variants) {
+        paths.push_back(PathOf(*variant.file));
+    }
     std::vector<std::vector<double>> seconds(variants.size());
     std::vector<std::vector<double>> peaks(variants.size());
     for (auto _ : state) {
         for (std::size_t k = 0; k < variants.size(); ++k) {
             std::vector<std::string> arguments = {
-                TESSARIN_HOST_PATH, "--no-progress", "--force", "-j", "1",
-                "--threshold",      kSeam.threshold};
+                TESSARIN_HOST_PATH,         "--no-progress", "--force", "-j", "1", "--threshold",
+                variants[k].file->threshold};
             arguments.insert(arguments.end(), variants[k].options.begin(),
                              variants[k].options.end());
-            arguments.push_back(path);
-            const std::optional<ProcessCost> cost = RunHost(arguments, actions);
+            arguments.push_back(paths[k]);
+            const std::optional<ProcessCost> cost = RunHost(arguments);
             if (!cost) {
                 state.SkipWithError(
                     (std::string("tessarin-host failed with ") + variants[k].name).c_str());
-                posix_spawn_file_actions_destroy(&actions);
                 return;
             }
             seconds[k].push_back(cost->seconds);
             peaks[k].push_back(cost->peakBytes);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
-    const double plainSeconds = Median(seconds[0]);
-    const double plainPeak = Median(peaks[0]);
     for (std::size_t k = 0; k < variants.size(); ++k) {
         const std::string name = variants[k].name;
         state.counters[name + "_ms"] = Median(seconds[k]) * 1e3;
         state.counters[name + "_MB"] = Median(peaks[k]) / 1e6;
-        if (k > 0) {
-            state.counters[name + "_x"] = Median(seconds[k]) / plainSeconds;
-            state.counters[name + "_mem_x"] = Median(peaks[k]) / plainPeak;
+        const std::size_t against = variants[k].against;
+        if (against != k) {
+            state.counters[name + "_x"] = Median(seconds[k]) / Median(seconds[against]);
+            state.counters[name + "_mem_x"] = Median(peaks[k]) / Median(peaks[against]);
         }
     }
+}
+
+// The cost of each output option beside the plain run, on the seam mesh.
+void BM_OptionCosts(benchmark::State& state) {
+    const std::filesystem::path outputs =
+        std::filesystem::path(TESSARIN_BENCH_MESHES) / "option-costs";
+    std::filesystem::create_directories(outputs);
+    const std::string page = (outputs / "page.html").string();
+    const std::string overlays = (outputs / "overlays").string();
+    const std::string copies = (outputs / "welded").string();
+    RunSideBySide(state,
+                  {
+                      {"plain", &kSeam, {}},
+                      {"locations", &kSeam, {"--locations"}},
+                      {"overlay", &kSeam, {"--overlay", overlays}},
+                      {"html", &kSeam, {"--html", page}},
+                      {"fix", &kSeam, {"--fix", copies}},
+                      {"all4",
+                       &kSeam,
+                       {"--locations", "--overlay", overlays, "--html", page, "--fix", copies}},
+                  });
+}
+
+// The four findings beside the command's duplicates alone (--checks
+// duplicate-edges), on the seam mesh and on the crowded one.
+void BM_FindingCosts(benchmark::State& state) {
+    RunSideBySide(state, {
+                             {"seam_plain", &kSeam, {"--checks", "duplicate-edges"}, 0},
+                             {"seam_findings", &kSeam, {}, 0},
+                             {"crowded_plain", &kCrowded, {"--checks", "duplicate-edges"}, 2},
+                             {"crowded_findings", &kCrowded, {}, 2},
+                         });
 }
 
 // The same run in this program: the three phases timed apart, and the peak
 // heap beyond what was held before, less the file's own size, per edge;
 // the times also with the heap count off, which costs the reading of a
 // file most. With `findings`, the mesh findings are made between building
-// the object and the command's run, while the file's mesh is still held,
-// and timed as a fourth phase.
+// the object and the command's run, as the program makes them, while the
+// file's mesh is still held, and timed as a fourth phase.
 void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool countHeap,
                        bool findings = false) {
     std::optional<UncountedHeap> uncounted;
@@ -260,7 +354,7 @@ void BM_WholeRunPhases(benchmark::State& state, const BenchFile* file, bool coun
         std::vector<tessarin_host::BuiltObject> objects = tessarin_host::BuildScene(mesh, "m");
         Clock::time_point sceneDone = Clock::now();
         if (findings) {
-            found = FindFindings(mesh, std::strtod(file->threshold, nullptr));
+            found = FindFindings(mesh, objects.at(0).object, std::strtod(file->threshold, nullptr));
         }
         mesh = tessarin_host::MeshFile();
         Clock::time_point built = Clock::now();
@@ -302,6 +396,9 @@ BENCHMARK_CAPTURE(BM_HostProgram, seam_coarse, &kSeamCoarse)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_HostProgram, crowded, &kCrowded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptionCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FindingCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, seam, &kSeam)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshFindingSearches, crowded, &kCrowded)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeRunPhases, seam, &kSeam, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -65,16 +65,31 @@ struct VertexGroups {
     std::size_t Count() const { return groupStart.size() - 1; }
 };
 
-// Which group of VertexGroups each vertex from firstVertex on is in, for
-// the searches that only loose vertices can take part in.
+// Which group of VertexGroups each vertex from firstVertex on is in, and
+// which other vertices it matches, for the searches that only loose
+// vertices can take part in.
 struct VertexGroupLookup {
     int firstVertex = 0;
     // kNotInAGroup for a vertex in none.
     std::vector<std::uint32_t> groupOf;
     static constexpr std::uint32_t kNotInAGroup = 0xffffffffu;
+    // The vertices that vertex firstVertex + k matches, other than itself:
+    // matches[matchStart[k]] .. matches[matchStart[k + 1] - 1]; empty when
+    // no vertex is in a group.
+    std::vector<std::uint32_t> matchStart;
+    std::vector<int> matches;
     bool InAGroup(int vertex) const {
         auto at = static_cast<std::size_t>(vertex - firstVertex);
         return vertex >= firstVertex && at < groupOf.size() && groupOf[at] != kNotInAGroup;
+    }
+    // The vertices that `vertex` matches, other than itself.
+    std::span<const int> MatchesOf(int vertex) const {
+        if (!InAGroup(vertex)) {
+            return {};
+        }
+        const auto at = static_cast<std::size_t>(vertex - firstVertex);
+        return std::span<const int>(matches).subspan(matchStart[at],
+                                                     matchStart[at + 1] - matchStart[at]);
     }
 };
 
@@ -106,8 +121,8 @@ inline bool PositionsMatch(const std::array<double, 3>& a, const std::array<doub
 // c: one group of three, though a may not match c), as welding them would
 // merge them all. Groups have two vertices or more; the same vertex named
 // twice is never a group. Fills `lookup` for the vertices the faces use.
-// Costs the plug-in's candidate search over the vertices, linear in them
-// where few vertices lie near one another.
+// Costs a search of sorted cells over the vertices, linear in them where
+// few vertices lie near one another, and keeps each matching pair.
 VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
                                   VertexGroupLookup& lookup);
 
@@ -116,7 +131,8 @@ VertexGroups FindUnweldedVertices(const FindingsMesh& mesh, double threshold,
 // 0 of f) but that are not duplicates by the direction-following rule
 // (vertex 0 against vertex 0, 1 against 1). Expects `lookup` from
 // FindUnweldedVertices under the same threshold: only an edge with a loose
-// end can be one, since two edges never join the same two vertices.
+// end can be one, since two edges never join the same two vertices, and
+// the ends of its copies are its own ends or vertices that they match.
 std::vector<std::array<int, 2>> FindReversedCopies(const FindingsMesh& mesh, double threshold,
                                                    const VertexGroupLookup& lookup);
 

@@ -1,7 +1,8 @@
 // The program's own findings of one object (reversed copies, doubled faces,
 // unwelded vertices, zero-length edges), placed in its file as the outputs
-// show them: made once, right after the command's run, beside the command's
-// result and never mixed into it.
+// show them: made once, before the command's run (their searches' memory is
+// given back before the plug-in takes its own), beside the command's result
+// and never mixed into it.
 #pragma once
 
 #include <array>

@@ -1,43 +1,21 @@
 #include <algorithm>
-#include <cmath>
+#include <climits>
 
 #include "mesh_findings.h"
-#include "near_pairs.h"
+#include "vertex_lists.h"
 
 namespace tessarin_host {
 
 namespace {
 
-// An edge is put in one direction when its ends lie more than this many
-// thresholds apart in some coordinate and no more than kLevelInThresholds
-// in each coordinate before it: the first such coordinate's lower end
-// first. Two reversed copies then face the same way, or one of them is
-// put both ways. (Each end of one lies within a threshold of an end of
-// the other, so their differences in a coordinate lie within two
-// thresholds of each other; the gap between 1 and 4 leaves room for the
-// rounding of the differences.)
-constexpr double kApartInThresholds = 4.0;
-constexpr double kLevelInThresholds = 1.0;
-
-// Whether the edge from `a` to `b` faces from its lower end to its upper,
-// in the first coordinate where they lie far apart; -1 when it is not
-// told so, and is to be put both ways.
-int Facing(const std::array<double, 3>& a, const std::array<double, 3>& b, double threshold) {
-    for (int axis = 0; axis < 3; ++axis) {
-        const double difference = std::fabs(a[axis] - b[axis]);
-        if (difference > kApartInThresholds * threshold) {
-            return a[axis] < b[axis] ? 1 : 0;
-        }
-        if (!(difference <= kLevelInThresholds * threshold)) {
-            return -1;
-        }
-    }
-    return -1;
-}
-
-EdgeRecord RecordOf(int edge, const std::array<double, 3>& from, const std::array<double, 3>& to) {
-    return EdgeRecord{edge, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}};
-}
+// An edge that may be a reversed copy of the edges from one vertex a: it
+// ends at a or at a vertex that a matches, and starts at `from`.
+struct Candidate {
+    int edge;
+    int end;
+    bool startMatchesA;
+    std::array<double, 3> from;
+};
 
 } // namespace
 
@@ -47,43 +25,76 @@ std::vector<std::array<int, 2>> FindReversedCopies(const FindingsMesh& mesh, dou
     if (!(threshold > 0.0)) {
         return found;
     }
-    // Each edge with a loose end, facing one way (or both): reversed copies
-    // then match as the plug-in's rule matches duplicates, and so do
-    // duplicates, which are told apart below.
-    std::vector<EdgeRecord> records;
+    // The edges with a loose end, and the span of their ends.
+    std::vector<int> loose;
+    int lowest = INT_MAX;
+    int highest = INT_MIN;
     for (std::size_t edge = 0; edge < mesh.edges.size(); ++edge) {
         const auto [from, to] = mesh.edges[edge];
-        if (!lookup.InAGroup(from) && !lookup.InAGroup(to)) {
+        if (lookup.InAGroup(from) || lookup.InAGroup(to)) {
+            loose.push_back(static_cast<int>(edge));
+            lowest = std::min({lowest, from, to});
+            highest = std::max({highest, from, to});
+        }
+    }
+    if (loose.size() < 2) {
+        return found;
+    }
+    const auto endsOf = [&](int edge) -> const std::array<int, 2>& {
+        return mesh.edges[static_cast<std::size_t>(edge)];
+    };
+    const auto positionOf = [&](int vertex) -> const std::array<double, 3>& {
+        return mesh.positions[static_cast<std::size_t>(vertex)];
+    };
+    // Each edge listed by its vertex 0, and by its vertex 1 with its vertex
+    // 0 beside it: read in turn, where the edges' own ends would be read
+    // from anywhere.
+    const ByVertex<std::array<int, 2>> byStart = ListByVertex<std::array<int, 2>>(
+        loose, lowest, highest, [&](int edge) { return endsOf(edge)[0]; },
+        [&](int edge) {
+            return std::array<int, 2>{edge, endsOf(edge)[1]};
+        });
+    const ByVertex<std::array<int, 2>> byEnd = ListByVertex<std::array<int, 2>>(
+        loose, lowest, highest, [&](int edge) { return endsOf(edge)[1]; },
+        [&](int edge) {
+            return std::array<int, 2>{edge, endsOf(edge)[0]};
+        });
+    // The edges from one vertex at a time, against the edges that end at it
+    // or at a vertex it matches, gathered once for all of them.
+    std::vector<Candidate> candidates;
+    for (int a = lowest; a <= highest; ++a) {
+        const std::span<const std::array<int, 2>> edgesFromA = byStart.At(a);
+        if (edgesFromA.empty()) {
             continue;
         }
-        const auto& a = mesh.positions[static_cast<std::size_t>(from)];
-        const auto& b = mesh.positions[static_cast<std::size_t>(to)];
-        const int facing = Facing(a, b, threshold);
-        const int number = static_cast<int>(edge);
-        if (facing != 0) {
-            records.push_back(RecordOf(number, a, b));
+        const std::array<double, 3>& atA = positionOf(a);
+        candidates.clear();
+        const auto gather = [&](int end) {
+            if (!PositionsMatch(atA, positionOf(end), threshold)) {
+                return;
+            }
+            for (const auto& [edge, from] : byEnd.At(end)) {
+                candidates.push_back({edge, end, PositionsMatch(atA, positionOf(from), threshold),
+                                      positionOf(from)});
+            }
+        };
+        gather(a);
+        for (int match : lookup.MatchesOf(a)) {
+            gather(match);
         }
-        if (facing != 1) {
-            records.push_back(RecordOf(number, b, a));
+        for (const auto& [e, b] : edgesFromA) {
+            const std::array<double, 3>& atB = positionOf(b);
+            for (const Candidate& f : candidates) {
+                // Found once, from the lower of the two; a duplicate by the
+                // plug-in's rule is not a reversed copy.
+                if (f.edge > e && PositionsMatch(atB, f.from, threshold) &&
+                    !(f.startMatchesA && PositionsMatch(atB, positionOf(f.end), threshold))) {
+                    found.push_back({e, f.edge});
+                }
+            }
         }
     }
-    for (std::uint64_t pair : NearPairs(records, threshold)) {
-        const int e = records[pair >> 32].index;
-        const int f = records[static_cast<std::uint32_t>(pair)].index;
-        const auto& e0 = mesh.positions[static_cast<std::size_t>(mesh.edges[e][0])];
-        const auto& e1 = mesh.positions[static_cast<std::size_t>(mesh.edges[e][1])];
-        const auto& f0 = mesh.positions[static_cast<std::size_t>(mesh.edges[f][0])];
-        const auto& f1 = mesh.positions[static_cast<std::size_t>(mesh.edges[f][1])];
-        const bool crosswise =
-            PositionsMatch(e0, f1, threshold) && PositionsMatch(e1, f0, threshold);
-        const bool direct = PositionsMatch(e0, f0, threshold) && PositionsMatch(e1, f1, threshold);
-        if (crosswise && !direct) {
-            found.push_back({std::min(e, f), std::max(e, f)});
-        }
-    }
-    // An edge put both ways may pair with another twice.
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "error_lines.h"
+#include "host_number.h"
 #include "mesh_file.h"
 #include "number_text.h"
 #include "object_check.h"
 #include "object_findings.h"
+#include "placed_findings.h"
 #include "program_arguments.h"
 #include "relative_threshold.h"
 #include "scene_building.h"
@@ -80,6 +82,30 @@ std::vector<std::string> WriteDuplicateOutputs(const std::string& file,
     return std::move(done.failures);
 }
 
+// The own findings of each of the file's objects that --checks names, with
+// every item as found when the file gets a welded copy, made before any
+// command's run: their searches' memory is given back before the plug-in
+// takes its own, and the file's mesh need not outlast them.
+std::vector<OwnFindings> FindOwnFindings(const MeshFile& mesh,
+                                         const std::vector<BuiltObject>& objects,
+                                         const std::vector<std::string>& thresholds,
+                                         const CheckSettings& settings,
+                                         long long firstVertexNumber) {
+    std::vector<OwnFindings> own(settings.meshChecks ? std::min(objects.size(), mesh.objects.size())
+                                                     : 0);
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        const double threshold =
+            thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]).value();
+        own[k].placed = FindPlacedFindings(
+            mesh, mesh.objects[k],
+            FileEdgesOf(mesh, mesh.objects[k], standin::MeshEdges(objects[k].object)), threshold,
+            firstVertexNumber, settings.meshChecks,
+            std::max(settings.findingItems, kFindingItemsShown),
+            settings.duplicates.Any() ? &own[k].mended : nullptr);
+    }
+    return own;
+}
+
 // Reads the file, makes its objects in the scene and checks each, into
 // `outcome`; throws for a file that cannot be read or checked.
 void CheckObjectsOf(const std::string& file, const CheckSettings& settings, CheckSink& sink,
@@ -98,9 +124,13 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
     const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
     const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
     FindingsWanted wanted = WantedBy(settings, sink);
+    const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
+    const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
+    std::vector<OwnFindings> ownFindings =
+        FindOwnFindings(mesh, objects, thresholds, settings, firstVertexNumber);
     // The file's mesh is kept only when its objects have findings to
-    // make.
-    if (!settings.duplicates.Any() && !WantsAny(wanted) && !settings.meshChecks) {
+    // make after their runs.
+    if (!settings.duplicates.Any() && !WantsAny(wanted)) {
         mesh = MeshFile();
     }
     std::optional<FileDuplicates> duplicates;
@@ -108,8 +138,6 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
         duplicates.emplace(settings.duplicates, file, mesh, reading);
         wanted = EitherWanted(wanted, duplicates->Wanted());
     }
-    const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
-    const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
     const FileInCheck checked{.file = file,
                               .settings = settings,
                               .mesh = mesh,
@@ -119,7 +147,8 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
                               .wanted = wanted,
                               .firstVertexNumber = firstVertexNumber,
                               .readSeconds = readSeconds,
-                              .duplicates = duplicates ? &*duplicates : nullptr};
+                              .duplicates = duplicates ? &*duplicates : nullptr,
+                              .ownFindings = &ownFindings};
     for (std::size_t k = 0; k < objects.size(); ++k) {
         outcome.objects.push_back(CheckObject(checked, k, sink));
     }

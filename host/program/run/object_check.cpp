@@ -87,26 +87,25 @@ ObjectReport ReportBeforeRun(const FileInCheck& checked, std::size_t k) {
 ObjectFindings FindingsAfterRun(const FileInCheck& checked, std::size_t k, ObjectReport& report,
                                 ObjectOutcome& found, MeshFindings* mended) {
     const CheckSettings& settings = checked.settings;
-    const MeshFile& mesh = checked.mesh;
-    if (k >= mesh.objects.size()) {
-        return {};
-    }
-    const XSI::CRef& object = checked.objects[k].object;
-    std::vector<std::array<int, 2>> hostEdges = standin::MeshEdges(object);
-    if (settings.meshChecks) {
-        report.findings =
-            FindPlacedFindings(mesh, mesh.objects[k], FileEdgesOf(mesh, mesh.objects[k], hostEdges),
-                               report.threshold, checked.firstVertexNumber, settings.meshChecks,
-                               std::max(settings.findingItems, kFindingItemsShown), mended);
+    if (checked.ownFindings && k < checked.ownFindings->size()) {
+        OwnFindings& own = (*checked.ownFindings)[k];
+        report.findings = std::move(own.placed);
         report.findingItems = settings.findingItems;
         found.findings = *report.findings;
         for (PlacedFinding& finding : found.findings) {
             finding.items.resize(std::min(finding.items.size(), settings.maxLocations));
         }
+        if (mended) {
+            *mended = std::move(own.mended);
+        }
     }
-    return FindObjectFindings(mesh, mesh.objects[k], std::move(hostEdges), FoundEdges(report.run),
-                              report.threshold, checked.firstVertexNumber, checked.wanted,
-                              report.findings ? *report.findings : kNoFindings);
+    const MeshFile& mesh = checked.mesh;
+    if (k >= mesh.objects.size()) {
+        return {};
+    }
+    return FindObjectFindings(mesh, mesh.objects[k], standin::MeshEdges(checked.objects[k].object),
+                              FoundEdges(report.run), report.threshold, checked.firstVertexNumber,
+                              checked.wanted, report.findings ? *report.findings : kNoFindings);
 }
 
 // Tells `sink` what the report kind shows of the checked object.

@@ -10,10 +10,20 @@
 #include "file_outcome.h"
 #include "locate_and_weld.h"
 #include "mesh_file.h"
+#include "mesh_findings.h"
 #include "object_findings.h"
+#include "placed_findings.h"
 #include "scene_building.h"
 
 namespace tessarin_host {
+
+// The program's own findings of one object, made before any command's
+// run: placed for the outputs, and every item as found for the welded copy
+// to mend.
+struct OwnFindings {
+    std::vector<PlacedFinding> placed;
+    MeshFindings mended;
+};
 
 // A file in its check, as the checks of its objects take it: read, its
 // objects in the scene.
@@ -34,6 +44,9 @@ struct FileInCheck {
     double readSeconds = 0;
     // The file's overlay and welded copy; none when neither is written.
     FileDuplicates* duplicates = nullptr;
+    // The own findings of each object, taken by its check; none when
+    // --checks names none.
+    std::vector<OwnFindings>* ownFindings = nullptr;
 };
 
 // Runs the command on the file's object `k`, makes its findings, tells

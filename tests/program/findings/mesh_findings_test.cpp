@@ -166,6 +166,18 @@ std::vector<NamedCase> Cases() {
     cases.push_back({"huge coordinates a tiny threshold apart",
                      Mesh({{1e15, 0, 0}, {1e15 + 0.125, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), 0.25,
                      Found{{}, {}, {{0, 1}}, {0}}});
+    // Cells 2.5 wide from the lowest vertex: 2.4 and 2.6 lie on either side
+    // of a border in every coordinate.
+    cases.push_back({"a pair across a cell corner, apart in every coordinate",
+                     Mesh({{0, 0, 0}, {2.4, 2.4, 2.4}, {2.6, 2.6, 2.6}}, {{0, 1, 2}}), 1.0,
+                     Found{{}, {}, {{1, 2}}, {1}}});
+    cases.push_back(
+        {"vertices at both ends of the doubles, and a pair between them",
+         Mesh({{-DBL_MAX, 0, 0}, {DBL_MAX, 0, 0}, {0, 0, 0}, {0.0005, 0, 0}}, {{0, 1, 2, 3}}),
+         0.001, Found{{}, {}, {{2, 3}}, {2}}});
+    cases.push_back({"a threshold below the smallest normal double",
+                     Mesh({{0, 0, 0}, {0, 0, 0}, {1e-300, 0, 0}}, {{0, 1, 2}}), 1e-310,
+                     Found{{}, {}, {{0, 1}}, {0}}});
     return cases;
 }
 
