@@ -210,6 +210,21 @@ std::size_t CountTokens(std::string_view line) {
     }
 }
 
+std::size_t ScanPlainPosition(const char* at, const char* end, std::array<double, 3>& position) {
+    std::size_t values = 0;
+    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
+        double value;
+        if (!ScanPlainDecimal(at, end, value)) {
+            return 0;
+        }
+        if (values < 3) {
+            position[values] = value;
+        }
+        ++values;
+    }
+    return values;
+}
+
 bool ScanPlainDecimal(const char*& from, const char* end, double& value) {
     const char* at = from;
     const bool negative = at != end && *at == '-';

@@ -2,6 +2,7 @@
 // tokens, comments, numbers, and the quoting of the file's text in messages.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ Float32Token ReadFloat32(std::string_view token, float& value);
 // exactly, so one multiplication or division rounds it, and that rounding
 // is the correct one: ParseNumber reads it the same.
 bool ScanPlainDecimal(const char*& at, const char* end, double& value);
+// The plain decimals of a vertex line, from `at` to the end of the line or
+// a '#': the first three in `position`; how many there were, or 0 for a
+// line with any token that is not a plain decimal.
+std::size_t ScanPlainPosition(const char* at, const char* end, std::array<double, 3>& position);
 // A plain integer: an optional '-' and 1 to 18 digits, ended by a blank, the
 // end of the line or a '/'.
 bool ScanPlainInteger(const char*& at, const char* end, long long& value);

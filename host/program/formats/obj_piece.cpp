@@ -103,18 +103,8 @@ void PieceParser<Output>::NoteUnknownStatement(std::string_view keyword) {
 template <typename Output>
 bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
     std::array<double, 3> position{};
-    std::size_t values = 0;
-    for (at = SkipBlanks(at, end); at != end && *at != '#'; at = SkipBlanks(at, end)) {
-        double value;
-        if (!ScanPlainDecimal(at, end, value)) {
-            return false;
-        }
-        if (values < 3) {
-            position[values] = value;
-        }
-        ++values;
-    }
-    if (values < 3 || m_output.Vertices() == static_cast<std::size_t>(INT_MAX)) {
+    if (ScanPlainPosition(at, end, position) < 3 ||
+        m_output.Vertices() == static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
     m_output.AddVertex(position);

@@ -108,18 +108,7 @@ void PieceParser<Output>::Parse(std::string_view text, std::size_t firstLine) {
 template <typename Output>
 bool PieceParser<Output>::ReadPlainVertex(const char* at, const char* end) {
     std::array<double, 3> position{};
-    std::size_t values = 0;
-    for (; at != end && *at != '#'; at = SkipBlanks(at, end)) {
-        double value;
-        if (!ScanPlainDecimal(at, end, value)) {
-            return false;
-        }
-        if (values < 3) {
-            position[values] = value;
-        }
-        ++values;
-    }
-    if (values < 3) {
+    if (ScanPlainPosition(at, end, position) < 3) {
         return false;
     }
     m_output.AddVertex(position);

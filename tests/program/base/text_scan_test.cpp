@@ -1,4 +1,5 @@
 // Numbers and tokens as the mesh readers see them.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +269,36 @@ TEST(TextScanTest, PlainDecimalsReadAsTheFullConversionReadsThem) {
         if (tessarin_host::ScanPlainDecimal(at, token.data() + token.size(), value)) {
             ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
             ASSERT_EQ(at, token.data() + token.size());
+        }
+    }
+}
+
+// A vertex line's fast path: how many plain decimals stand before the line's
+// end or a comment, the first three kept; none when any token is not plain.
+TEST(TextScanTest, APlainPositionCountsItsDecimalsAndKeepsTheFirstThree) {
+    struct Case {
+        const char* line;
+        std::size_t values;
+        std::array<double, 3> position;
+    };
+    const Case cases[] = {
+        {"1 2 3", 3, {1, 2, 3}},
+        {"  -0.5\t2e-3 4 ", 3, {-0.5, 2e-3, 4}},
+        {"1 2 3 0.25 # colour", 4, {1, 2, 3}},
+        {"1 2 # 3", 2, {1, 2, 0}},
+        {"", 0, {0, 0, 0}},
+        {"1 2 nan", 0, {}},
+        {"1 2 3x", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string_view line = c.line;
+        std::array<double, 3> position{};
+        const std::size_t values =
+            tessarin_host::ScanPlainPosition(line.data(), line.data() + line.size(), position);
+        EXPECT_EQ(values, c.values);
+        if (values > 0) {
+            EXPECT_EQ(position, c.position);
         }
     }
 }
