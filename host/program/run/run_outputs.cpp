@@ -15,6 +15,24 @@
 
 namespace tessarin_host {
 
+namespace {
+
+// Writes `text` as the whole of the file named `name`, for `what` in the
+// error line when it cannot.
+bool WriteWhole(const std::string& name, const std::string& text, const std::string& what) {
+    CheckedOutput output(ArgumentPath(name), CheckedOutput::Writing::Whole);
+    output.Write(text);
+    output.Close();
+    if (output.Failed()) {
+        WriteErrorLine(stderr,
+                       "cannot write " + what + " to " + output.Name() + ": " + output.Failure());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool EndReports(const Options& options, const SarifTool& tool,
                 const std::vector<AbsentObject>& absent, ReportWriter& reports, Verdict& verdict) {
     if (options.format == ReportFormat::Sarif && !reports.Failed()) {
@@ -47,33 +65,17 @@ bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
         WriteErrorLine(stderr, std::string("cannot make the HTML report: ") + error.what());
         return false;
     }
-    CheckedOutput html(ArgumentPath(*options.html), CheckedOutput::Writing::Whole);
-    html.Write(page.str());
-    html.Close();
-    if (html.Failed()) {
-        WriteErrorLine(stderr,
-                       "cannot write the HTML report to " + html.Name() + ": " + html.Failure());
-        return false;
-    }
-    return true;
+    return WriteWhole(*options.html, page.str(), "the HTML report");
 }
 
 bool WriteSummaryJson(const Options& options, const RunSummary& summary,
                       std::optional<ShardManifest>& manifest, int status) {
-    CheckedOutput written(ArgumentPath(*options.summaryJson), CheckedOutput::Writing::Whole);
     if (manifest) {
         manifest->exitStatus = status;
-        written.Write(ManifestJson(summary, *manifest) + "\n");
-    } else {
-        written.Write(SummaryJson(summary) + "\n");
     }
-    written.Close();
-    if (written.Failed()) {
-        WriteErrorLine(stderr,
-                       "cannot write the summary to " + written.Name() + ": " + written.Failure());
-        return false;
-    }
-    return true;
+    return WriteWhole(*options.summaryJson,
+                      (manifest ? ManifestJson(summary, *manifest) : SummaryJson(summary)) + "\n",
+                      "the summary");
 }
 
 } // namespace tessarin_host
