@@ -237,17 +237,23 @@ def check_file(path, threshold=None, threshold_rel=None, join=True):
     return result.objects
 
 
-def _ignore_interrupts():
-    # Ctrl-C at a terminal reaches the workers too: the caller's process
-    # takes it, and ends them.
+def _serve_batches(connection):
+    # A worker: checks each batch it is sent, until it is sent None. Ctrl-C
+    # at a terminal reaches the workers too: the caller's process takes it,
+    # and ends them.
     import signal
 
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-
-
-def _check_in_worker(arguments):
-    paths, threshold, threshold_rel, join = arguments
-    return _check_serial(paths, threshold, threshold_rel, join, in_worker=True)
+    while True:
+        arguments = connection.recv()
+        if arguments is None:
+            return
+        paths, threshold, threshold_rel, join = arguments
+        try:
+            answer = (True, _check_serial(paths, threshold, threshold_rel, join, in_worker=True))
+        except Exception as error:
+            answer = (False, error)
+        connection.send(answer)
 
 
 def check_files(paths, jobs=1, threshold=None, threshold_rel=None, join=True):
@@ -279,26 +285,59 @@ def check_files(paths, jobs=1, threshold=None, threshold_rel=None, join=True):
 
 def _check_in_processes(paths, jobs, threshold, threshold_rel, join):
     import multiprocessing
+    from multiprocessing.connection import wait
 
     # Small batches, handed out as workers come free: a large file does not
     # hold up the files after it.
     batch = max(1, min(16, len(paths) // (jobs * 8)))
     batches = [(paths[k : k + batch], threshold, threshold_rel, join) for k in range(0, len(paths), batch)]
     # A fresh process for each worker: the host and its plug-in are the
-    # process's own, and a fork of a process with threads is unsafe.
+    # process's own, and a fork of a process with threads is unsafe. Each
+    # worker has a pipe of its own, and no lock is shared, so that an
+    # interrupt can end the workers wherever they are.
     context = multiprocessing.get_context("forkserver")
-    pool = context.Pool(jobs, initializer=_ignore_interrupts)
+    workers = []
+    busy = {}
     try:
-        results = []
-        for checked in pool.imap(_check_in_worker, batches):
-            results.extend(checked)
-        pool.close()
-        return results
-    except BaseException:
-        pool.terminate()
-        raise
+        for _ in range(jobs):
+            ours, theirs = context.Pipe()
+            process = context.Process(target=_serve_batches, args=(theirs,), daemon=True)
+            process.start()
+            theirs.close()
+            workers.append((process, ours))
+        results = [None] * len(batches)
+        handed = 0
+        for _, connection in workers:
+            if handed < len(batches):
+                connection.send(batches[handed])
+                busy[connection] = handed
+                handed += 1
+        while busy:
+            for connection in wait(list(busy)):
+                try:
+                    checked, answer = connection.recv()
+                except EOFError:
+                    raise RuntimeError("a worker process checking files ended without answering")
+                if not checked:
+                    raise answer
+                results[busy.pop(connection)] = answer
+                if handed < len(batches):
+                    connection.send(batches[handed])
+                    busy[connection] = handed
+                    handed += 1
+        for _, connection in workers:
+            connection.send(None)
+        return [found for checked in results for found in checked]
     finally:
-        pool.join()
+        for process, connection in workers:
+            # Told to stop, a worker ends by itself; one still checking is
+            # ended here.
+            if not busy:
+                process.join(timeout=5)
+            if process.is_alive():
+                process.terminate()
+            process.join()
+            connection.close()
 
 
 def find_duplicate_edges(

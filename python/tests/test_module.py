@@ -229,8 +229,10 @@ INTERRUPTED = textwrap.dedent(
 )
 
 
+# Early, Ctrl-C comes while the workers start; later, while they check.
+@pytest.mark.parametrize("delay", [0.05, 1.0])
 @pytest.mark.parametrize("jobs", [1, 3])
-def test_ctrl_c_cancels_check_files_cleanly(tmp_path, jobs):
+def test_ctrl_c_cancels_check_files_cleanly(tmp_path, jobs, delay):
     path = str(tmp_path / "big.obj")
     meshes.write_obj(meshes.seam_grid(np.random.default_rng(2), 200, 200, 0), path)
     script = INTERRUPTED.replace("check_files(sys.argv[1:])", f"check_files(sys.argv[1:], jobs={jobs})")
@@ -238,7 +240,7 @@ def test_ctrl_c_cancels_check_files_cleanly(tmp_path, jobs):
         [sys.executable, "-c", script] + [path] * 200, stdout=subprocess.PIPE, text=True
     )
     assert process.stdout.readline() == "checking\n"
-    time.sleep(1.0)
+    time.sleep(delay)
     process.send_signal(signal.SIGINT)
     out, _ = process.communicate(timeout=120)
     assert process.returncode == 0, out
