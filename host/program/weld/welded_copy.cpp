@@ -72,7 +72,7 @@ std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
                             const std::vector<std::size_t>& droppedFaces,
                             const ReadingOptions& reading) {
     const CornerChanges changes{readCorners, welded.polygonVertices, droppedFaces};
-    std::string copy = format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes)
+    std::string copy = format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes, reading)
                        : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
                                                    : RewritePlyFaces(bytes, changes);
     // A rewrite that the reader takes otherwise would pass for a fix.
