@@ -196,7 +196,8 @@ std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes
     // The pieces are rewritten at once, on the reader's threads: one walk
     // counts what each holds, for where the next starts; one measures each
     // rewritten, for its place in the copy; one writes it there. On 15
-    // threads the three took some 7 ms of 31 MB where one walk took 31 ms.
+    // threads the three took 12 ms of a 31 MB file, one walk on one thread
+    // some 30 ms.
     WorkerThreads workers(ReadingThreads(reading));
     std::vector<PieceCounts> starts(pieces.size() + 1);
     workers.Run(pieces.size(), [&](std::size_t k) {
