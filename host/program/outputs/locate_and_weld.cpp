@@ -40,8 +40,8 @@ std::string FileBytesOf(const fs::path& path) {
 
 // Writes `bytes` to `path` whole, in a folder made if need be. Returns why
 // it failed; no half copy is left to pass for a whole one. `proof`, when
-// given, runs on a thread of its own while the bytes are written, and the
-// file takes the path's place only once it returns; what it throws is
+// given, runs while the bytes are written, on a thread of their own, and
+// the file takes the path's place only once it returns; what it throws is
 // thrown again, the file left out.
 std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force,
                                        const std::function<void()>& proof = {}) {
@@ -61,16 +61,17 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
     }
     CheckedOutput output(path, CheckedOutput::Writing::Whole);
     if (proof) {
+        // The proof on this thread: what it frees on another stays with that
+        // thread's heap, which raised the peak of a run with --html by the
+        // 25 MB of the copy read back.
+        std::thread writing([&] { output.Write(bytes); });
         std::exception_ptr failed;
-        std::thread proving([&] {
-            try {
-                proof();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-        output.Write(bytes);
-        proving.join();
+        try {
+            proof();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        writing.join();
         if (failed) {
             std::rethrow_exception(failed);
         }
