@@ -1,5 +1,7 @@
 #include "face_rewriting.h"
 
+#include <algorithm>
+
 #include "mesh_file.h"
 
 namespace tessarin_host {
@@ -31,6 +33,12 @@ std::string SplicedBytes::Finish() {
     m_copied = m_bytes.size();
     return std::move(m_spliced);
 }
+
+CornerWalk::CornerWalk(const CornerChanges& changes, std::size_t corner, std::size_t face)
+    : m_changes(changes), m_next(corner), m_nextFace(face),
+      m_nextDropped(static_cast<std::size_t>(
+          std::lower_bound(changes.droppedFaces.begin(), changes.droppedFaces.end(), face) -
+          changes.droppedFaces.begin())) {}
 
 int CornerWalk::Next(long long named, std::size_t line) {
     const std::size_t corner = m_next++;

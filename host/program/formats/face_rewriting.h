@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mesh_file.h"
+
 namespace tessarin_host {
 
 // The corners of a file's faces, all faces in file order: each as the file
@@ -49,6 +51,9 @@ std::string_view WithoutByteOrderMark(std::string_view text);
 class CornerWalk {
 public:
     explicit CornerWalk(const CornerChanges& changes) : m_changes(changes) {}
+    // From the corner `corner` on, which begins the face `face`: for a piece
+    // of the faces walked on its own.
+    CornerWalk(const CornerChanges& changes, std::size_t corner, std::size_t face);
 
     // The vertex that the next corner is to name, given the one that it names
     // in the file (a position counted from 0). Throws MeshFileError, with
@@ -76,8 +81,10 @@ private:
 //
 // OBJ: a corner's vertex index keeps its sign (a negative index counts back
 // from the vertices before the face), its texture and normal indices stay.
-// A face left out takes its lines with it.
-std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes);
+// A face left out takes its lines with it. The text is rewritten in pieces
+// on the threads that `reading` asks for, cut as its reader cuts it.
+std::string RewriteObjFaces(std::string_view bytes, const CornerChanges& changes,
+                            const ReadingOptions& reading = {});
 // OFF: the indices of the face lines; the counts, vertices and colours stay.
 // A face left out takes its line with it, and the face count is lowered.
 std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes);

@@ -1,6 +1,8 @@
 #include "locate_and_weld.h"
 
+#include <exception>
 #include <system_error>
+#include <thread>
 
 #include "checked_output.h"
 #include "error_lines.h"
@@ -37,8 +39,12 @@ std::string FileBytesOf(const fs::path& path) {
 }
 
 // Writes `bytes` to `path` whole, in a folder made if need be. Returns why
-// it failed; no half copy is left to pass for a whole one.
-std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force) {
+// it failed; no half copy is left to pass for a whole one. `proof`, when
+// given, runs while the bytes are written, on a thread of their own, and
+// the file takes the path's place only once it returns; what it throws is
+// thrown again, the file left out.
+std::optional<std::string> WriteOutput(const fs::path& path, std::string_view bytes, bool force,
+                                       const std::function<void()>& proof = {}) {
     std::error_code error;
     if (!force && fs::exists(path, error)) {
         return "the file is there already (--force writes over it)";
@@ -54,7 +60,24 @@ std::optional<std::string> WriteOutput(const fs::path& path, std::string_view by
         }
     }
     CheckedOutput output(path, CheckedOutput::Writing::Whole);
-    output.Write(bytes);
+    if (proof) {
+        // The proof on this thread: what it frees on another stays with that
+        // thread's heap, which raised the peak of a run with --html by the
+        // 25 MB of the copy read back.
+        std::thread writing([&] { output.Write(bytes); });
+        std::exception_ptr failed;
+        try {
+            proof();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        writing.join();
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
+    } else {
+        output.Write(bytes);
+    }
     output.Close();
     if (!output.Failed()) {
         return std::nullopt;
@@ -156,8 +179,8 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
 FileDuplicateReport FileDuplicates::FileDone() {
     FileDuplicateReport done;
     auto write = [&](const fs::path& path, std::string_view bytes, const char* what,
-                     const char* label) {
-        if (std::optional<std::string> failure = WriteOutput(path, bytes, m_choices.force)) {
+                     const char* label, const std::function<void()>& proof = {}) {
+        if (std::optional<std::string> failure = WriteOutput(path, bytes, m_choices.force, proof)) {
             done.failures.push_back(std::string("cannot write the ") + what + " " +
                                     ShownName(PathText(path)) + ": " + *failure);
         } else {
@@ -174,10 +197,15 @@ FileDuplicateReport FileDuplicates::FileDone() {
                                 " was cancelled");
     } else if (m_welded) {
         try {
-            write(*m_paths.weldedCopy,
-                  WeldedCopyBytes(FileBytesOf(ArgumentPath(m_file)), m_format->format,
-                                  m_readCorners, m_mesh, m_droppedFaces, m_reading),
-                  "welded copy", "Welded copy");
+            // The file's bytes are let go before the copy is read back, and
+            // it is read back while it is written: writing 31 MB took 15 to
+            // 60 ms here, reading it back 20.
+            const std::string copy =
+                WeldedFaces(FileBytesOf(ArgumentPath(m_file)), m_format->format, m_readCorners,
+                            m_mesh, m_droppedFaces, m_reading);
+            write(*m_paths.weldedCopy, copy, "welded copy", "Welded copy", [&] {
+                CheckWeldedCopy(copy, m_format->format, m_mesh, m_droppedFaces, m_reading);
+            });
         } catch (const std::exception& error) {
             done.failures.push_back("cannot write the welded copy " +
                                     ShownName(PathText(*m_paths.weldedCopy)) + ": " + error.what());

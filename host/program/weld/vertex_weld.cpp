@@ -336,17 +336,16 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     VertexGroupLookup lookup;
     bool lookupOfNow = false;
     // The first round joins what the check's pairs and findings join, or
-    // searches every edge as the check does.
+    // searches every edge, and every finding mended, as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
     if (start) {
         for (const auto& [ends0, ends1] : start->pairJoins) {
             joins.push_back({rankOfVertex(ends0[0]), rankOfVertex(ends0[1])});
             joins.push_back({rankOfVertex(ends1[0]), rankOfVertex(ends1[1])});
         }
-        if (found) {
-            AddFindingJoins(*found, choices.mends, start->edges, vertexJoins);
-        }
-        joinVertices(joins);
+    }
+    if (start && found) {
+        AddFindingJoins(*found, choices.mends, start->edges, vertexJoins);
     } else {
         if (mendsUnwelded) {
             AddUnweldedJoins(objectFaces, threshold, vertexJoins, lookup);
@@ -360,7 +359,9 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
                 }
             }
         }
-        joinVertices(joins);
+    }
+    joinVertices(joins);
+    if (!start) {
         std::vector<EdgeRecord> records;
         records.reserve(keyOf.size());
         for (std::size_t e = 0; e < keyOf.size(); ++e) {
@@ -392,7 +393,6 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     }
 
     JoinedVertices groups(vertices.size());
-    std::vector<int> weldedCorners;
     WeldOutcome outcome;
     // Built at the first round that made few edges, and kept up since.
     std::optional<EdgeGrid> grid;
@@ -418,18 +418,15 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
         joins.clear();
         if (mendsUnwelded) {
-            // The unwelded vertices of the faces as welded so far: every
-            // duplicate pair and zero-length edge left has some.
-            weldedCorners.resize(cornerCount);
-            for (std::size_t k = 0; k < cornerCount; ++k) {
-                weldedCorners[k] = vertices[groups.Lowest(rankOfVertex(before[k]))];
-            }
-            FindingsMesh welded = objectFaces;
-            welded.polygonVertices = weldedCorners;
-            AddUnweldedJoins(welded, threshold, vertexJoins, lookup);
+            // The round joined every group of unwelded vertices of the faces
+            // as read, whole, so each group it made holds every vertex that
+            // matches one of its members; the welded faces use one vertex of
+            // each, and no two of those match. So none is unwelded, and
+            // looking again (half of the weld of 1M edges) would find
+            // nothing: the weld is done.
+            lookup = VertexGroupLookup();
             lookupOfNow = true;
-            joinVertices(joins);
-            continue;
+            break;
         }
         // The original edges at the vertices that moved take their new ends.
         madeEdges.clear();

@@ -58,16 +58,17 @@ struct WeldOutcome {
 //
 // The first round searches every edge; each later one only around the
 // edges that the round before made, so a round costs about what it
-// changes. When it mends unwelded vertices, a later round looks for them
-// alone: once no two vertices that the faces use lie within the threshold,
-// no edge can duplicate another or have no length.
+// changes. When it mends unwelded vertices, the first round is the last:
+// it joins each group of them whole, which leaves no two vertices that the
+// faces use within the threshold, and so no edge that duplicates another or
+// has no length.
 //
 // `start`, when given, is what the object's check found: the first round
 // joins its pairs instead of searching the object's edges, and the edges
 // are not located again. `found`, when given with it, are the check's own
-// findings of the object, searched for at least what the weld mends, with
-// the edges numbered as in start->edges: the first round joins their
-// vertices too.
+// findings of the object in its faces as they are, every item of at least
+// what the weld mends, with the edges numbered as in start->edges: the
+// first round joins their vertices instead of searching for them.
 //
 // Changes the corners of the object's polygons in file.polygonVertices and
 // nothing else: the positions, and every other object's polygons, stay; the

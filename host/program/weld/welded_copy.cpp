@@ -67,15 +67,18 @@ bool WritesWeldedCopy(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off || format == MeshFormat::Ply;
 }
 
-std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
-                            const std::vector<int>& readCorners, const MeshFile& welded,
-                            const std::vector<std::size_t>& droppedFaces,
-                            const ReadingOptions& reading) {
+std::string WeldedFaces(std::string_view bytes, MeshFormat format,
+                        const std::vector<int>& readCorners, const MeshFile& welded,
+                        const std::vector<std::size_t>& droppedFaces,
+                        const ReadingOptions& reading) {
     const CornerChanges changes{readCorners, welded.polygonVertices, droppedFaces};
-    std::string copy = format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes)
-                       : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
-                                                   : RewritePlyFaces(bytes, changes);
-    // A rewrite that the reader takes otherwise would pass for a fix.
+    return format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes, reading)
+           : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
+                                       : RewritePlyFaces(bytes, changes);
+}
+
+void CheckWeldedCopy(std::string_view copy, MeshFormat format, const MeshFile& welded,
+                     const std::vector<std::size_t>& droppedFaces, const ReadingOptions& reading) {
     const MeshFile written = ReadMeshBytes(copy, format, {}, reading);
     const MeshFile kept = droppedFaces.empty() ? MeshFile() : WithoutFaces(welded, droppedFaces);
     const MeshFile& expected = droppedFaces.empty() ? welded : kept;
@@ -84,6 +87,14 @@ std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
         !SameObjects(written, expected)) {
         throw std::logic_error("the welded copy does not read back as the welded mesh");
     }
+}
+
+std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
+                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const std::vector<std::size_t>& droppedFaces,
+                            const ReadingOptions& reading) {
+    std::string copy = WeldedFaces(bytes, format, readCorners, welded, droppedFaces, reading);
+    CheckWeldedCopy(copy, format, welded, droppedFaces, reading);
     return copy;
 }
 

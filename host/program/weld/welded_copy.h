@@ -18,12 +18,25 @@ bool WritesWeldedCopy(MeshFormat format);
 // The bytes of a file with the corners of its faces welded: `readCorners`
 // are the corners as the file was read from `bytes`, `welded` the mesh
 // once its objects were welded (WeldObject), in the file's own format
-// (RewriteObjFaces and the like), without the faces `droppedFaces` (indices
-// among the file's faces, ascending). The copy is read back, as `reading`
-// says, and must give the welded mesh without those faces.
+// (RewriteObjFaces and the like, on the threads that `reading` asks for),
+// without the faces `droppedFaces` (indices among the file's faces,
+// ascending).
 //
-// Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do not hold the faces that
-// were read.
+// Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do
+// not hold the faces that were read.
+std::string WeldedFaces(std::string_view bytes, MeshFormat format,
+                        const std::vector<int>& readCorners, const MeshFile& welded,
+                        const std::vector<std::size_t>& droppedFaces = {},
+                        const ReadingOptions& reading = {});
+
+// Reads `copy` (WeldedFaces) back as `reading` says, and throws unless it
+// gives `welded` without the faces `droppedFaces`: a rewrite that the
+// reader takes otherwise would pass for a fix.
+void CheckWeldedCopy(std::string_view copy, MeshFormat format, const MeshFile& welded,
+                     const std::vector<std::size_t>& droppedFaces = {},
+                     const ReadingOptions& reading = {});
+
+// The welded copy, made (WeldedFaces) and read back (CheckWeldedCopy).
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
                             const std::vector<int>& readCorners, const MeshFile& welded,
                             const std::vector<std::size_t>& droppedFaces = {},

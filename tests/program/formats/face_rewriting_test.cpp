@@ -30,8 +30,17 @@ std::vector<int> Welded(std::vector<int> corners, const std::map<int, int>& weld
     return corners;
 }
 
+// Each line a piece of its own, the pieces rewritten on three threads: as
+// the pieces of a large file are.
+tessarin_host::ReadingOptions EveryLineAPiece() {
+    tessarin_host::ReadingOptions options;
+    options.pieceBytes = 1;
+    options.threads = 3;
+    return options;
+}
+
 // Reads the case's text with the program's reader, to have the corners as
-// read, and rewrites it.
+// read, and rewrites it; an OBJ text in pieces too.
 void ExpectTextRewrites(const RewriteCase& c, MeshFormat format) {
     SCOPED_TRACE(c.name);
     const std::vector<int> read = tessarin_host::ReadMeshText(c.bytes, format).polygonVertices;
@@ -42,6 +51,9 @@ void ExpectTextRewrites(const RewriteCase& c, MeshFormat format) {
                                       : tessarin_host::RewriteOffFaces(c.bytes, changes);
     EXPECT_EQ(rewritten, c.rewritten);
     EXPECT_EQ(tessarin_host::ReadMeshText(rewritten, format).polygonVertices, written);
+    if (format == MeshFormat::Obj) {
+        EXPECT_EQ(tessarin_host::RewriteObjFaces(c.bytes, changes, EveryLineAPiece()), c.rewritten);
+    }
 }
 
 const char kFourVertices[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
@@ -284,6 +296,11 @@ TEST(FaceRewritingTest, AFaceLeftOutTakesItsRecordAndTheFaceCountIsLowered) {
         EXPECT_EQ(rewritten, c.rewritten);
         EXPECT_EQ(tessarin_host::ReadMeshBytes(rewritten, c.format, {}).polygonSizes.size(),
                   read.polygonSizes.size() - c.dropped.size());
+        if (c.format == MeshFormat::Obj) {
+            EXPECT_EQ(tessarin_host::RewriteObjFaces(
+                          c.bytes, {read.polygonVertices, written, c.dropped}, EveryLineAPiece()),
+                      c.rewritten);
+        }
     }
 }
 
@@ -368,6 +385,50 @@ TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
                                                  {read, written});
               }),
               "line 3: " + changed + "the header ends without an \"end_header\" line");
+}
+
+TEST(FaceRewritingTest, AnObjFileInPiecesFailsAtItsFirstFaultAsAWholeOneDoes) {
+    const std::string obj =
+        std::string(kFourVertices) + "f 1 2 3\nf 1 3 4\nv 0 0 1\nf -1 -2 \\\n -3\n";
+    const std::vector<int> read = {0, 1, 2, 0, 2, 3, 4, 3, 2};
+    const std::string changed = "the file is not as it was when it was read (it may have "
+                                "changed meanwhile): ";
+    struct FaultCase {
+        const char* name;
+        std::string bytes;
+        std::vector<int> read;
+        std::string failure;
+    };
+    std::vector<int> otherAtTheEnd = read;
+    otherAtTheEnd.back() = 1;
+    std::vector<int> twoOthers = otherAtTheEnd;
+    twoOthers[3] = 1;
+    const FaultCase cases[] = {
+        {"a corner of the face over two lines, counted back", obj, otherAtTheEnd,
+         "line 8: " + changed + "a corner names another vertex"},
+        {"the first of two faults", obj, twoOthers,
+         "line 6: " + changed + "a corner names another vertex"},
+        {"a corner that names nothing, before another fault", obj + "f x 1 2\n", twoOthers,
+         "line 6: " + changed + "a corner names another vertex"},
+        {"a corner that names nothing", obj + "f x 1 2\n", read,
+         "line 10: " + changed + "a corner names no vertex"},
+        {"more corners", obj + "f 1 2 4\n", read,
+         "line 10: " + changed + "its faces have more corners"},
+        {"fewer corners", std::string(kFourVertices) + "f 1 2 3\n\n", read,
+         "line 6: " + changed + "its faces have fewer corners"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> written(c.read.size(), 0);
+        EXPECT_EQ(FailureOf([&] {
+                      tessarin_host::RewriteObjFaces(c.bytes, {c.read, written});
+                  }),
+                  c.failure);
+        EXPECT_EQ(FailureOf([&] {
+                      tessarin_host::RewriteObjFaces(c.bytes, {c.read, written}, EveryLineAPiece());
+                  }),
+                  c.failure);
+    }
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 
 #include <numeric>
 #include <random>
+#include <span>
 #include <utility>
 
 #include "edge_locations.h"
 #include "mesh_file.h"
 #include "mesh_files.h"
+#include "mesh_findings.h"
 #include "object_pairs.h"
 #include "pair_search.h"
 #include "seam_mesh.h"
@@ -353,6 +355,69 @@ TEST(VertexWeldTest, RoundsThatSearchOnlyAroundWhatMovedWeldAsASearchOfEveryEdge
             position[0] += 1e12;
         }
         ExpectAsTheReference(file, 0.01);
+    }
+}
+
+// The object's faces as the findings take them.
+tessarin_host::FindingsMesh FacesOf(const MeshFile& file, const FileObject& object) {
+    std::size_t firstCorner = 0;
+    std::size_t corners = 0;
+    for (std::size_t k = 0; k < object.firstPolygon + object.polygonCount; ++k) {
+        (k < object.firstPolygon ? firstCorner : corners) +=
+            static_cast<std::size_t>(file.polygonSizes[k]);
+    }
+    return {
+        file.positions,
+        std::span<const int>(file.polygonSizes).subspan(object.firstPolygon, object.polygonCount),
+        std::span<const int>(file.polygonVertices).subspan(firstCorner, corners),
+        {}};
+}
+
+TEST(VertexWeldTest, MendingUnweldedVerticesLeavesNoneAfterOneRound) {
+    std::mt19937 random(5);
+    for (int mesh = 0; mesh < 50; ++mesh) {
+        SCOPED_TRACE(mesh);
+        // Crowded, so that groups chain and their welds bring edges
+        // together.
+        const MeshFile file = program_testing::CrowdedFile(random, 0.015);
+        const FileObject& object = file.objects[0];
+        constexpr double kThreshold = 0.01;
+        tessarin_host::WeldChoices choices;
+        choices.mends = tessarin_host::kUnweldedVertices;
+        MeshFile searched = file;
+        const WeldOutcome outcome = WeldObject(searched, object, kThreshold, choices);
+        EXPECT_LE(outcome.rounds, 1);
+        tessarin_host::VertexGroupLookup lookup;
+        EXPECT_EQ(tessarin_host::FindUnweldedVertices(FacesOf(searched, object), kThreshold, lookup)
+                      .Count(),
+                  0u);
+        EXPECT_EQ(tessarin_host::FindObjectDuplicates(searched, object, kThreshold, 0).pairCount,
+                  0u);
+
+        // Started from what the check found, with its findings or without,
+        // it welds the same.
+        tessarin_host::WeldStart start;
+        const auto edges = tessarin_host::LocateEdges(file, object);
+        for (const auto& edge : edges) {
+            start.edges.push_back(edge.vertices);
+        }
+        tessarin_host::ForEachDuplicatePair(
+            tessarin_host::EdgeRecordsOf(file.positions, edges), kThreshold,
+            [&](const tessarin_host::DuplicatePair& pair) {
+                const auto& a = edges[static_cast<std::size_t>(pair.edges[0])].vertices;
+                const auto& b = edges[static_cast<std::size_t>(pair.edges[1])].vertices;
+                start.pairJoins.push_back({{{a[0], b[0]}, {a[1], b[1]}}});
+            });
+        const tessarin_host::MeshFindings found = tessarin_host::FindMeshFindings(
+            FacesOf(file, object), kThreshold, tessarin_host::kUnweldedVertices);
+        for (const tessarin_host::MeshFindings* given :
+             {&found, static_cast<const tessarin_host::MeshFindings*>(nullptr)}) {
+            SCOPED_TRACE(given ? "with the check's findings" : "without them");
+            MeshFile started = file;
+            EXPECT_EQ(WeldObject(started, object, kThreshold, choices, &start, given).rounds,
+                      outcome.rounds);
+            EXPECT_EQ(started.polygonVertices, searched.polygonVertices);
+        }
     }
 }
 
