@@ -174,6 +174,11 @@ PieceCounts WalkObjPiece(std::string_view piece, const PieceCounts& before, Corn
                              "");
         }
     }
+    // A dropped face whose last line goes on at the end of the file: the
+    // reader ends the statement there.
+    if (dropped && continued) {
+        spliced->Replace(statementBegin, piece.size(), "");
+    }
     counts.lines = lines.LineNumber();
     return counts;
 }
