@@ -6,6 +6,11 @@
 
 namespace tessarin_host {
 
+std::size_t EndOfLinesWalked(const LineWalker& lines, std::string_view text) {
+    const std::string_view rest = lines.Rest();
+    return rest.empty() ? text.size() : static_cast<std::size_t>(rest.data() - text.data());
+}
+
 std::string_view WithoutByteOrderMark(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     return text.substr(0, kByteOrderMark.size()) == kByteOrderMark

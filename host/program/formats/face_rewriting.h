@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh_file.h"
+#include "text_scan.h"
 
 namespace tessarin_host {
 
@@ -37,6 +38,11 @@ private:
     std::string m_spliced;
     std::size_t m_copied = 0;
 };
+
+// Where the text after the lines that `lines` has walked begins in `text`,
+// which it walks (the end of `text` when nothing is left): the end of a
+// face that a copy leaves out.
+std::size_t EndOfLinesWalked(const LineWalker& lines, std::string_view text);
 
 // The text after its byte order mark, if it has one: the text readers read
 // what follows it.

@@ -167,11 +167,7 @@ PieceCounts WalkObjPiece(std::string_view piece, const PieceCounts& before, Corn
             }
         }
         if (dropped && !continued) {
-            const std::string_view rest = lines.Rest();
-            spliced->Replace(statementBegin,
-                             rest.empty() ? piece.size()
-                                          : static_cast<std::size_t>(rest.data() - piece.data()),
-                             "");
+            spliced->Replace(statementBegin, EndOfLinesWalked(lines, piece), "");
         }
     }
     // A dropped face whose last line goes on at the end of the file: the

@@ -72,11 +72,7 @@ std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes
             }
             if (dropped) {
                 const auto begin = static_cast<std::size_t>(line.data() - bytes.data());
-                const std::string_view rest = lines.Rest();
-                spliced.Replace(begin,
-                                rest.empty() ? bytes.size()
-                                             : static_cast<std::size_t>(rest.data() - bytes.data()),
-                                "");
+                spliced.Replace(begin, EndOfLinesWalked(lines, bytes), "");
             }
             break;
         }

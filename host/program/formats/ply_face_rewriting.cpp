@@ -87,11 +87,7 @@ void RewriteAscii(std::string_view bytes, const PlyHeader& header, std::size_t d
             }
             if (dropped) {
                 const auto begin = static_cast<std::size_t>(text.data() - bytes.data());
-                const std::string_view rest = lines.Rest();
-                spliced.Replace(begin,
-                                rest.empty() ? bytes.size()
-                                             : static_cast<std::size_t>(rest.data() - bytes.data()),
-                                "");
+                spliced.Replace(begin, EndOfLinesWalked(lines, bytes), "");
             }
         }
         if (element.isFaces) {
