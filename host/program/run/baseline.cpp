@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "error_lines.h"
 #include "program_arguments.h"
 #include "run_summary.h"
 #include "text_encoding.h"
@@ -53,6 +54,15 @@ Baseline ReadBaseline(const std::string& path) {
         throw std::runtime_error("cannot read the baseline " + path + ": " + std::strerror(errno));
     }
     return baseline;
+}
+
+std::shared_ptr<const Baseline> ReadBaselineOrSay(const std::string& path) {
+    try {
+        return std::make_shared<Baseline>(ReadBaseline(path));
+    } catch (const std::exception& error) {
+        WriteErrorLine(stderr, error.what());
+        return nullptr;
+    }
 }
 
 std::string BaselineState(const Baseline& baseline, const std::string& file,

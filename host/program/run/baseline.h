@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ struct Baseline {
 // names the file, and the line, for one that cannot be read or holds a line
 // that is not an object's record.
 Baseline ReadBaseline(const std::string& path);
+// The same, shared; none after saying on the error stream why it cannot be
+// read.
+std::shared_ptr<const Baseline> ReadBaselineOrSay(const std::string& path);
 
 // "new" for an object the baseline does not hold, "worse" for more pairs
 // than there, "better" for fewer, "unchanged" for as many.

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "error_lines.h"
 #include "interrupt.h"
 #include "job_check_settings.h"
 #include "jobs_display.h"
@@ -83,10 +82,9 @@ public:
         }
         ReachFile(file);
         m_pageViews.clear();
-        FileOutcome lost{Path(file), "the job checking it " + how, 0, {}};
-        m_display.WriteOver(
-            [&] { WriteErrorLine(stderr, FileProblemText(lost.file, 0, *lost.problem)); });
-        m_verdict.Add(std::move(lost));
+        m_display.WriteOver([&] {
+            m_verdict.Add(ProblemOutcome({Path(file), "the job checking it " + how}));
+        });
         m_display.FileDone();
     }
 

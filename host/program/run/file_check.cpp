@@ -88,18 +88,16 @@ std::vector<std::string> WriteDuplicateOutputs(const std::string& file,
 // takes its own, and the file's mesh need not outlast them.
 std::vector<OwnFindings> FindOwnFindings(const MeshFile& mesh,
                                          const std::vector<BuiltObject>& objects,
-                                         const std::vector<std::string>& thresholds,
+                                         const std::vector<double>& thresholds,
                                          const CheckSettings& settings,
                                          long long firstVertexNumber) {
     std::vector<OwnFindings> own(settings.meshChecks ? std::min(objects.size(), mesh.objects.size())
                                                      : 0);
     for (std::size_t k = 0; k < own.size(); ++k) {
-        const double threshold =
-            thresholds[k].empty() ? settings.defaultThreshold : HostNumber(thresholds[k]).value();
         own[k].placed = FindPlacedFindings(
             mesh, mesh.objects[k],
-            FileEdgesOf(mesh, mesh.objects[k], standin::MeshEdges(objects[k].object)), threshold,
-            firstVertexNumber, settings.meshChecks,
+            FileEdgesOf(mesh, mesh.objects[k], standin::MeshEdges(objects[k].object)),
+            thresholds[k], firstVertexNumber, settings.meshChecks,
             std::max(settings.findingItems, kFindingItemsShown),
             settings.duplicates.Any() ? &own[k].mended : nullptr);
     }
@@ -122,12 +120,17 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
     }
     const std::vector<BuiltObject> objects = BuildScene(mesh, ArgumentPath(file).stem().string());
     const std::vector<std::string> thresholds = Thresholds(file, mesh, objects, settings, sink);
+    std::vector<double> thresholdValues;
+    for (const std::string& threshold : thresholds) {
+        thresholdValues.push_back(threshold.empty() ? settings.defaultThreshold
+                                                    : HostNumber(threshold).value());
+    }
     const std::vector<std::size_t> joinedVertices = mesh.joinedVertices;
     FindingsWanted wanted = WantedBy(settings, sink);
     const std::optional<MeshFormatName> format = MeshFormatOfName(ArgumentPath(file));
     const long long firstVertexNumber = format ? format->firstVertexNumber : 0;
     std::vector<OwnFindings> ownFindings =
-        FindOwnFindings(mesh, objects, thresholds, settings, firstVertexNumber);
+        FindOwnFindings(mesh, objects, thresholdValues, settings, firstVertexNumber);
     // The file's mesh is kept only when its objects have findings to
     // make after their runs.
     if (!settings.duplicates.Any() && !WantsAny(wanted)) {
@@ -143,12 +146,13 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
                               .mesh = mesh,
                               .objects = objects,
                               .thresholds = thresholds,
+                              .thresholdValues = thresholdValues,
                               .joinedVertices = joinedVertices,
                               .wanted = wanted,
                               .firstVertexNumber = firstVertexNumber,
                               .readSeconds = readSeconds,
                               .duplicates = duplicates ? &*duplicates : nullptr,
-                              .ownFindings = &ownFindings};
+                              .ownFindings = ownFindings};
     for (std::size_t k = 0; k < objects.size(); ++k) {
         outcome.objects.push_back(CheckObject(checked, k, sink));
     }

@@ -18,13 +18,11 @@
 #include "program_arguments.h"
 #include "run_settings.h"
 #include "standin.h"
+#include "tree_run.h"
 
 namespace tessarin_host {
 
 namespace {
-
-// The exit status of a job that cannot begin.
-constexpr int kFailure = 2;
 
 std::atomic<bool> g_jobCancelled{false};
 
@@ -97,13 +95,8 @@ std::optional<JobCheckSettings> JobSettingsOf(const std::string& bytes) {
     settings.readingThreads = 1;
     // A Ctrl-C reaches the weld of a job only through this.
     settings.duplicates.weldStopped = [] { return g_jobCancelled.load(); };
-    if (sent.baseline) {
-        try {
-            settings.baseline = std::make_shared<Baseline>(ReadBaseline(*sent.baseline));
-        } catch (const std::exception& error) {
-            WriteErrorLine(stderr, error.what());
-            return std::nullopt;
-        }
+    if (sent.baseline && !(settings.baseline = ReadBaselineOrSay(*sent.baseline))) {
+        return std::nullopt;
     }
     return sent;
 }

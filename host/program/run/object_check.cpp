@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "error_lines.h"
-#include "host_number.h"
 #include "json_output.h"
 #include "number_text.h"
 #include "object_run.h"
@@ -75,9 +74,7 @@ ObjectReport ReportBeforeRun(const FileInCheck& checked, std::size_t k) {
     if (k < checked.joinedVertices.size()) {
         report.joinedVertices = checked.joinedVertices[k];
     }
-    const std::string& threshold = checked.thresholds[k];
-    report.threshold =
-        threshold.empty() ? checked.settings.defaultThreshold : HostNumber(threshold).value();
+    report.threshold = checked.thresholdValues[k];
     return report;
 }
 
@@ -87,8 +84,8 @@ ObjectReport ReportBeforeRun(const FileInCheck& checked, std::size_t k) {
 ObjectFindings FindingsAfterRun(const FileInCheck& checked, std::size_t k, ObjectReport& report,
                                 ObjectOutcome& found, MeshFindings* mended) {
     const CheckSettings& settings = checked.settings;
-    if (checked.ownFindings && k < checked.ownFindings->size()) {
-        OwnFindings& own = (*checked.ownFindings)[k];
+    if (k < checked.ownFindings.size()) {
+        OwnFindings& own = checked.ownFindings[k];
         report.findings = std::move(own.placed);
         report.findingItems = settings.findingItems;
         found.findings = *report.findings;

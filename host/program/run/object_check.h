@@ -36,6 +36,8 @@ struct FileInCheck {
     // The text each object's threshold is passed as; empty for the
     // command's own default.
     const std::vector<std::string>& thresholds;
+    // Each object's threshold as the command reads it.
+    const std::vector<double>& thresholdValues;
     // The vertices joined on reading, of each object.
     const std::vector<std::size_t>& joinedVertices;
     // What the findings of each object are made for.
@@ -44,9 +46,9 @@ struct FileInCheck {
     double readSeconds = 0;
     // The file's overlay and welded copy; none when neither is written.
     FileDuplicates* duplicates = nullptr;
-    // The own findings of each object, taken by its check; none when
+    // The own findings of each object, taken by its check; empty when
     // --checks names none.
-    std::vector<OwnFindings>* ownFindings = nullptr;
+    std::vector<OwnFindings>& ownFindings;
 };
 
 // Runs the command on the file's object `k`, makes its findings, tells

@@ -38,16 +38,7 @@ namespace {
 // Reads the baseline that the options name into `baseline`; false after
 // saying why it cannot be read.
 bool ReadBaselineOf(const Options& options, std::shared_ptr<const Baseline>& baseline) {
-    if (!options.baseline) {
-        return true;
-    }
-    try {
-        baseline = std::make_shared<Baseline>(ReadBaseline(*options.baseline));
-    } catch (const std::exception& error) {
-        WriteErrorLine(stderr, error.what());
-        return false;
-    }
-    return true;
+    return !options.baseline || (baseline = ReadBaselineOrSay(*options.baseline));
 }
 
 // Creates the file that the options send the reports to, if they name one;
