@@ -307,11 +307,16 @@ def _check_in_processes(paths, jobs, threshold, threshold_rel, join):
             workers.append((process, ours))
         results = [None] * len(batches)
         handed = 0
-        for _, connection in workers:
+
+        def hand_next(connection):
+            nonlocal handed
             if handed < len(batches):
                 connection.send(batches[handed])
                 busy[connection] = handed
                 handed += 1
+
+        for _, connection in workers:
+            hand_next(connection)
         while busy:
             for connection in wait(list(busy)):
                 try:
@@ -321,10 +326,7 @@ def _check_in_processes(paths, jobs, threshold, threshold_rel, join):
                 if not checked:
                     raise answer
                 results[busy.pop(connection)] = answer
-                if handed < len(batches):
-                    connection.send(batches[handed])
-                    busy[connection] = handed
-                    handed += 1
+                hand_next(connection)
         for _, connection in workers:
             connection.send(None)
         return [found for checked in results for found in checked]

@@ -331,10 +331,10 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
         vertexJoins.clear();
     };
-    // Where the unwelded vertices were last looked for, and whether that
-    // was in the faces as they are now.
+    // With unwelded vertices mended, the groups of unwelded vertices of the
+    // faces as they are at the end: as looked for before any round, or none
+    // once a round has joined them all.
     VertexGroupLookup lookup;
-    bool lookupOfNow = false;
     // The first round joins what the check's pairs and findings join, or
     // searches every edge, and every finding mended, as the check does.
     std::vector<std::array<std::size_t, 2>> joins;
@@ -349,7 +349,6 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
     } else {
         if (mendsUnwelded) {
             AddUnweldedJoins(objectFaces, threshold, vertexJoins, lookup);
-            lookupOfNow = true;
         }
         if (choices.mends & kZeroLengthEdges) {
             for (const std::array<int, 2>& edge : located) {
@@ -409,7 +408,6 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         if (!joined) {
             break;
         }
-        lookupOfNow = false;
         ++outcome.rounds;
         if (choices.stopped && choices.stopped()) {
             // The corners change only once the weld is done.
@@ -425,7 +423,6 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
             // looking again (half of the weld of 1M edges) would find
             // nothing: the weld is done.
             lookup = VertexGroupLookup();
-            lookupOfNow = true;
             break;
         }
         // The original edges at the vertices that moved take their new ends.
@@ -526,7 +523,7 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         const std::vector<std::array<std::size_t, 2>> doubled =
             outcome.rounds == 0 && found
                 ? found->doubledFaces
-                : FindDoubledFacesOf(objectFaces, threshold, lookupOfNow ? &lookup : nullptr);
+                : FindDoubledFacesOf(objectFaces, threshold, mendsUnwelded ? &lookup : nullptr);
         if (choices.dropDoubledFaces) {
             outcome.droppedFaces = FacesToDrop(doubled, object.firstPolygon);
         } else {

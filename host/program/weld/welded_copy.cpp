@@ -31,11 +31,10 @@ bool SameObjects(const MeshFile& a, const MeshFile& b) {
     return true;
 }
 
-// The mesh without the faces `dropped` (ascending), its objects' faces
-// counted anew.
+// The faces and objects of the mesh without the faces `dropped` (ascending),
+// its objects' faces counted anew; the positions stay the mesh's.
 MeshFile WithoutFaces(const MeshFile& mesh, const std::vector<std::size_t>& dropped) {
     MeshFile kept;
-    kept.positions = mesh.positions;
     const auto droppedBefore = [&](std::size_t face) {
         return static_cast<std::size_t>(std::lower_bound(dropped.begin(), dropped.end(), face) -
                                         dropped.begin());
@@ -83,7 +82,7 @@ void CheckWeldedCopy(std::string_view copy, MeshFormat format, const MeshFile& w
     const MeshFile kept = droppedFaces.empty() ? MeshFile() : WithoutFaces(welded, droppedFaces);
     const MeshFile& expected = droppedFaces.empty() ? welded : kept;
     if (written.polygonVertices != expected.polygonVertices ||
-        written.polygonSizes != expected.polygonSizes || !SamePositions(written, expected) ||
+        written.polygonSizes != expected.polygonSizes || !SamePositions(written, welded) ||
         !SameObjects(written, expected)) {
         throw std::logic_error("the welded copy does not read back as the welded mesh");
     }
