@@ -20,8 +20,7 @@ struct Faces {
     }
     bool Finite(std::size_t face) const {
         for (std::size_t k = 0; k < Size(face); ++k) {
-            const auto& p = Corner(face, k);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            if (!IsFinite(Corner(face, k))) {
                 return false;
             }
         }

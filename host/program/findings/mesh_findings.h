@@ -104,6 +104,12 @@ struct MeshFindings {
     std::vector<int> zeroLengthEdges;
 };
 
+// Whether all three coordinates of `p` are finite: only such a position
+// can match another.
+inline bool IsFinite(const std::array<double, 3>& p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
 // Whether positions a and b match under `threshold` (the rule above).
 inline bool PositionsMatch(const std::array<double, 3>& a, const std::array<double, 3>& b,
                            double threshold) {

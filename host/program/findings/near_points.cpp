@@ -77,10 +77,6 @@ void SortByCell(std::vector<Entry>& entries, int bits) {
     }
 }
 
-bool IsFinite(const std::array<double, 3>& p) {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
 // The entries of each finite vertex, unsorted, and how their keys are laid
 // out.
 std::vector<Entry> EntriesOf(std::span<const std::array<double, 3>> positions,

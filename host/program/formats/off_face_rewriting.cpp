@@ -33,14 +33,13 @@ std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes
             tokens.erase(tokens.begin());
             [[fallthrough]];
         case Stage::Counts: {
-            long long faces = 0;
-            if (!ParseInteger(tokens[0], verticesLeft) ||
-                (tokens.size() > 1 && !ParseInteger(tokens[1], faces))) {
-                ThrowFileChanged(lines.LineNumber(), "the counts are not numbers");
+            if (!ParseInteger(tokens[0], verticesLeft)) {
+                ThrowFileChanged(lines.LineNumber(), "the vertex count is not a number");
             }
             const auto dropped = static_cast<long long>(changes.droppedFaces.size());
             if (dropped > 0) {
-                if (tokens.size() < 2 || faces < dropped) {
+                long long faces = 0;
+                if (tokens.size() < 2 || !ParseInteger(tokens[1], faces) || faces < dropped) {
                     ThrowFileChanged(lines.LineNumber(), "the face count is not the one read");
                 }
                 const auto at = static_cast<std::size_t>(tokens[1].data() - bytes.data());

@@ -16,9 +16,10 @@ namespace tessarin_host {
 // The bytes are taken as the reading needs them: the header line by line,
 // at most kLongestPlyHeader (ply_header.h) of it; "ascii" data in blocks of
 // whole lines as `options` asks (see ReadingOptions); binary data element
-// by element, in the stream's pieces. Nothing after the last element is read but what
-// shows that there is something: the first line with values after it, or
-// its first byte, is skipped with a warning, and the reading ends there.
+// by element, in the stream's pieces. Nothing after the last element is
+// read but what shows that there is something: the first line with values
+// after it, or its first byte, is skipped with a warning, and the reading
+// ends there.
 //
 // The "vertex" element's "x", "y" and "z" properties, of any scalar type,
 // give the positions; the "face" element's list "vertex_indices" (or

@@ -15,7 +15,7 @@ namespace tessarin_host {
 enum class PlyScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
 
 // The type that a header calls `name`, by its old name ("uchar") or its
-// sized one ("uint8"); none for a name that is neither.
+// sized one ("uint8"), in `scalar`; false for a name that is neither.
 bool PlyScalarNamed(std::string_view name, PlyScalar& scalar);
 
 // Its bytes in binary data.

@@ -1,8 +1,8 @@
 // Numbers and tokens as the mesh readers see them.
-#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
