@@ -120,10 +120,6 @@ template <class Value> void WriteTypedArray(std::ostream& out, const std::vector
     out << '"';
 }
 
-bool HasView(const HtmlReportObject& object) {
-    return object.view.has_value();
-}
-
 // A view made elsewhere (in a job) is written only if it holds together.
 void CheckView(const HtmlReportObject& object) {
     const ViewGeometry& view = *object.view;
@@ -180,7 +176,8 @@ void WriteFiles(std::ostream& out, const HtmlReport& report) {
                 out << (k == 0 ? "" : ",") << JsonText(object.findings[k].name) << ":"
                     << object.findings[k].count;
             }
-            out << "},\"view\":" << (HasView(object) ? std::to_string(views++) : "null") << "}";
+            out << "},\"view\":" << (object.view.has_value() ? std::to_string(views++) : "null")
+                << "}";
         }
         out << "]}";
     }
@@ -233,7 +230,7 @@ void WriteViews(std::ostream& out, const HtmlReport& report) {
     bool first = true;
     for (const HtmlReportFile& file : report.files) {
         for (const HtmlReportObject& object : file.objects) {
-            if (!HasView(object)) {
+            if (!object.view.has_value()) {
                 continue;
             }
             const ViewGeometry& view = *object.view;
@@ -299,7 +296,7 @@ void WriteHtmlReport(const HtmlReport& report, std::ostream& out) {
     // Before any of the page is written, so that bad data leaves nothing.
     for (const HtmlReportFile& file : report.files) {
         for (const HtmlReportObject& object : file.objects) {
-            if (HasView(object)) {
+            if (object.view.has_value()) {
                 CheckView(object);
             }
         }

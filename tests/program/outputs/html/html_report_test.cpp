@@ -557,29 +557,33 @@ TEST(HtmlReportPageTest, ArraysOfManyPiecesComeBackWhole) {
     EXPECT_EQ(TypedArray<std::uint32_t>(view["lines"]), expected.lines);
 }
 
-TEST(HtmlReportPageTest, AnObjectGetsAViewOnlyWithBothItsMeshAndItsPairs) {
+// The page writes the view that the object's check chose, whether or not
+// its pairs are listed, and none where the check chose none; the object's
+// count of pairs stays either way.
+TEST(HtmlReportPageTest, AnObjectGetsAViewWhenItsCheckGaveOne) {
     struct Case {
         const char* name;
-        bool keepMesh;
-        bool keepPairs;
         bool view;
+        bool listedPairs;
     };
     const Case cases[] = {
-        {"mesh and pairs", true, true, true},
-        {"pairs counted, none listed", true, false, false},
-        {"pairs without the mesh", false, true, false},
+        {"a view, its pairs listed", true, true},
+        {"a view, no pair listed", true, false},
+        {"no view, its pairs listed", false, true},
+        {"no view, no pair listed", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeshedObject object = SplitStrip(2);
-        if (!c.keepMesh) {
-            object.mesh = HtmlReportMesh();
+        HtmlReportObject paged = object;
+        if (c.view) {
+            paged.view = ChooseViewGeometry(object);
         }
-        if (!c.keepPairs) {
-            object.pairs.clear();
+        if (!c.listedPairs) {
+            paged.pairs.clear();
         }
         HtmlReport report;
-        report.files.push_back({"strip.obj", "", {Paged(object)}});
+        report.files.push_back({"strip.obj", "", {paged}});
         const nlohmann::json data = PageData(PageOf(report));
         EXPECT_EQ(data["files"][0]["objects"][0]["pairs"], 1) << "the count stays";
         EXPECT_EQ(data["files"][0]["objects"][0]["view"].is_null(), !c.view);
