@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,16 @@ inline constexpr MeshFindingName kMeshFindingNames[] = {
     {"unwelded-vertices", kUnweldedVertices},
     {"zero-length-edges", kZeroLengthEdges},
 };
+
+// The place of finding `name` in kMeshFindingNames; its size for a name
+// that is none of them.
+inline std::size_t MeshFindingPlace(std::string_view name) {
+    std::size_t place = 0;
+    while (place < std::size(kMeshFindingNames) && kMeshFindingNames[place].name != name) {
+        ++place;
+    }
+    return place;
+}
 
 // One object, as views of its data: nothing is copied.
 struct FindingsMesh {

@@ -23,16 +23,6 @@ constexpr std::wstring_view AfterBlankLine(std::wstring_view piece) {
     return piece.substr(piece.find_first_not_of(L'\n'));
 }
 
-// The place of finding `name` in kMeshFindingNames; its size for a name
-// that is none of them.
-std::size_t FindingPlace(std::string_view name) {
-    std::size_t place = 0;
-    while (place < std::size(kMeshFindingNames) && kMeshFindingNames[place].name != name) {
-        ++place;
-    }
-    return place;
-}
-
 } // namespace
 
 void RunSummary::Add(const FileOutcome& outcome) {
@@ -46,7 +36,7 @@ void RunSummary::Add(const FileOutcome& outcome) {
         objectsWithDuplicates += object.duplicateEdges > 0 ? 1 : 0;
         duplicatePairs += object.duplicatePairs;
         for (const PlacedFinding& finding : object.findings) {
-            const std::size_t place = FindingPlace(finding.name);
+            const std::size_t place = MeshFindingPlace(finding.name);
             if (place < findings.size()) {
                 meshChecks |= kMeshFindingNames[place].bit;
                 findings[place].objects += finding.count > 0 ? 1 : 0;
@@ -152,7 +142,7 @@ RunSummary SummaryOfJson(const std::string& text) {
         summary.seconds = json.at("seconds").get<double>();
         if (json.contains("findings")) {
             for (const auto& [name, total] : json.at("findings").items()) {
-                const std::size_t place = FindingPlace(name);
+                const std::size_t place = MeshFindingPlace(name);
                 if (place == summary.findings.size()) {
                     throw std::invalid_argument("not a run's summary: \"" + name +
                                                 "\" is no finding");

@@ -193,12 +193,7 @@ std::size_t ItemLine(const FindingItem& item) {
 
 Json FindingResult(const FileOutcome& file, const ObjectOutcome& object,
                    const PlacedFinding& finding, const fs::path& sourceRoot) {
-    int ruleIndex = kFirstFindingRule;
-    for (std::size_t k = 0; k < std::size(kMeshFindingNames); ++k) {
-        if (kMeshFindingNames[k].name == finding.name) {
-            ruleIndex = kFirstFindingRule + static_cast<int>(k);
-        }
-    }
+    const int ruleIndex = kFirstFindingRule + static_cast<int>(MeshFindingPlace(finding.name));
     // The report's line without its end.
     std::string text = object.fullName + ": " + FindingsText({finding});
     text.pop_back();
