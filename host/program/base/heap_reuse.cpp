@@ -1,6 +1,7 @@
 #include "heap_reuse.h"
 
 // Any header of the C library tells whether it is glibc.
+#include <cstddef>
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -19,6 +20,16 @@ void KeepFreedMemoryForReuse() {
     // Larger blocks are still mapped, and given back once freed.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    // What a small file's check frees stays, for the next one's to reuse.
+    constexpr std::size_t kKeptForReuse = 32 << 20;
+    if (mallinfo2().fordblks > kKeptForReuse) {
+        malloc_trim(0);
+    }
 #endif
 }
 

@@ -8,4 +8,10 @@ namespace tessarin_host {
 // page by zero page, for the next file. Call first thing.
 void KeepFreedMemoryForReuse();
 
+// Hands the heap's free pages back to the system, those between blocks in
+// use too, when it holds more free room than the next files' checks would
+// reuse: before the large outputs of a large file, which do not fit in the
+// room its check freed, and would otherwise be taken beside it.
+void GiveBackFreedMemory();
+
 } // namespace tessarin_host

@@ -1,5 +1,6 @@
 #include "locate_and_weld.h"
 
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -17,25 +18,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file's bytes, for its welded copy.
-std::string FileBytesOf(const fs::path& path) {
+// A file's bytes, for its welded copy, in memory taken from the system and
+// given back to it as soon as they are let go, before the copy is read back:
+// freed to the heap, they stayed resident beside what the reading took.
+struct WholeFile {
+    ByteBuffer buffer;
+    std::size_t size = 0;
+
+    std::string_view Bytes() const { return {buffer.Data(), size}; }
+};
+
+WholeFile WholeFileOf(const fs::path& path) {
     FileBytes file(path);
-    std::string bytes;
-    // Read straight into room for the whole file, without a copy on the way.
-    bytes.resize(static_cast<std::size_t>(file.Size().value_or(0)) + 1);
-    std::size_t filled = 0;
+    WholeFile whole;
+    // Room for the whole file and one byte more, which tells that it grew.
+    whole.buffer = ByteBuffer(static_cast<std::size_t>(file.Size().value_or(0)) + 1);
     while (true) {
-        if (filled == bytes.size()) {
-            bytes.resize(2 * bytes.size());
+        if (whole.size == whole.buffer.Size()) {
+            ByteBuffer larger(2 * whole.buffer.Size());
+            std::memcpy(larger.Data(), whole.buffer.Data(), whole.size);
+            whole.buffer = std::move(larger);
         }
-        const std::size_t got = file.Read(bytes.data() + filled, bytes.size() - filled);
+        const std::size_t got =
+            file.Read(whole.buffer.Data() + whole.size, whole.buffer.Size() - whole.size);
         if (got == 0) {
-            break;
+            return whole;
         }
-        filled += got;
+        whole.size += got;
     }
-    bytes.resize(filled);
-    return bytes;
 }
 
 // Writes `bytes` to `path` whole, in a folder made if need be. Returns why
@@ -201,8 +211,8 @@ FileDuplicateReport FileDuplicates::FileDone() {
             // it is read back while it is written: writing 31 MB took 15 to
             // 60 ms here, reading it back 20.
             const std::string copy =
-                WeldedFaces(FileBytesOf(ArgumentPath(m_file)), m_format->format, m_readCorners,
-                            m_mesh, m_droppedFaces, m_reading);
+                WeldedFaces(WholeFileOf(ArgumentPath(m_file)).Bytes(), m_format->format,
+                            m_readCorners, m_mesh, m_droppedFaces, m_reading);
             write(*m_paths.weldedCopy, copy, "welded copy", "Welded copy", [&] {
                 CheckWeldedCopy(copy, m_format->format, m_mesh, m_droppedFaces, m_reading);
             });
