@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "error_lines.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Writes `text` as the whole of the file named `name`, for `what` in the
 // error line when it cannot.
-bool WriteWhole(const std::string& name, const std::string& text, const std::string& what) {
+bool WriteWhole(const std::string& name, std::string_view text, const std::string& what) {
     CheckedOutput output(ArgumentPath(name), CheckedOutput::Writing::Whole);
     output.Write(text);
     output.Close();
@@ -65,7 +66,8 @@ bool WriteHtml(const Options& options, std::vector<FileOutcome>& outcomes,
         WriteErrorLine(stderr, std::string("cannot make the HTML report: ") + error.what());
         return false;
     }
-    return WriteWhole(*options.html, page.str(), "the HTML report");
+    // Written from where it was made: a copy took 12 MB for a 1M-edge view.
+    return WriteWhole(*options.html, page.view(), "the HTML report");
 }
 
 bool WriteSummaryJson(const Options& options, const RunSummary& summary,
