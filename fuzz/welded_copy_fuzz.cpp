@@ -51,7 +51,8 @@ void WeldAndCheck(std::string_view bytes, tessarin_host::MeshFormat format, doub
     } catch (const tessarin_host::MeshFileError&) {
         return;
     }
-    const std::vector<int> read = mesh.polygonVertices;
+    tessarin_host::ChangedCorners changed;
+    choices.changedCorners = &changed;
     std::vector<std::size_t> dropped;
     for (const tessarin_host::FileObject& object : mesh.objects) {
         const tessarin_host::WeldOutcome outcome =
@@ -60,7 +61,7 @@ void WeldAndCheck(std::string_view bytes, tessarin_host::MeshFormat format, doub
     }
     // The copy is read back, and throws unless it is the welded mesh.
     const std::string copy =
-        tessarin_host::WeldedCopyBytes(bytes, format, read, mesh, dropped, reading);
+        tessarin_host::WeldedCopyBytes(bytes, format, changed, mesh, dropped, reading);
     const tessarin_host::MeshFile welded = tessarin_host::ReadMeshBytes(copy, format, {}, reading);
     const unsigned left = choices.dropDoubledFaces
                               ? choices.mends

@@ -40,20 +40,24 @@ std::string SplicedBytes::Finish() {
 }
 
 CornerWalk::CornerWalk(const CornerChanges& changes, std::size_t corner, std::size_t face)
-    : m_changes(changes), m_next(corner), m_nextFace(face),
+    : m_changes(changes), m_next(corner), m_nextChanged(changes.changed.ChangedBefore(corner)),
+      m_nextFace(face),
       m_nextDropped(static_cast<std::size_t>(
           std::lower_bound(changes.droppedFaces.begin(), changes.droppedFaces.end(), face) -
           changes.droppedFaces.begin())) {}
 
 int CornerWalk::Next(long long named, std::size_t line) {
     const std::size_t corner = m_next++;
-    if (corner >= m_changes.read.size()) {
+    if (corner >= m_changes.written.size()) {
         ThrowFileChanged(line, "its faces have more corners");
     }
-    if (named != m_changes.read[corner]) {
+    const int written = m_changes.written[corner];
+    const int read =
+        m_changes.changed.Changed(corner) ? m_changes.changed.ReadVertex(m_nextChanged++) : written;
+    if (named != read) {
         ThrowFileChanged(line, "a corner names another vertex");
     }
-    return m_changes.written[corner];
+    return written;
 }
 
 bool CornerWalk::DropsNextFace() {
@@ -67,7 +71,7 @@ bool CornerWalk::DropsNextFace() {
 }
 
 void CornerWalk::Finish(std::size_t line) const {
-    if (m_next != m_changes.read.size()) {
+    if (m_next != m_changes.written.size()) {
         ThrowFileChanged(line, "its faces have fewer corners");
     }
 }

@@ -8,18 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "changed_corners.h"
 #include "mesh_file.h"
 #include "text_scan.h"
 
 namespace tessarin_host {
 
-// The corners of a file's faces, all faces in file order: each as the file
-// was read (a vertex's position in the file, counted from 0), and as it is
-// to be written; and the faces that the copy leaves out, by their index
-// among the file's faces, ascending.
+// The corners of a file's faces, all faces in file order: each as it is to
+// be written (a vertex's position in the file, counted from 0), and those
+// that were read otherwise, with what was read there; and the faces that the
+// copy leaves out, by their index among the file's faces, ascending.
 struct CornerChanges {
-    const std::vector<int>& read;
     const std::vector<int>& written;
+    const ChangedCorners& changed;
     std::span<const std::size_t> droppedFaces = {};
 };
 
@@ -75,15 +76,17 @@ public:
 private:
     const CornerChanges& m_changes;
     std::size_t m_next = 0;
+    // The next corner's place among the changed ones, if it is one.
+    std::size_t m_nextChanged = 0;
     std::size_t m_nextFace = 0;
     std::size_t m_nextDropped = 0;
 };
 
-// Each takes the bytes of a file that read as `changes.read`, and gives them
-// with every corner that changes written anew, in the form the file gives
-// that corner: nothing else changes, not a blank or a line end. Throws
-// MeshFileError, with the line where it has one, when the file's faces are
-// not those that were read (the file changed since).
+// Each takes the bytes of a file whose faces read as `changes` says, and
+// gives them with every corner that changes written anew, in the form the
+// file gives that corner: nothing else changes, not a blank or a line end.
+// Throws MeshFileError, with the line where it has one, when the file's
+// faces are not those that were read (the file changed since).
 //
 // OBJ: a corner's vertex index keeps its sign (a negative index counts back
 // from the vertices before the face), its texture and normal indices stay.

@@ -16,7 +16,7 @@ std::string RewriteOffFaces(std::string_view bytes, const CornerChanges& changes
     enum class Stage { Keyword, Counts, Vertices, Faces };
     Stage stage = Stage::Keyword;
     long long verticesLeft = 0;
-    std::size_t cornersLeft = changes.read.size();
+    std::size_t cornersLeft = changes.written.size();
     std::vector<std::string_view> tokens;
     std::string_view line;
     while (cornersLeft > 0 && lines.Next(line)) {

@@ -118,7 +118,7 @@ FileDuplicates::FileDuplicates(const DuplicateChoices& choices, const std::strin
     m_writesCopy =
         m_paths.weldedCopy && m_format && WritesWeldedCopy(m_format->format) && !m_readOnce;
     if (m_writesCopy) {
-        m_readCorners = mesh.polygonVertices;
+        m_changedCorners = ChangedCorners(mesh.polygonVertices.size());
     }
 }
 
@@ -164,6 +164,7 @@ ObjectDuplicateReport FileDuplicates::ObjectDone(std::size_t index, const std::s
         weldChoices.mends = m_choices.mends;
         weldChoices.dropDoubledFaces = m_choices.dropDoubledFaces;
         weldChoices.stopped = m_choices.weldStopped;
+        weldChoices.changedCorners = &m_changedCorners;
         WeldOutcome weld = WeldObject(m_mesh, m_mesh.objects[index], threshold, weldChoices,
                                       &findings.weldStart, &meshFound);
         if (weld.stopped) {
@@ -212,7 +213,7 @@ FileDuplicateReport FileDuplicates::FileDone() {
             // 60 ms here, reading it back 20.
             const std::string copy =
                 WeldedFaces(WholeFileOf(ArgumentPath(m_file)).Bytes(), m_format->format,
-                            m_readCorners, m_mesh, m_droppedFaces, m_reading);
+                            m_changedCorners, m_mesh, m_droppedFaces, m_reading);
             write(*m_paths.weldedCopy, copy, "welded copy", "Welded copy", [&] {
                 CheckWeldedCopy(copy, m_format->format, m_mesh, m_droppedFaces, m_reading);
             });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "changed_corners.h"
 #include "mesh_file.h"
 #include "object_findings.h"
 #include "output_paths.h"
@@ -106,8 +107,8 @@ private:
     // The file is no regular file (a pipe, a device): the copy would have to
     // read it a second time, which would wait for ever or read other bytes.
     bool m_readOnce = false;
-    // The corners as read, for the rewrite.
-    std::vector<int> m_readCorners;
+    // The corners that the welds changed, as read, for the rewrite.
+    ChangedCorners m_changedCorners;
     std::vector<OverlayObject> m_overlay;
     // An object has something that the copy would change.
     bool m_hasMends = false;

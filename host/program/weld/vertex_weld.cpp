@@ -19,13 +19,14 @@ namespace tessarin_host {
 namespace {
 
 // Groups of the object's vertices, by their rank among them (so by their
-// order in the file): each group is known by its lowest member. Each group's
-// members stand in a ring, so that a join can tell which vertices it moved.
+// order in the file), in 32 bits as the ranks are: each group is known by
+// its lowest member. Each group's members stand in a ring, so that a join
+// can tell which vertices it moved.
 class JoinedVertices {
 public:
     explicit JoinedVertices(std::size_t count) : m_parent(count), m_nextMember(count) {
-        std::iota(m_parent.begin(), m_parent.end(), 0);
-        std::iota(m_nextMember.begin(), m_nextMember.end(), 0);
+        std::iota(m_parent.begin(), m_parent.end(), 0u);
+        std::iota(m_nextMember.begin(), m_nextMember.end(), 0u);
     }
 
     std::size_t Lowest(std::size_t vertex) {
@@ -51,14 +52,14 @@ public:
             moved.push_back(member);
             member = m_nextMember[member];
         } while (member != high);
-        m_parent[high] = low;
+        m_parent[high] = static_cast<std::uint32_t>(low);
         std::swap(m_nextMember[low], m_nextMember[high]);
         return true;
     }
 
 private:
-    std::vector<std::size_t> m_parent;
-    std::vector<std::size_t> m_nextMember;
+    std::vector<std::uint32_t> m_parent;
+    std::vector<std::uint32_t> m_nextMember;
 };
 
 bool HasRepeatedCorner(const int* corners, std::size_t size) {
@@ -288,17 +289,18 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         cornerCount += static_cast<std::size_t>(file.polygonSizes[k]);
     }
     int* corners = file.polygonVertices.data() + firstCorner;
-    const std::vector<int> before(corners, corners + cornerCount);
 
-    // The object's vertices, ascending, and each one's rank among them.
+    // The object's vertices, ascending, and each one's rank among them: in
+    // 32 bits, as the vertices are ints.
     const std::vector<int> vertices = ObjectVertices(file, object);
     const int lowestVertex = vertices.empty() ? 0 : vertices.front();
-    std::vector<std::size_t> rankOf(
+    std::vector<std::uint32_t> rankOf(
         vertices.empty() ? 0 : static_cast<std::size_t>(vertices.back() - lowestVertex) + 1);
     for (std::size_t rank = 0; rank < vertices.size(); ++rank) {
-        rankOf[static_cast<std::size_t>(vertices[rank] - lowestVertex)] = rank;
+        rankOf[static_cast<std::size_t>(vertices[rank] - lowestVertex)] =
+            static_cast<std::uint32_t>(rank);
     }
-    auto rankOfVertex = [&](int vertex) {
+    auto rankOfVertex = [&](int vertex) -> std::size_t {
         return rankOf[static_cast<std::size_t>(vertex - lowestVertex)];
     };
 
@@ -502,20 +504,35 @@ WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshol
         }
     }
 
-    for (std::size_t k = 0; k < cornerCount; ++k) {
-        corners[k] = vertices[groups.Lowest(rankOfVertex(corners[k]))];
-    }
-    for (std::size_t rank = 0; rank < vertices.size(); ++rank) {
-        outcome.joinedVertices += groups.Lowest(rank) != rank ? 1 : 0;
-    }
     std::size_t corner = 0;
     for (std::size_t k = object.firstPolygon; k < object.firstPolygon + object.polygonCount; ++k) {
+        int* face = corners + corner;
         const auto size = static_cast<std::size_t>(file.polygonSizes[k]);
-        if (HasRepeatedCorner(corners + corner, size) &&
-            !HasRepeatedCorner(before.data() + corner, size)) {
+        // The face as it was is looked at before its first corner changes,
+        // which spares a copy of the object's corners.
+        bool changed = false;
+        bool repeatedBefore = false;
+        for (std::size_t c = 0; c < size; ++c) {
+            const int welded = vertices[groups.Lowest(rankOfVertex(face[c]))];
+            if (welded == face[c]) {
+                continue;
+            }
+            if (!changed) {
+                changed = true;
+                repeatedBefore = HasRepeatedCorner(face, size);
+            }
+            if (choices.changedCorners) {
+                choices.changedCorners->Add(firstCorner + corner + c, face[c]);
+            }
+            face[c] = welded;
+        }
+        if (changed && !repeatedBefore && HasRepeatedCorner(face, size)) {
             ++outcome.collapsedFaces;
         }
         corner += size;
+    }
+    for (std::size_t rank = 0; rank < vertices.size(); ++rank) {
+        outcome.joinedVertices += groups.Lowest(rank) != rank ? 1 : 0;
     }
     if (choices.mends & kDoubledFaces) {
         // Welding moves corners, so the faces doubled are looked for again,

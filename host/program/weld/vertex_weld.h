@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "changed_corners.h"
 #include "mesh_file.h"
 #include "mesh_findings.h"
 #include "weld_start.h"
@@ -26,6 +27,10 @@ struct WeldChoices {
     // Asked after each round; once it says true the weld ends with the
     // corners as they were.
     std::function<bool()> stopped;
+    // When given, each corner that the weld changes is added to it, with
+    // the vertex it named before: what a rewrite of the file checks the file
+    // against. The objects are then welded in file order.
+    ChangedCorners* changedCorners = nullptr;
 };
 
 struct WeldOutcome {
@@ -71,8 +76,8 @@ struct WeldOutcome {
 // first round joins their vertices instead of searching for them.
 //
 // Changes the corners of the object's polygons in file.polygonVertices and
-// nothing else: the positions, and every other object's polygons, stay; the
-// faces to drop are only named.
+// nothing else (beside choices.changedCorners): the positions, and every
+// other object's polygons, stay; the faces to drop are only named.
 WeldOutcome WeldObject(MeshFile& file, const FileObject& object, double threshold,
                        const WeldChoices& choices = {}, const WeldStart* start = nullptr,
                        const MeshFindings* found = nullptr);

@@ -66,11 +66,10 @@ bool WritesWeldedCopy(MeshFormat format) {
     return format == MeshFormat::Obj || format == MeshFormat::Off || format == MeshFormat::Ply;
 }
 
-std::string WeldedFaces(std::string_view bytes, MeshFormat format,
-                        const std::vector<int>& readCorners, const MeshFile& welded,
-                        const std::vector<std::size_t>& droppedFaces,
+std::string WeldedFaces(std::string_view bytes, MeshFormat format, const ChangedCorners& changed,
+                        const MeshFile& welded, const std::vector<std::size_t>& droppedFaces,
                         const ReadingOptions& reading) {
-    const CornerChanges changes{readCorners, welded.polygonVertices, droppedFaces};
+    const CornerChanges changes{welded.polygonVertices, changed, droppedFaces};
     return format == MeshFormat::Obj   ? RewriteObjFaces(bytes, changes, reading)
            : format == MeshFormat::Off ? RewriteOffFaces(bytes, changes)
                                        : RewritePlyFaces(bytes, changes);
@@ -89,10 +88,10 @@ void CheckWeldedCopy(std::string_view copy, MeshFormat format, const MeshFile& w
 }
 
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
-                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const ChangedCorners& changed, const MeshFile& welded,
                             const std::vector<std::size_t>& droppedFaces,
                             const ReadingOptions& reading) {
-    std::string copy = WeldedFaces(bytes, format, readCorners, welded, droppedFaces, reading);
+    std::string copy = WeldedFaces(bytes, format, changed, welded, droppedFaces, reading);
     CheckWeldedCopy(copy, format, welded, droppedFaces, reading);
     return copy;
 }

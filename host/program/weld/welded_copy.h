@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "changed_corners.h"
 #include "mesh_file.h"
 
 namespace tessarin_host {
@@ -15,18 +16,17 @@ namespace tessarin_host {
 // STL or glTF, whose vertices are joined on reading.
 bool WritesWeldedCopy(MeshFormat format);
 
-// The bytes of a file with the corners of its faces welded: `readCorners`
-// are the corners as the file was read from `bytes`, `welded` the mesh
-// once its objects were welded (WeldObject), in the file's own format
-// (RewriteObjFaces and the like, on the threads that `reading` asks for),
-// without the faces `droppedFaces` (indices among the file's faces,
-// ascending).
+// The bytes of a file with the corners of its faces welded, in the file's
+// own format (RewriteObjFaces and the like, on the threads that `reading`
+// asks for), without the faces `droppedFaces` (indices among the file's
+// faces, ascending): `welded` is the mesh read from `bytes` once its objects
+// were welded (WeldObject), which recorded in `changed` each corner that it
+// changed.
 //
 // Expects WritesWeldedCopy(format). Throws MeshFileError when the bytes do
 // not hold the faces that were read.
-std::string WeldedFaces(std::string_view bytes, MeshFormat format,
-                        const std::vector<int>& readCorners, const MeshFile& welded,
-                        const std::vector<std::size_t>& droppedFaces = {},
+std::string WeldedFaces(std::string_view bytes, MeshFormat format, const ChangedCorners& changed,
+                        const MeshFile& welded, const std::vector<std::size_t>& droppedFaces = {},
                         const ReadingOptions& reading = {});
 
 // Reads `copy` (WeldedFaces) back as `reading` says, and throws unless it
@@ -38,7 +38,7 @@ void CheckWeldedCopy(std::string_view copy, MeshFormat format, const MeshFile& w
 
 // The welded copy, made (WeldedFaces) and read back (CheckWeldedCopy).
 std::string WeldedCopyBytes(std::string_view bytes, MeshFormat format,
-                            const std::vector<int>& readCorners, const MeshFile& welded,
+                            const ChangedCorners& changed, const MeshFile& welded,
                             const std::vector<std::size_t>& droppedFaces = {},
                             const ReadingOptions& reading = {});
 

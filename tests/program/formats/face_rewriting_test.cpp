@@ -10,7 +10,9 @@
 
 namespace {
 
+using tessarin_host::ChangedCorners;
 using tessarin_host::CornerChanges;
+using tessarin_host::CornerWalk;
 using tessarin_host::MeshFileError;
 using tessarin_host::MeshFormat;
 
@@ -21,6 +23,18 @@ struct RewriteCase {
     std::map<int, int> welds;
     std::string rewritten;
 };
+
+// The corners that `written` changes from `read`, recorded as a weld records
+// them.
+ChangedCorners ChangesBetween(const std::vector<int>& read, const std::vector<int>& written) {
+    ChangedCorners changed;
+    for (std::size_t corner = 0; corner < read.size(); ++corner) {
+        if (written[corner] != read[corner]) {
+            changed.Add(corner, read[corner]);
+        }
+    }
+    return changed;
+}
 
 std::vector<int> Welded(std::vector<int> corners, const std::map<int, int>& welds) {
     for (int& corner : corners) {
@@ -45,7 +59,8 @@ void ExpectTextRewrites(const RewriteCase& c, MeshFormat format) {
     SCOPED_TRACE(c.name);
     const std::vector<int> read = tessarin_host::ReadMeshText(c.bytes, format).polygonVertices;
     const std::vector<int> written = Welded(read, c.welds);
-    const CornerChanges changes{read, written};
+    const ChangedCorners changed = ChangesBetween(read, written);
+    const CornerChanges changes{written, changed};
     const std::string rewritten = format == MeshFormat::Obj
                                       ? tessarin_host::RewriteObjFaces(c.bytes, changes)
                                       : tessarin_host::RewriteOffFaces(c.bytes, changes);
@@ -303,14 +318,15 @@ TEST(FaceRewritingTest, AFaceLeftOutTakesItsRecordAndTheFaceCountIsLowered) {
         SCOPED_TRACE(c.name);
         const tessarin_host::MeshFile read = tessarin_host::ReadMeshBytes(c.bytes, c.format, {});
         const std::vector<int> written = Welded(read.polygonVertices, c.welds);
+        const ChangedCorners changed = ChangesBetween(read.polygonVertices, written);
         const std::string rewritten =
-            RewriteFaces(c.bytes, c.format, {read.polygonVertices, written, c.dropped});
+            RewriteFaces(c.bytes, c.format, {written, changed, c.dropped});
         EXPECT_EQ(rewritten, c.rewritten);
         EXPECT_EQ(tessarin_host::ReadMeshBytes(rewritten, c.format, {}).polygonSizes.size(),
                   read.polygonSizes.size() - c.dropped.size());
         if (c.format == MeshFormat::Obj) {
-            EXPECT_EQ(tessarin_host::RewriteObjFaces(
-                          c.bytes, {read.polygonVertices, written, c.dropped}, EveryLineAPiece()),
+            EXPECT_EQ(tessarin_host::RewriteObjFaces(c.bytes, {written, changed, c.dropped},
+                                                     EveryLineAPiece()),
                       c.rewritten);
         }
     }
@@ -345,10 +361,10 @@ TEST(FaceRewritingTest, PlyCornersChangeInTheirOwnTypeAndByteOrder) {
         {"big-endian double indices", BinaryPly(true, "double", 8, read),
          BinaryPly(true, "double", 8, welded)},
     };
+    const ChangedCorners changed = ChangesBetween(readCorners, weldedCorners);
     for (const PlyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(tessarin_host::RewritePlyFaces(c.bytes, {readCorners, weldedCorners}),
-                  c.rewritten);
+        EXPECT_EQ(tessarin_host::RewritePlyFaces(c.bytes, {weldedCorners, changed}), c.rewritten);
     }
 }
 
@@ -366,35 +382,37 @@ TEST(FaceRewritingTest, AFileWhoseFacesAreNotThoseReadIsNotRewritten) {
     const std::string obj = std::string(kFourVertices) + "f 1 2 3\nf 1 3 4\n";
     const std::vector<int> read = {0, 1, 2, 0, 2, 3};
     const std::vector<int> written = {0, 1, 2, 0, 2, 1};
+    const ChangedCorners weld = ChangesBetween(read, written);
     const std::string changed = "the file is not as it was when it was read (it may have "
                                 "changed meanwhile): ";
     EXPECT_EQ(FailureOf([&] {
-                  tessarin_host::RewriteObjFaces(obj, {{0, 1, 2, 0, 3, 3}, written});
+                  tessarin_host::RewriteObjFaces(
+                      obj, {written, ChangesBetween({0, 1, 2, 0, 3, 3}, written)});
               }),
               "line 6: " + changed + "a corner names another vertex");
     EXPECT_EQ(FailureOf([&] {
-                  tessarin_host::RewriteObjFaces(obj + "f 1 2 4\n", {read, written});
+                  tessarin_host::RewriteObjFaces(obj + "f 1 2 4\n", {written, weld});
               }),
               "line 7: " + changed + "its faces have more corners");
     EXPECT_EQ(FailureOf([&] {
                   tessarin_host::RewriteOffFaces(
-                      "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n", {read, written});
+                      "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n", {written, weld});
               }),
               "line 7: " + changed + "its faces have fewer corners");
     EXPECT_EQ(FailureOf([&] {
                   tessarin_host::RewritePlyFaces(BinaryPly(false, "int", 4, {{0, 1, 2}}),
-                                                 {read, written});
+                                                 {written, weld});
               }),
               "line 0: " + changed + "its faces have fewer corners");
     EXPECT_EQ(FailureOf([&] {
                   tessarin_host::RewritePlyFaces(BinaryPly(false, "int", 4, {{0, 1, 2}}),
-                                                 {read, written, std::vector<std::size_t>{0, 1}});
+                                                 {written, weld, std::vector<std::size_t>{0, 1}});
               }),
               "line 8: " + changed + "the face count is not the one read");
     // The header is read as the reader reads it, and says what changed there.
     EXPECT_EQ(FailureOf([&] {
                   tessarin_host::RewritePlyFaces("ply\nformat ascii 1.0\nelement vertex 4\n",
-                                                 {read, written});
+                                                 {written, weld});
               }),
               "line 3: " + changed + "the header ends without an \"end_header\" line");
 }
@@ -432,14 +450,128 @@ TEST(FaceRewritingTest, AnObjFileInPiecesFailsAtItsFirstFaultAsAWholeOneDoes) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<int> written(c.read.size(), 0);
+        const ChangedCorners weld = ChangesBetween(c.read, written);
         EXPECT_EQ(FailureOf([&] {
-                      tessarin_host::RewriteObjFaces(c.bytes, {c.read, written});
+                      tessarin_host::RewriteObjFaces(c.bytes, {written, weld});
                   }),
                   c.failure);
         EXPECT_EQ(FailureOf([&] {
-                      tessarin_host::RewriteObjFaces(c.bytes, {c.read, written}, EveryLineAPiece());
+                      tessarin_host::RewriteObjFaces(c.bytes, {written, weld}, EveryLineAPiece());
                   }),
                   c.failure);
+    }
+}
+
+// Walks the corners from `start` on, each naming what `read` holds, and says
+// where the walk first went wrong, if it did.
+std::string WalkedFrom(const CornerChanges& changes, std::size_t start,
+                       const std::vector<int>& read) {
+    std::size_t corner = start;
+    try {
+        CornerWalk walk(changes, start, 0);
+        for (; corner < read.size(); ++corner) {
+            if (walk.Next(read[corner], 1) != changes.written[corner]) {
+                return "corner " + std::to_string(corner) + " is not written as it is to be";
+            }
+        }
+        walk.Finish(1);
+    } catch (const MeshFileError& error) {
+        return "corner " + std::to_string(corner) + ": " + error.what();
+    }
+    return "every corner as read";
+}
+
+TEST(FaceRewritingTest, AWalkFromAnyCornerChecksEachAgainstTheCornerRead) {
+    // More than two runs of 512 corners, whose counts a walk that starts
+    // inside the record goes by.
+    constexpr std::size_t kCorners = 1100;
+    struct RecordCase {
+        const char* name;
+        bool (*changes)(std::size_t corner);
+    };
+    const RecordCase cases[] = {
+        {"no corner changed", [](std::size_t) { return false; }},
+        {"every corner changed", [](std::size_t) { return true; }},
+        {"every third corner", [](std::size_t corner) { return corner % 3 == 0; }},
+        {"the first and the last",
+         [](std::size_t corner) { return corner == 0 || corner == kCorners - 1; }},
+        {"on either side of the borders of words and of runs",
+         [](std::size_t corner) {
+             return corner == 63 || corner == 64 || corner == 511 || corner == 512 ||
+                    corner == 1023 || corner == 1024;
+         }},
+        {"none after the first run",
+         [](std::size_t corner) { return corner < 512 && corner % 2 == 1; }},
+    };
+    const std::size_t starts[] = {0, 1, 63, 64, 65, 511, 512, 513, 1024, kCorners - 1, kCorners};
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> read(kCorners);
+        std::vector<int> written(kCorners);
+        for (std::size_t corner = 0; corner < kCorners; ++corner) {
+            read[corner] = static_cast<int>(corner % 7) + 1;
+            written[corner] = c.changes(corner) ? 0 : read[corner];
+        }
+        const ChangedCorners changed = ChangesBetween(read, written);
+        const CornerChanges changes{written, changed};
+        for (std::size_t start : starts) {
+            SCOPED_TRACE("from corner " + std::to_string(start));
+            EXPECT_EQ(WalkedFrom(changes, start, read), "every corner as read");
+            if (start == kCorners) {
+                continue;
+            }
+            // The file changed since: the corner names another vertex, or
+            // the one that it is to be written as.
+            EXPECT_THROW(CornerWalk(changes, start, 0).Next(read[start] + 1, 1), MeshFileError);
+            if (c.changes(start)) {
+                EXPECT_THROW(CornerWalk(changes, start, 0).Next(written[start], 1), MeshFileError);
+            }
+        }
+    }
+}
+
+TEST(FaceRewritingTest, OnlyTheCornersRecordedAsChangedMayNameOtherVerticesThanTheirCopy) {
+    const std::string v = kFourVertices;
+    const std::vector<int> read = {0, 1, 2, 0, 2, 3};
+    const std::string changed = "the file is not as it was when it was read (it may have "
+                                "changed meanwhile): ";
+    struct FileCase {
+        const char* name;
+        std::string bytes;
+        std::vector<int> written;
+        // The copy, or the failure with its line.
+        std::string result;
+    };
+    const FileCase cases[] = {
+        {"no corner changed: the same bytes", v + "f 1 2 3\nf 1 3 4\n", read,
+         v + "f 1 2 3\nf 1 3 4\n"},
+        {"every corner changed",
+         v + "f 1 2 3\nf 1 3 4\n",
+         {1, 2, 3, 1, 3, 0},
+         v + "f 2 3 4\nf 2 4 1\n"},
+        {"a changed corner that the file names as it is to be written: a copy "
+         "already welded",
+         v + "f 1 2 3\nf 1 3 1\n",
+         {0, 1, 2, 0, 2, 0},
+         "line 6: " + changed + "a corner names another vertex"},
+        {"a corner left as it was that names another vertex",
+         v + "f 1 2 4\nf 1 3 4\n",
+         {0, 1, 2, 0, 2, 0},
+         "line 5: " + changed + "a corner names another vertex"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangedCorners weld = ChangesBetween(read, c.written);
+        for (const tessarin_host::ReadingOptions& reading :
+             {tessarin_host::ReadingOptions(), EveryLineAPiece()}) {
+            std::string result;
+            try {
+                result = tessarin_host::RewriteObjFaces(c.bytes, {c.written, weld}, reading);
+            } catch (const MeshFileError& error) {
+                result = "line " + std::to_string(error.Line()) + ": " + error.what();
+            }
+            EXPECT_EQ(result, c.result) << "in " << (reading.threads == 3 ? "pieces" : "one");
+        }
     }
 }
 

@@ -35,11 +35,13 @@ struct WeldedCopy {
 WeldedCopy WeldFile(const std::string& bytes, MeshFormat format, double threshold) {
     WeldedCopy copy;
     copy.welded = tessarin_host::ReadMeshBytes(bytes, format, {});
-    const std::vector<int> read = copy.welded.polygonVertices;
+    tessarin_host::ChangedCorners changed;
+    tessarin_host::WeldChoices choices;
+    choices.changedCorners = &changed;
     for (const tessarin_host::FileObject& object : copy.welded.objects) {
-        copy.objects.push_back(tessarin_host::WeldObject(copy.welded, object, threshold));
+        copy.objects.push_back(tessarin_host::WeldObject(copy.welded, object, threshold, choices));
     }
-    copy.bytes = tessarin_host::WeldedCopyBytes(bytes, format, read, copy.welded);
+    copy.bytes = tessarin_host::WeldedCopyBytes(bytes, format, changed, copy.welded);
     return copy;
 }
 
@@ -238,8 +240,9 @@ TEST_F(WeldedCopyTest, DoubledFacesDroppedInEachObjectLeaveEachObjectItsFirstFac
                               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
                               "o b\nf 1 2 3 4\nf 5 6 7 8\nf 8 7 6 5\n";
     MeshFile welded = tessarin_host::ReadMeshBytes(bytes, MeshFormat::Obj, {});
-    const std::vector<int> read = welded.polygonVertices;
+    tessarin_host::ChangedCorners changed;
     tessarin_host::WeldChoices choices;
+    choices.changedCorners = &changed;
     choices.mends = tessarin_host::kUnweldedVertices | tessarin_host::kDoubledFaces;
     choices.dropDoubledFaces = true;
     std::vector<std::size_t> dropped;
@@ -250,7 +253,7 @@ TEST_F(WeldedCopyTest, DoubledFacesDroppedInEachObjectLeaveEachObjectItsFirstFac
     }
     EXPECT_EQ(dropped, (std::vector<std::size_t>{1, 3, 4}));
     const std::string copy =
-        tessarin_host::WeldedCopyBytes(bytes, MeshFormat::Obj, read, welded, dropped);
+        tessarin_host::WeldedCopyBytes(bytes, MeshFormat::Obj, changed, welded, dropped);
     EXPECT_EQ(copy, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\no a\nf 1 2 3 4\n"
                     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\no b\nf 1 2 3 4\n");
     const MeshFile again = tessarin_host::ReadMeshBytes(copy, MeshFormat::Obj, {});
