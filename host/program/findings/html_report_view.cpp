@@ -62,7 +62,7 @@ enum EdgeClass : unsigned char { kDuplicate, kUndrawable, kTouching, kRest };
 
 // The duplicate edges in mesh order, and the marks of the shown vertices;
 // returns the box around those that are finite.
-Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+Box MarkShown(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
               const std::vector<HtmlReportFinding>& findings, std::vector<unsigned char>& marks,
               std::vector<std::int32_t>& duplicateEdges) {
     for (const HtmlReportPair& pair : pairs) {
@@ -75,8 +75,8 @@ Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pai
     const auto show = [&](int vertex) {
         const auto v = static_cast<std::size_t>(vertex);
         marks[v] |= kShown;
-        if (IsFinite(mesh.positions[v])) {
-            box.Add(mesh.positions[v]);
+        if (IsFinite(mesh.Position(v))) {
+            box.Add(mesh.Position(v));
         }
     };
     for (std::int32_t edge : duplicateEdges) {
@@ -97,10 +97,9 @@ Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pai
 }
 
 // Marks the vertices within reach of `anchor`.
-void MarkDrawable(const HtmlReportMesh& mesh, const Position& anchor,
-                  std::vector<unsigned char>& marks) {
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
-        const Position& p = mesh.positions[vertex];
+void MarkDrawable(const ViewMesh& mesh, const Position& anchor, std::vector<unsigned char>& marks) {
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
+        const Position& p = mesh.Position(vertex);
         if (IsFinite(p) && std::fabs(p[0] - anchor[0]) < kReach &&
             std::fabs(p[1] - anchor[1]) < kReach && std::fabs(p[2] - anchor[2]) < kReach) {
             marks[vertex] |= kDrawable;
@@ -111,8 +110,8 @@ void MarkDrawable(const HtmlReportMesh& mesh, const Position& anchor,
 // Sorts the edges that are not duplicates into those that cannot be drawn,
 // those that touch a shown vertex and the rest, counting each class in
 // `view`, and marks the ends of every edge.
-std::vector<unsigned char> ClassifyEdges(const HtmlReportMesh& mesh,
-                                         std::vector<unsigned char>& marks, ViewGeometry& view) {
+std::vector<unsigned char> ClassifyEdges(const ViewMesh& mesh, std::vector<unsigned char>& marks,
+                                         ViewGeometry& view) {
     std::vector<unsigned char> classes(mesh.edges.size(), kRest);
     for (std::int32_t edge : view.duplicateEdges) {
         classes[static_cast<std::size_t>(edge)] = kDuplicate;
@@ -139,12 +138,11 @@ std::vector<unsigned char> ClassifyEdges(const HtmlReportMesh& mesh,
 // Sets the view's offset and radius from the box around the drawable
 // vertices that edges use: its centre is taken off every position, so that
 // single precision keeps the detail of far-out objects.
-void FrameView(const HtmlReportMesh& mesh, const std::vector<unsigned char>& marks,
-               ViewGeometry& view) {
+void FrameView(const ViewMesh& mesh, const std::vector<unsigned char>& marks, ViewGeometry& view) {
     Box extent;
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
         if ((marks[vertex] & (kDrawable | kOnAnEdge)) == (kDrawable | kOnAnEdge)) {
-            extent.Add(mesh.positions[vertex]);
+            extent.Add(mesh.Position(vertex));
         }
     }
     if (!extent.Empty()) {
@@ -237,19 +235,19 @@ template <class Visit> void InPrefixOrder(std::size_t count, const Visit& visit)
 // vertex (of the others: none). In the order of the mesh, so that the
 // positions are read in one sweep: in the order the lines name them, a
 // 1M-edge view lost 40 ms to cache misses.
-std::vector<std::uint32_t> PlaceDrawnVertices(const HtmlReportMesh& mesh,
+std::vector<std::uint32_t> PlaceDrawnVertices(const ViewMesh& mesh,
                                               const std::vector<unsigned char>& marks,
                                               ViewGeometry& view) {
     const auto drawn = static_cast<std::size_t>(std::count_if(
         marks.begin(), marks.end(), [](unsigned char mark) { return (mark & kDrawn) != 0; }));
     view.positions.resize(3 * drawn);
-    std::vector<std::uint32_t> places(mesh.positions.size());
+    std::vector<std::uint32_t> places(mesh.VertexCount());
     std::uint32_t next = 0;
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
         if (marks[vertex] & kDrawn) {
             for (int axis = 0; axis < 3; ++axis) {
                 view.positions[3 * next + static_cast<std::size_t>(axis)] =
-                    static_cast<float>(mesh.positions[vertex][axis] - view.offset[axis]);
+                    static_cast<float>(mesh.Position(vertex)[axis] - view.offset[axis]);
             }
             places[vertex] = next++;
         }
@@ -264,7 +262,7 @@ bool Drawable(const std::vector<unsigned char>& marks, int vertex) {
 // Marks kDrawn every vertex that a line or point of the view names: the
 // ends of the duplicates and of the other edges taken, and the findings'
 // vertices whose lines and points can be drawn.
-void MarkDrawn(const HtmlReportMesh& mesh, const std::vector<std::int32_t>& duplicateEdges,
+void MarkDrawn(const ViewMesh& mesh, const std::vector<std::int32_t>& duplicateEdges,
                const TakenEdges& taken, const std::vector<HtmlReportFinding>& findings,
                std::vector<unsigned char>& marks) {
     const auto mark = [&](std::size_t edge) {
@@ -319,7 +317,7 @@ void AddFindings(const std::vector<HtmlReportFinding>& findings,
 // The other edges taken, after the lines there are: the touching ones, then
 // the rest, each in prefix order. Their lines are made in mesh order, which
 // reads the mesh in one sweep, and then put in that order.
-void AddOtherLines(const HtmlReportMesh& mesh, const TakenEdges& taken,
+void AddOtherLines(const ViewMesh& mesh, const TakenEdges& taken,
                    const std::vector<std::uint32_t>& places, ViewGeometry& view) {
     std::vector<std::uint32_t> lines;
     for (const std::vector<std::size_t>* edges : {&taken.touching, &taken.rest}) {
@@ -338,10 +336,10 @@ void AddOtherLines(const HtmlReportMesh& mesh, const TakenEdges& taken,
 
 } // namespace
 
-void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+void CheckViewReferences(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                          const std::vector<HtmlReportFinding>& findings,
                          const std::string& object) {
-    const std::size_t vertexCount = mesh.positions.size();
+    const std::size_t vertexCount = mesh.VertexCount();
     const std::size_t edgeCount = mesh.edges.size();
     const auto fail = [&](const std::string& what) {
         throw std::invalid_argument("HTML report: object " + object + ": " + what);
@@ -378,13 +376,12 @@ void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlRepor
     }
 }
 
-ViewGeometry ChooseViewGeometry(const HtmlReportMesh& mesh,
-                                const std::vector<HtmlReportPair>& pairs,
+ViewGeometry ChooseViewGeometry(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                                 const std::vector<HtmlReportFinding>& findings,
                                 const std::string& object, std::size_t otherEdgeBudget) {
     CheckViewReferences(mesh, pairs, findings, object);
     ViewGeometry view;
-    std::vector<unsigned char> marks(mesh.positions.size(), 0);
+    std::vector<unsigned char> marks(mesh.VertexCount(), 0);
     const Box shown = MarkShown(mesh, pairs, findings, marks, view.duplicateEdges);
     MarkDrawable(mesh, shown.Empty() ? Position{} : shown.Centre(), marks);
     const std::vector<unsigned char> classes = ClassifyEdges(mesh, marks, view);
