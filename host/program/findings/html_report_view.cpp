@@ -1,6 +1,7 @@
 #include "html_report_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -177,9 +178,10 @@ private:
 };
 
 // The members of each of the two classes that are taken, in mesh order.
+// The host numbers its edges in an int.
 struct TakenEdges {
-    std::vector<std::size_t> touching;
-    std::vector<std::size_t> rest;
+    std::vector<std::uint32_t> touching;
+    std::vector<std::uint32_t> rest;
 };
 
 // Of the other edges, `budget` at most: the touching ones first, then the
@@ -198,9 +200,9 @@ TakenEdges TakeOtherEdges(const std::vector<unsigned char>& classes, std::size_t
     EvenSpread restSpread(rest, restWanted);
     for (std::size_t edge = 0; edge < classes.size(); ++edge) {
         if (classes[edge] == kTouching && touchingSpread.TakesNext()) {
-            taken.touching.push_back(edge);
+            taken.touching.push_back(static_cast<std::uint32_t>(edge));
         } else if (classes[edge] == kRest && restSpread.TakesNext()) {
-            taken.rest.push_back(edge);
+            taken.rest.push_back(static_cast<std::uint32_t>(edge));
         }
     }
     return taken;
@@ -230,29 +232,56 @@ template <class Visit> void InPrefixOrder(std::size_t count, const Visit& visit)
     }
 }
 
-// Gives each vertex marked kDrawn its place among the view's positions,
-// relative to the offset, in single precision; returns the place of each
-// vertex (of the others: none). In the order of the mesh, so that the
-// positions are read in one sweep: in the order the lines name them, a
-// 1M-edge view lost 40 ms to cache misses.
-std::vector<std::uint32_t> PlaceDrawnVertices(const ViewMesh& mesh,
-                                              const std::vector<unsigned char>& marks,
-                                              ViewGeometry& view) {
+// The place of each vertex marked kDrawn among the view's positions: how
+// many drawn vertices come before it. Kept as one bit a vertex and the
+// count before each 64 of them, 1.5 bits a vertex where a table of places
+// took 32 (2.2 MB of a 1M-edge view).
+class DrawnPlaces {
+public:
+    explicit DrawnPlaces(const std::vector<unsigned char>& marks)
+        : m_drawn((marks.size() + 63) / 64, 0), m_before(m_drawn.size(), 0) {
+        for (std::size_t vertex = 0; vertex < marks.size(); ++vertex) {
+            if (marks[vertex] & kDrawn) {
+                m_drawn[vertex / 64] |= std::uint64_t{1} << (vertex % 64);
+            }
+        }
+        std::uint32_t count = 0;
+        for (std::size_t word = 0; word < m_drawn.size(); ++word) {
+            m_before[word] = count;
+            count += static_cast<std::uint32_t>(std::popcount(m_drawn[word]));
+        }
+    }
+    // Expects a drawn vertex.
+    std::uint32_t Of(int vertex) const {
+        const auto v = static_cast<std::size_t>(vertex);
+        const std::uint64_t earlier = m_drawn[v / 64] & ((std::uint64_t{1} << (v % 64)) - 1);
+        return m_before[v / 64] + static_cast<std::uint32_t>(std::popcount(earlier));
+    }
+
+private:
+    std::vector<std::uint64_t> m_drawn;
+    std::vector<std::uint32_t> m_before;
+};
+
+// Gives each vertex marked kDrawn its place among the view's positions
+// (DrawnPlaces), relative to the offset, in single precision. In the order
+// of the mesh, so that the positions are read in one sweep: in the order the
+// lines name them, a 1M-edge view lost 40 ms to cache misses.
+void PlaceDrawnVertices(const ViewMesh& mesh, const std::vector<unsigned char>& marks,
+                        ViewGeometry& view) {
     const auto drawn = static_cast<std::size_t>(std::count_if(
         marks.begin(), marks.end(), [](unsigned char mark) { return (mark & kDrawn) != 0; }));
     view.positions.resize(3 * drawn);
-    std::vector<std::uint32_t> places(mesh.VertexCount());
-    std::uint32_t next = 0;
+    std::size_t next = 0;
     for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
         if (marks[vertex] & kDrawn) {
-            for (int axis = 0; axis < 3; ++axis) {
-                view.positions[3 * next + static_cast<std::size_t>(axis)] =
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                view.positions[3 * next + axis] =
                     static_cast<float>(mesh.Position(vertex)[axis] - view.offset[axis]);
             }
-            places[vertex] = next++;
+            ++next;
         }
     }
-    return places;
 }
 
 bool Drawable(const std::vector<unsigned char>& marks, int vertex) {
@@ -272,8 +301,8 @@ void MarkDrawn(const ViewMesh& mesh, const std::vector<std::int32_t>& duplicateE
     for (std::int32_t edge : duplicateEdges) {
         mark(static_cast<std::size_t>(edge));
     }
-    for (const std::vector<std::size_t>* edges : {&taken.touching, &taken.rest}) {
-        for (std::size_t edge : *edges) {
+    for (const std::vector<std::uint32_t>* edges : {&taken.touching, &taken.rest}) {
+        for (std::uint32_t edge : *edges) {
             mark(edge);
         }
     }
@@ -294,7 +323,7 @@ void MarkDrawn(const ViewMesh& mesh, const std::vector<std::int32_t>& duplicateE
 
 // The findings' lines and points whose every vertex can be drawn.
 void AddFindings(const std::vector<HtmlReportFinding>& findings,
-                 const std::vector<unsigned char>& marks, const std::vector<std::uint32_t>& places,
+                 const std::vector<unsigned char>& marks, const DrawnPlaces& places,
                  ViewGeometry& view) {
     for (const HtmlReportFinding& finding : findings) {
         ViewFinding& drawn = view.findings.emplace_back();
@@ -302,13 +331,13 @@ void AddFindings(const std::vector<HtmlReportFinding>& findings,
         drawn.items = finding.items;
         for (const std::array<int, 2>& line : finding.lines) {
             if (Drawable(marks, line[0]) && Drawable(marks, line[1])) {
-                drawn.lines.push_back(places[static_cast<std::size_t>(line[0])]);
-                drawn.lines.push_back(places[static_cast<std::size_t>(line[1])]);
+                drawn.lines.push_back(places.Of(line[0]));
+                drawn.lines.push_back(places.Of(line[1]));
             }
         }
         for (int vertex : finding.points) {
             if (Drawable(marks, vertex)) {
-                drawn.points.push_back(places[static_cast<std::size_t>(vertex)]);
+                drawn.points.push_back(places.Of(vertex));
             }
         }
     }
@@ -317,15 +346,15 @@ void AddFindings(const std::vector<HtmlReportFinding>& findings,
 // The other edges taken, after the lines there are: the touching ones, then
 // the rest, each in prefix order. Their lines are made in mesh order, which
 // reads the mesh in one sweep, and then put in that order.
-void AddOtherLines(const ViewMesh& mesh, const TakenEdges& taken,
-                   const std::vector<std::uint32_t>& places, ViewGeometry& view) {
+void AddOtherLines(const ViewMesh& mesh, const TakenEdges& taken, const DrawnPlaces& places,
+                   ViewGeometry& view) {
     std::vector<std::uint32_t> lines;
-    for (const std::vector<std::size_t>* edges : {&taken.touching, &taken.rest}) {
+    for (const std::vector<std::uint32_t>* edges : {&taken.touching, &taken.rest}) {
         lines.clear();
         lines.reserve(2 * edges->size());
-        for (std::size_t edge : *edges) {
-            lines.push_back(places[static_cast<std::size_t>(mesh.edges[edge][0])]);
-            lines.push_back(places[static_cast<std::size_t>(mesh.edges[edge][1])]);
+        for (std::uint32_t edge : *edges) {
+            lines.push_back(places.Of(mesh.edges[edge][0]));
+            lines.push_back(places.Of(mesh.edges[edge][1]));
         }
         InPrefixOrder(edges->size(), [&](std::size_t place) {
             view.lines.push_back(lines[2 * place]);
@@ -389,10 +418,15 @@ ViewGeometry ChooseViewGeometry(const ViewMesh& mesh, const std::vector<HtmlRepo
 
     const TakenEdges taken = TakeOtherEdges(classes, otherEdgeBudget);
     MarkDrawn(mesh, view.duplicateEdges, taken, findings, marks);
-    const std::vector<std::uint32_t> places = PlaceDrawnVertices(mesh, marks, view);
+    PlaceDrawnVertices(mesh, marks, view);
+    const DrawnPlaces places(marks);
+    // Every line there is, at once: the lines of a 1M-edge view would
+    // otherwise grow through copies of up to 1.6 MB.
+    view.lines.reserve(2 *
+                       (view.duplicateEdges.size() + taken.touching.size() + taken.rest.size()));
     for (std::int32_t edge : view.duplicateEdges) {
         for (int vertex : mesh.edges[static_cast<std::size_t>(edge)]) {
-            view.lines.push_back(places[static_cast<std::size_t>(vertex)]);
+            view.lines.push_back(places.Of(vertex));
         }
     }
     AddFindings(findings, marks, places, view);
