@@ -182,13 +182,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     };
     std::vector<DuplicatePair> pairs;
     if (wanted.pairs || wanted.weldStart || placedFirst > 0) {
-        std::vector<EdgeLocation> locations;
-        locations.reserve(ends.size());
-        for (const std::array<int, 2>& end : ends) {
-            locations.push_back({end, 0});
-        }
         ForEachDuplicatePair(
-            EdgeRecordsOf(file.positions, locations), threshold, [&](const DuplicatePair& pair) {
+            EdgeRecordsOf(file.positions, ends), threshold, [&](const DuplicatePair& pair) {
                 const std::size_t a = static_cast<std::size_t>(pair.edges[0]);
                 const std::size_t b = static_cast<std::size_t>(pair.edges[1]);
                 if (wanted.pairs && pairs.size() < *wanted.pairs) {
