@@ -98,9 +98,10 @@ int EdgeCount(const XSI::CRef& object) {
     return found && found->mesh ? static_cast<int>(found->mesh->edges.size()) : 0;
 }
 
-std::vector<std::array<int, 2>> MeshEdges(const XSI::CRef& object) {
+const std::vector<std::array<int, 2>>& MeshEdges(const XSI::CRef& object) {
+    static const std::vector<std::array<int, 2>> kNone;
     SceneObject* found = FindObject(object);
-    return found && found->mesh ? found->mesh->edges : std::vector<std::array<int, 2>>();
+    return found && found->mesh ? found->mesh->edges : kNone;
 }
 
 void DamageEdge(const XSI::CRef& object, int edge, int verticesLeft) {

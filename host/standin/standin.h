@@ -149,8 +149,9 @@ STANDIN_API XSI::CRef AddPolygonMesh(const std::wstring& name, MeshData mesh,
 // The number of edges of a polygon mesh object; 0 for anything else.
 STANDIN_API int EdgeCount(const XSI::CRef& object);
 // Vertex 0 and vertex 1 of each edge of a polygon mesh object, by edge
-// index, as the mesh numbers its vertices; empty for anything else.
-STANDIN_API std::vector<std::array<int, 2>> MeshEdges(const XSI::CRef& object);
+// index, as the mesh numbers its vertices; empty for anything else. The
+// host's own list, not a copy: it holds while the object is in the scene.
+STANDIN_API const std::vector<std::array<int, 2>>& MeshEdges(const XSI::CRef& object);
 
 // The objects selected, in order; replaces any selection.
 STANDIN_API void SelectObjects(const std::vector<XSI::CRef>& objects);

@@ -1,6 +1,7 @@
 #include "html_report_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -62,7 +63,7 @@ enum EdgeClass : unsigned char { kDuplicate, kUndrawable, kTouching, kRest };
 
 // The duplicate edges in mesh order, and the marks of the shown vertices;
 // returns the box around those that are finite.
-Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+Box MarkShown(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
               const std::vector<HtmlReportFinding>& findings, std::vector<unsigned char>& marks,
               std::vector<std::int32_t>& duplicateEdges) {
     for (const HtmlReportPair& pair : pairs) {
@@ -75,8 +76,8 @@ Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pai
     const auto show = [&](int vertex) {
         const auto v = static_cast<std::size_t>(vertex);
         marks[v] |= kShown;
-        if (IsFinite(mesh.positions[v])) {
-            box.Add(mesh.positions[v]);
+        if (IsFinite(mesh.Position(v))) {
+            box.Add(mesh.Position(v));
         }
     };
     for (std::int32_t edge : duplicateEdges) {
@@ -97,10 +98,9 @@ Box MarkShown(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pai
 }
 
 // Marks the vertices within reach of `anchor`.
-void MarkDrawable(const HtmlReportMesh& mesh, const Position& anchor,
-                  std::vector<unsigned char>& marks) {
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
-        const Position& p = mesh.positions[vertex];
+void MarkDrawable(const ViewMesh& mesh, const Position& anchor, std::vector<unsigned char>& marks) {
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
+        const Position& p = mesh.Position(vertex);
         if (IsFinite(p) && std::fabs(p[0] - anchor[0]) < kReach &&
             std::fabs(p[1] - anchor[1]) < kReach && std::fabs(p[2] - anchor[2]) < kReach) {
             marks[vertex] |= kDrawable;
@@ -111,8 +111,8 @@ void MarkDrawable(const HtmlReportMesh& mesh, const Position& anchor,
 // Sorts the edges that are not duplicates into those that cannot be drawn,
 // those that touch a shown vertex and the rest, counting each class in
 // `view`, and marks the ends of every edge.
-std::vector<unsigned char> ClassifyEdges(const HtmlReportMesh& mesh,
-                                         std::vector<unsigned char>& marks, ViewGeometry& view) {
+std::vector<unsigned char> ClassifyEdges(const ViewMesh& mesh, std::vector<unsigned char>& marks,
+                                         ViewGeometry& view) {
     std::vector<unsigned char> classes(mesh.edges.size(), kRest);
     for (std::int32_t edge : view.duplicateEdges) {
         classes[static_cast<std::size_t>(edge)] = kDuplicate;
@@ -139,12 +139,11 @@ std::vector<unsigned char> ClassifyEdges(const HtmlReportMesh& mesh,
 // Sets the view's offset and radius from the box around the drawable
 // vertices that edges use: its centre is taken off every position, so that
 // single precision keeps the detail of far-out objects.
-void FrameView(const HtmlReportMesh& mesh, const std::vector<unsigned char>& marks,
-               ViewGeometry& view) {
+void FrameView(const ViewMesh& mesh, const std::vector<unsigned char>& marks, ViewGeometry& view) {
     Box extent;
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
         if ((marks[vertex] & (kDrawable | kOnAnEdge)) == (kDrawable | kOnAnEdge)) {
-            extent.Add(mesh.positions[vertex]);
+            extent.Add(mesh.Position(vertex));
         }
     }
     if (!extent.Empty()) {
@@ -179,9 +178,10 @@ private:
 };
 
 // The members of each of the two classes that are taken, in mesh order.
+// The host numbers its edges in an int.
 struct TakenEdges {
-    std::vector<std::size_t> touching;
-    std::vector<std::size_t> rest;
+    std::vector<std::uint32_t> touching;
+    std::vector<std::uint32_t> rest;
 };
 
 // Of the other edges, `budget` at most: the touching ones first, then the
@@ -200,9 +200,9 @@ TakenEdges TakeOtherEdges(const std::vector<unsigned char>& classes, std::size_t
     EvenSpread restSpread(rest, restWanted);
     for (std::size_t edge = 0; edge < classes.size(); ++edge) {
         if (classes[edge] == kTouching && touchingSpread.TakesNext()) {
-            taken.touching.push_back(edge);
+            taken.touching.push_back(static_cast<std::uint32_t>(edge));
         } else if (classes[edge] == kRest && restSpread.TakesNext()) {
-            taken.rest.push_back(edge);
+            taken.rest.push_back(static_cast<std::uint32_t>(edge));
         }
     }
     return taken;
@@ -232,29 +232,56 @@ template <class Visit> void InPrefixOrder(std::size_t count, const Visit& visit)
     }
 }
 
-// Gives each vertex marked kDrawn its place among the view's positions,
-// relative to the offset, in single precision; returns the place of each
-// vertex (of the others: none). In the order of the mesh, so that the
-// positions are read in one sweep: in the order the lines name them, a
-// 1M-edge view lost 40 ms to cache misses.
-std::vector<std::uint32_t> PlaceDrawnVertices(const HtmlReportMesh& mesh,
-                                              const std::vector<unsigned char>& marks,
-                                              ViewGeometry& view) {
+// The place of each vertex marked kDrawn among the view's positions: how
+// many drawn vertices come before it. Kept as one bit a vertex and the
+// count before each 64 of them, 1.5 bits a vertex where a table of places
+// took 32 (2.2 MB of a 1M-edge view).
+class DrawnPlaces {
+public:
+    explicit DrawnPlaces(const std::vector<unsigned char>& marks)
+        : m_drawn((marks.size() + 63) / 64, 0), m_before(m_drawn.size(), 0) {
+        for (std::size_t vertex = 0; vertex < marks.size(); ++vertex) {
+            if (marks[vertex] & kDrawn) {
+                m_drawn[vertex / 64] |= std::uint64_t{1} << (vertex % 64);
+            }
+        }
+        std::uint32_t count = 0;
+        for (std::size_t word = 0; word < m_drawn.size(); ++word) {
+            m_before[word] = count;
+            count += static_cast<std::uint32_t>(std::popcount(m_drawn[word]));
+        }
+    }
+    // Expects a drawn vertex.
+    std::uint32_t Of(int vertex) const {
+        const auto v = static_cast<std::size_t>(vertex);
+        const std::uint64_t earlier = m_drawn[v / 64] & ((std::uint64_t{1} << (v % 64)) - 1);
+        return m_before[v / 64] + static_cast<std::uint32_t>(std::popcount(earlier));
+    }
+
+private:
+    std::vector<std::uint64_t> m_drawn;
+    std::vector<std::uint32_t> m_before;
+};
+
+// Gives each vertex marked kDrawn its place among the view's positions
+// (DrawnPlaces), relative to the offset, in single precision. In the order
+// of the mesh, so that the positions are read in one sweep: in the order the
+// lines name them, a 1M-edge view lost 40 ms to cache misses.
+void PlaceDrawnVertices(const ViewMesh& mesh, const std::vector<unsigned char>& marks,
+                        ViewGeometry& view) {
     const auto drawn = static_cast<std::size_t>(std::count_if(
         marks.begin(), marks.end(), [](unsigned char mark) { return (mark & kDrawn) != 0; }));
     view.positions.resize(3 * drawn);
-    std::vector<std::uint32_t> places(mesh.positions.size());
-    std::uint32_t next = 0;
-    for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
+    std::size_t next = 0;
+    for (std::size_t vertex = 0; vertex < mesh.VertexCount(); ++vertex) {
         if (marks[vertex] & kDrawn) {
-            for (int axis = 0; axis < 3; ++axis) {
-                view.positions[3 * next + static_cast<std::size_t>(axis)] =
-                    static_cast<float>(mesh.positions[vertex][axis] - view.offset[axis]);
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                view.positions[3 * next + axis] =
+                    static_cast<float>(mesh.Position(vertex)[axis] - view.offset[axis]);
             }
-            places[vertex] = next++;
+            ++next;
         }
     }
-    return places;
 }
 
 bool Drawable(const std::vector<unsigned char>& marks, int vertex) {
@@ -264,7 +291,7 @@ bool Drawable(const std::vector<unsigned char>& marks, int vertex) {
 // Marks kDrawn every vertex that a line or point of the view names: the
 // ends of the duplicates and of the other edges taken, and the findings'
 // vertices whose lines and points can be drawn.
-void MarkDrawn(const HtmlReportMesh& mesh, const std::vector<std::int32_t>& duplicateEdges,
+void MarkDrawn(const ViewMesh& mesh, const std::vector<std::int32_t>& duplicateEdges,
                const TakenEdges& taken, const std::vector<HtmlReportFinding>& findings,
                std::vector<unsigned char>& marks) {
     const auto mark = [&](std::size_t edge) {
@@ -274,8 +301,8 @@ void MarkDrawn(const HtmlReportMesh& mesh, const std::vector<std::int32_t>& dupl
     for (std::int32_t edge : duplicateEdges) {
         mark(static_cast<std::size_t>(edge));
     }
-    for (const std::vector<std::size_t>* edges : {&taken.touching, &taken.rest}) {
-        for (std::size_t edge : *edges) {
+    for (const std::vector<std::uint32_t>* edges : {&taken.touching, &taken.rest}) {
+        for (std::uint32_t edge : *edges) {
             mark(edge);
         }
     }
@@ -296,7 +323,7 @@ void MarkDrawn(const HtmlReportMesh& mesh, const std::vector<std::int32_t>& dupl
 
 // The findings' lines and points whose every vertex can be drawn.
 void AddFindings(const std::vector<HtmlReportFinding>& findings,
-                 const std::vector<unsigned char>& marks, const std::vector<std::uint32_t>& places,
+                 const std::vector<unsigned char>& marks, const DrawnPlaces& places,
                  ViewGeometry& view) {
     for (const HtmlReportFinding& finding : findings) {
         ViewFinding& drawn = view.findings.emplace_back();
@@ -304,13 +331,13 @@ void AddFindings(const std::vector<HtmlReportFinding>& findings,
         drawn.items = finding.items;
         for (const std::array<int, 2>& line : finding.lines) {
             if (Drawable(marks, line[0]) && Drawable(marks, line[1])) {
-                drawn.lines.push_back(places[static_cast<std::size_t>(line[0])]);
-                drawn.lines.push_back(places[static_cast<std::size_t>(line[1])]);
+                drawn.lines.push_back(places.Of(line[0]));
+                drawn.lines.push_back(places.Of(line[1]));
             }
         }
         for (int vertex : finding.points) {
             if (Drawable(marks, vertex)) {
-                drawn.points.push_back(places[static_cast<std::size_t>(vertex)]);
+                drawn.points.push_back(places.Of(vertex));
             }
         }
     }
@@ -319,15 +346,15 @@ void AddFindings(const std::vector<HtmlReportFinding>& findings,
 // The other edges taken, after the lines there are: the touching ones, then
 // the rest, each in prefix order. Their lines are made in mesh order, which
 // reads the mesh in one sweep, and then put in that order.
-void AddOtherLines(const HtmlReportMesh& mesh, const TakenEdges& taken,
-                   const std::vector<std::uint32_t>& places, ViewGeometry& view) {
+void AddOtherLines(const ViewMesh& mesh, const TakenEdges& taken, const DrawnPlaces& places,
+                   ViewGeometry& view) {
     std::vector<std::uint32_t> lines;
-    for (const std::vector<std::size_t>* edges : {&taken.touching, &taken.rest}) {
+    for (const std::vector<std::uint32_t>* edges : {&taken.touching, &taken.rest}) {
         lines.clear();
         lines.reserve(2 * edges->size());
-        for (std::size_t edge : *edges) {
-            lines.push_back(places[static_cast<std::size_t>(mesh.edges[edge][0])]);
-            lines.push_back(places[static_cast<std::size_t>(mesh.edges[edge][1])]);
+        for (std::uint32_t edge : *edges) {
+            lines.push_back(places.Of(mesh.edges[edge][0]));
+            lines.push_back(places.Of(mesh.edges[edge][1]));
         }
         InPrefixOrder(edges->size(), [&](std::size_t place) {
             view.lines.push_back(lines[2 * place]);
@@ -338,10 +365,10 @@ void AddOtherLines(const HtmlReportMesh& mesh, const TakenEdges& taken,
 
 } // namespace
 
-void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+void CheckViewReferences(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                          const std::vector<HtmlReportFinding>& findings,
                          const std::string& object) {
-    const std::size_t vertexCount = mesh.positions.size();
+    const std::size_t vertexCount = mesh.VertexCount();
     const std::size_t edgeCount = mesh.edges.size();
     const auto fail = [&](const std::string& what) {
         throw std::invalid_argument("HTML report: object " + object + ": " + what);
@@ -378,13 +405,12 @@ void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlRepor
     }
 }
 
-ViewGeometry ChooseViewGeometry(const HtmlReportMesh& mesh,
-                                const std::vector<HtmlReportPair>& pairs,
+ViewGeometry ChooseViewGeometry(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                                 const std::vector<HtmlReportFinding>& findings,
                                 const std::string& object, std::size_t otherEdgeBudget) {
     CheckViewReferences(mesh, pairs, findings, object);
     ViewGeometry view;
-    std::vector<unsigned char> marks(mesh.positions.size(), 0);
+    std::vector<unsigned char> marks(mesh.VertexCount(), 0);
     const Box shown = MarkShown(mesh, pairs, findings, marks, view.duplicateEdges);
     MarkDrawable(mesh, shown.Empty() ? Position{} : shown.Centre(), marks);
     const std::vector<unsigned char> classes = ClassifyEdges(mesh, marks, view);
@@ -392,10 +418,15 @@ ViewGeometry ChooseViewGeometry(const HtmlReportMesh& mesh,
 
     const TakenEdges taken = TakeOtherEdges(classes, otherEdgeBudget);
     MarkDrawn(mesh, view.duplicateEdges, taken, findings, marks);
-    const std::vector<std::uint32_t> places = PlaceDrawnVertices(mesh, marks, view);
+    PlaceDrawnVertices(mesh, marks, view);
+    const DrawnPlaces places(marks);
+    // Every line there is, at once: the lines of a 1M-edge view would
+    // otherwise grow through copies of up to 1.6 MB.
+    view.lines.reserve(2 *
+                       (view.duplicateEdges.size() + taken.touching.size() + taken.rest.size()));
     for (std::int32_t edge : view.duplicateEdges) {
         for (int vertex : mesh.edges[static_cast<std::size_t>(edge)]) {
-            view.lines.push_back(places[static_cast<std::size_t>(vertex)]);
+            view.lines.push_back(places.Of(vertex));
         }
     }
     AddFindings(findings, marks, places, view);

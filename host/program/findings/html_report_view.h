@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,39 @@ struct HtmlReportFinding {
     std::vector<int> points;
 };
 
-// The geometry of an object, as the host numbers its vertices and edges.
+// The geometry of an object, as the host numbers its vertices and edges,
+// held on its own (as a test or a benchmark builds it).
 struct HtmlReportMesh {
     std::vector<std::array<double, 3>> positions;
     // Edge i is the mesh's edge i: its vertex 0 and its vertex 1, positions
     // in `positions`.
     std::vector<std::array<int, 2>> edges;
+};
+
+// The geometry of an object as its view reads it, where it is kept: in the
+// file's vertex list and the host's edge list, which hold a million-edge
+// object's 21 MB, so that the view need not copy them.
+struct ViewMesh {
+    // The mesh's vertex i is at positions[vertices[i]]; at positions[i]
+    // when `vertices` is empty.
+    std::span<const std::array<double, 3>> positions;
+    std::span<const int> vertices;
+    // Edge i is the mesh's edge i: its vertex 0 and its vertex 1, in the
+    // mesh's vertex numbers.
+    std::span<const std::array<int, 2>> edges;
+
+    ViewMesh(std::span<const std::array<double, 3>> at, std::span<const int> of,
+             std::span<const std::array<int, 2>> between)
+        : positions(at), vertices(of), edges(between) {}
+    // Reads `mesh`, which must outlive it.
+    ViewMesh(const HtmlReportMesh& mesh) : positions(mesh.positions), edges(mesh.edges) {}
+
+    std::size_t VertexCount() const {
+        return vertices.empty() ? positions.size() : vertices.size();
+    }
+    const std::array<double, 3>& Position(std::size_t vertex) const {
+        return positions[vertices.empty() ? vertex : static_cast<std::size_t>(vertices[vertex])];
+    }
 };
 
 // A finding as its view draws it: vertex pairs and single vertices, indices
@@ -103,7 +131,7 @@ constexpr std::size_t kFindingShapeBudget = 100000;
 
 // Throws std::invalid_argument, naming `object`, when a pair names an edge
 // that `mesh` does not have, or an edge or a finding a vertex.
-void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlReportPair>& pairs,
+void CheckViewReferences(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                          const std::vector<HtmlReportFinding>& findings, const std::string& object);
 
 // Chooses what the view of `object`'s mesh draws: the edges of its pairs
@@ -112,8 +140,7 @@ void CheckViewReferences(const HtmlReportMesh& mesh, const std::vector<HtmlRepor
 // a finding first, evenly spread over them in mesh order when they are too
 // many, then an even spread over the rest.
 // Throws as CheckViewReferences does.
-ViewGeometry ChooseViewGeometry(const HtmlReportMesh& mesh,
-                                const std::vector<HtmlReportPair>& pairs,
+ViewGeometry ChooseViewGeometry(const ViewMesh& mesh, const std::vector<HtmlReportPair>& pairs,
                                 const std::vector<HtmlReportFinding>& findings,
                                 const std::string& object,
                                 std::size_t otherEdgeBudget = kOtherEdgeBudget);

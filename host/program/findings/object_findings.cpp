@@ -41,7 +41,7 @@ std::vector<std::array<int, 2>> FileEdges(const std::vector<std::array<int, 2>>&
 // The page's view of the object and the pairs it lists, from the pairs
 // placed in `findings` and the first `items` items of its own findings.
 void AddPageView(const MeshFile& file, const FileObject& object, const std::vector<int>& vertices,
-                 std::vector<std::array<int, 2>> hostEdges,
+                 const std::vector<std::array<int, 2>>& hostEdges,
                  const std::vector<PlacedFinding>& ownFindings, long long firstVertexNumber,
                  std::size_t items, ObjectFindings& findings) {
     for (const PairInFile& pair : findings.pairs) {
@@ -63,13 +63,8 @@ void AddPageView(const MeshFile& file, const FileObject& object, const std::vect
     if (findings.pagePairs.empty() && !findingsDrawn) {
         return;
     }
-    HtmlReportMesh mesh;
-    mesh.positions.reserve(vertices.size());
-    for (int vertex : vertices) {
-        mesh.positions.push_back(file.positions[static_cast<std::size_t>(vertex)]);
-    }
-    mesh.edges = std::move(hostEdges);
-    findings.pageView = ChooseViewGeometry(mesh, findings.pagePairs, drawn, object.name);
+    findings.pageView = ChooseViewGeometry(ViewMesh(file.positions, vertices, hostEdges),
+                                           findings.pagePairs, drawn, object.name);
 }
 
 } // namespace
@@ -137,7 +132,7 @@ bool WantsAny(const FindingsWanted& wanted) {
 }
 
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
-                                  std::vector<std::array<int, 2>> hostEdges,
+                                  const std::vector<std::array<int, 2>>& hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,
                                   long long firstVertexNumber, const FindingsWanted& wanted,
                                   const std::vector<PlacedFinding>& ownFindings) {
@@ -157,8 +152,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     }
     if (!found) {
         if (pageFindings) {
-            AddPageView(file, object, vertices, std::move(hostEdges), ownFindings,
-                        firstVertexNumber, wanted.pairs.value_or(0), findings);
+            AddPageView(file, object, vertices, hostEdges, ownFindings, firstVertexNumber,
+                        wanted.pairs.value_or(0), findings);
         }
         return findings;
     }
@@ -187,13 +182,8 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     };
     std::vector<DuplicatePair> pairs;
     if (wanted.pairs || wanted.weldStart || placedFirst > 0) {
-        std::vector<EdgeLocation> locations;
-        locations.reserve(ends.size());
-        for (const std::array<int, 2>& end : ends) {
-            locations.push_back({end, 0});
-        }
         ForEachDuplicatePair(
-            EdgeRecordsOf(file.positions, locations), threshold, [&](const DuplicatePair& pair) {
+            EdgeRecordsOf(file.positions, ends), threshold, [&](const DuplicatePair& pair) {
                 const std::size_t a = static_cast<std::size_t>(pair.edges[0]);
                 const std::size_t b = static_cast<std::size_t>(pair.edges[1]);
                 if (wanted.pairs && pairs.size() < *wanted.pairs) {
@@ -251,7 +241,7 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
     }
 
     if (wanted.pageView) {
-        AddPageView(file, object, vertices, std::move(hostEdges), ownFindings, firstVertexNumber,
+        AddPageView(file, object, vertices, hostEdges, ownFindings, firstVertexNumber,
                     wanted.pairs.value_or(0), findings);
     }
     return findings;

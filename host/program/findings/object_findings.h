@@ -90,7 +90,7 @@ std::vector<std::array<int, 2>> FileEdgesOf(const MeshFile& file, const FileObje
 // format gives its first vertex. `ownFindings` are the program's own
 // findings of the object (FindPlacedFindings), which the page draws.
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
-                                  std::vector<std::array<int, 2>> hostEdges,
+                                  const std::vector<std::array<int, 2>>& hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,
                                   long long firstVertexNumber, const FindingsWanted& wanted,
                                   const std::vector<PlacedFinding>& ownFindings = {});

@@ -18,20 +18,37 @@ double LargestDifference(const EdgeRecord& a, const EdgeRecord& b) {
     return largest;
 }
 
-} // namespace
-
-std::vector<EdgeRecord> EdgeRecordsOf(const std::vector<std::array<double, 3>>& positions,
-                                      const std::vector<EdgeLocation>& edges) {
+// One record per edge, from the edge's vertex 0 and vertex 1 (`ends`).
+template <class Edge, class Ends>
+std::vector<EdgeRecord> RecordsOf(const std::vector<std::array<double, 3>>& positions,
+                                  const std::vector<Edge>& edges, const Ends& ends) {
     std::vector<EdgeRecord> records(edges.size());
     for (std::size_t k = 0; k < edges.size(); ++k) {
         EdgeRecord& record = records[k];
         record.index = static_cast<std::int32_t>(k);
-        const auto& from = positions[static_cast<std::size_t>(edges[k].vertices[0])];
-        const auto& to = positions[static_cast<std::size_t>(edges[k].vertices[1])];
+        const std::array<int, 2>& vertices = ends(edges[k]);
+        const auto& from = positions[static_cast<std::size_t>(vertices[0])];
+        const auto& to = positions[static_cast<std::size_t>(vertices[1])];
         std::copy(from.begin(), from.end(), record.pos0);
         std::copy(to.begin(), to.end(), record.pos1);
     }
     return records;
+}
+
+} // namespace
+
+std::vector<EdgeRecord> EdgeRecordsOf(const std::vector<std::array<double, 3>>& positions,
+                                      const std::vector<EdgeLocation>& edges) {
+    return RecordsOf(positions, edges, [](const EdgeLocation& edge) -> const std::array<int, 2>& {
+        return edge.vertices;
+    });
+}
+
+std::vector<EdgeRecord> EdgeRecordsOf(const std::vector<std::array<double, 3>>& positions,
+                                      const std::vector<std::array<int, 2>>& edges) {
+    return RecordsOf(
+        positions, edges,
+        [](const std::array<int, 2>& edge) -> const std::array<int, 2>& { return edge; });
 }
 
 void ForEachDuplicatePair(const std::vector<EdgeRecord>& records, double threshold,

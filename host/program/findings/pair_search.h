@@ -24,6 +24,9 @@ struct DuplicatePair {
 // its vertex 0 and vertex 1, taken from `positions` (the file's vertices).
 std::vector<EdgeRecord> EdgeRecordsOf(const std::vector<std::array<double, 3>>& positions,
                                       const std::vector<EdgeLocation>& edges);
+// The same for edges given by their vertex 0 and vertex 1 alone.
+std::vector<EdgeRecord> EdgeRecordsOf(const std::vector<std::array<double, 3>>& positions,
+                                      const std::vector<std::array<int, 2>>& edges);
 
 // Calls `visit` once for each pair of records that are duplicates under
 // `threshold` (EdgeRecordsMatch), in order of the first record's position

@@ -30,6 +30,9 @@ std::vector<int> ObjectVertices(const MeshFile& file, const FileObject& object) 
         for (std::size_t k = 0; k < cornerCount; ++k) {
             used[static_cast<std::size_t>(corners[k] - *low)] = 1;
         }
+        // Counted first: grown vertex by vertex, the list of 552k vertices
+        // held 4.2 MB, twice what it keeps.
+        vertices.reserve(static_cast<std::size_t>(std::count(used.begin(), used.end(), 1)));
         for (std::size_t v = 0; v < span; ++v) {
             if (used[v]) {
                 vertices.push_back(*low + static_cast<int>(v));
