@@ -8,6 +8,7 @@
 #include "checked_output.h"
 #include "error_lines.h"
 #include "file_bytes.h"
+#include "heap_reuse.h"
 #include "program_arguments.h"
 #include "text_scan.h"
 #include "welded_copy.h"
@@ -208,6 +209,10 @@ FileDuplicateReport FileDuplicates::FileDone() {
                                 " was cancelled");
     } else if (m_welded) {
         try {
+            // The file's bytes and the copy do not fit in the room that the
+            // check and the overlay freed: it is given back before they
+            // take theirs.
+            GiveBackFreedMemory();
             // The file's bytes are let go before the copy is read back, and
             // it is read back while it is written: writing 31 MB took 15 to
             // 60 ms here, reading it back 20.

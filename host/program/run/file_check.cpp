@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "error_lines.h"
-#include "heap_reuse.h"
 #include "host_number.h"
 #include "mesh_file.h"
 #include "number_text.h"
@@ -157,12 +156,7 @@ void CheckObjectsOf(const std::string& file, const CheckSettings& settings, Chec
     for (std::size_t k = 0; k < objects.size(); ++k) {
         outcome.objects.push_back(CheckObject(checked, k, sink));
     }
-    // The overlay and the welded copy take only the file's mesh: the scene's
-    // own copy of it is let go, and the room the check freed given back,
-    // before they take their room.
-    standin::ClearScene();
     if (duplicates) {
-        GiveBackFreedMemory();
         outcome.unwritten = WriteDuplicateOutputs(file, settings, *duplicates, sink);
     }
 }

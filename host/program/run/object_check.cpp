@@ -9,6 +9,7 @@
 #include "object_run.h"
 #include "placed_findings.h"
 #include "run_summary.h"
+#include "standin.h"
 #include "text_encoding.h"
 #include "text_report.h"
 #include "text_scan.h"
@@ -156,6 +157,12 @@ ObjectOutcome CheckObject(const FileInCheck& checked, std::size_t k, CheckSink& 
     MeshFindings mended;
     ObjectFindings findings =
         FindingsAfterRun(checked, k, report, found, checked.duplicates ? &mended : nullptr);
+    // Once the last object's findings are made nothing takes the scene any
+    // more: its meshes are let go before the weld and the file's outputs
+    // take their room.
+    if (k + 1 == checked.objects.size()) {
+        standin::ClearScene();
+    }
     if (settings.baseline) {
         found.baseline =
             BaselineState(*settings.baseline, checked.file, found.fullName, found.duplicatePairs);
