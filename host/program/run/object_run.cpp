@@ -39,6 +39,9 @@ RunRecord RunCommandOn(const XSI::CRef& object, const std::optional<std::wstring
     }
     record.activeTool = standin::ActiveTool();
     record.cancelled = standin::CancelAnswered();
+    // All of it is in the record now: the host's own records of the run
+    // (the selection script of a 1M-edge mesh takes 3 MB) are let go.
+    standin::ClearRecords();
     return record;
 }
 
