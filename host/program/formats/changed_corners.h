@@ -10,18 +10,19 @@ namespace tessarin_host {
 
 // A bit for each corner up to the last one changed, and the vertices read at
 // the changed ones in corner order, with a count of those before each run of
-// 512 corners: 4 bytes for a corner changed, and 0.14 of a byte for each
-// corner. A copy of every corner as read took 4 bytes for each; this is as
-// large only when 96 in 100 corners change, and a weld leaves the corners of
-// its lowest vertex in each group as they were.
+// 512 corners: what it fills is 4 bytes for a corner changed and 0.14 of a
+// byte for each corner (0.7 MB of the 1M-edge seam mesh, where 98k of its
+// 2M corners change). A copy of every corner as read filled 4 bytes for
+// each; this fills as much only when 96 in 100 corners change, and a weld
+// leaves the corners of its lowest vertex in each group as they were.
 class ChangedCorners {
 public:
-    // Room for the changes of a file of `corners` corners, taken at once
-    // before its objects are checked; only what is recorded is touched. Grown
-    // during a weld instead, its blocks lay among the check's own buffers and
-    // split the room that those leave, so that the file's bytes read for the
-    // copy went on top of the heap: 30 MB more at the peak of --fix on the
-    // 1M-edge seam mesh.
+    // Room for the changes of a file of `corners` corners, every one of them,
+    // taken at once before its objects are checked: only the pages filled are
+    // touched. Grown during a weld instead, its blocks lay among the check's
+    // own buffers and split the room that those leave, so that the file's
+    // bytes read for the copy went on top of the heap: 30 MB more at the peak
+    // of --fix on the seam mesh.
     explicit ChangedCorners(std::size_t corners = 0);
 
     // Corner `corner` (counted over all the file's faces, in file order),

@@ -104,13 +104,28 @@ TEST(VertexWeldTest, GroupsBecomeTheirLowestMemberInRoundsUntilNoPairIsLeft) {
     for (const WeldCase& c : cases) {
         SCOPED_TRACE(c.name);
         MeshFile file = c.file;
-        const WeldOutcome outcome = WeldObject(file, file.objects[0], c.threshold);
+        tessarin_host::ChangedCorners changed;
+        tessarin_host::WeldChoices choices;
+        choices.changedCorners = &changed;
+        const WeldOutcome outcome = WeldObject(file, file.objects[0], c.threshold, choices);
         EXPECT_EQ(file.polygonVertices, c.corners);
         EXPECT_EQ(outcome.joinedVertices, c.outcome.joinedVertices);
         EXPECT_EQ(outcome.rounds, c.outcome.rounds);
         EXPECT_EQ(outcome.collapsedFaces, c.outcome.collapsedFaces);
         EXPECT_EQ(file.positions, c.file.positions);
         EXPECT_EQ(file.polygonSizes, c.file.polygonSizes);
+        // The record holds each corner that changed, with its vertex before,
+        // and no other.
+        std::vector<int> recorded;
+        std::size_t differing = 0;
+        for (std::size_t corner = 0; corner < c.corners.size(); ++corner) {
+            recorded.push_back(changed.Changed(corner)
+                                   ? changed.ReadVertex(changed.ChangedBefore(corner))
+                                   : c.corners[corner]);
+            differing += c.corners[corner] != c.file.polygonVertices[corner] ? 1 : 0;
+        }
+        EXPECT_EQ(recorded, c.file.polygonVertices);
+        EXPECT_EQ(changed.Count(), differing);
     }
 }
 
