@@ -2,9 +2,11 @@
 // what its view draws, and writing the page. The object is a grid of
 // 707 x 707 unit quads (1,000,998 edges) whose view lists 1,000 pairs and
 // draws 1,000 groups of unwelded vertices, as a run's page holds at most
-// --max-locations (1,000) of each.
+// --max-locations (1,000) of each. The view reads the positions through the
+// object's vertex list, as a run's view reads the file's.
 #include <benchmark/benchmark.h>
 
+#include <numeric>
 #include <ostream>
 #include <streambuf>
 
@@ -20,8 +22,13 @@ constexpr int kListed = 1000;
 
 struct PageObject {
     HtmlReportMesh mesh;
+    // Every vertex of the mesh, as the vertex list of an object that uses
+    // every vertex of its file.
+    std::vector<int> vertices;
     std::vector<HtmlReportPair> pairs;
     std::vector<HtmlReportFinding> findings;
+
+    ViewMesh View() const { return ViewMesh(mesh.positions, vertices, mesh.edges); }
 };
 
 const PageObject& GridObject() {
@@ -44,6 +51,8 @@ const PageObject& GridObject() {
                 }
             }
         }
+        made.vertices.resize(made.mesh.positions.size());
+        std::iota(made.vertices.begin(), made.vertices.end(), 0);
         // Pairs of neighbouring edges spread over the grid, and a group of
         // two vertices at each pair's first edge.
         const int edges = static_cast<int>(made.mesh.edges.size());
@@ -83,7 +92,7 @@ void BM_ChooseViewGeometry(benchmark::State& state) {
     const PageObject& object = GridObject();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            ChooseViewGeometry(object.mesh, object.pairs, object.findings, "grid"));
+            ChooseViewGeometry(object.View(), object.pairs, object.findings, "grid"));
     }
     state.counters["edges"] = static_cast<double>(object.mesh.edges.size());
 }
@@ -98,7 +107,7 @@ void BM_WriteHtmlReport(benchmark::State& state) {
     shown.pairCount = kListed;
     shown.findings = {{"unwelded-vertices", kListed}};
     shown.pairs = object.pairs;
-    shown.view = ChooseViewGeometry(object.mesh, object.pairs, object.findings, "grid");
+    shown.view = ChooseViewGeometry(object.View(), object.pairs, object.findings, "grid");
     report.files.push_back({"grid.obj", "", {shown}});
     std::size_t bytes = 0;
     for (auto _ : state) {

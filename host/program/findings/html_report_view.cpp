@@ -420,8 +420,8 @@ ViewGeometry ChooseViewGeometry(const ViewMesh& mesh, const std::vector<HtmlRepo
     MarkDrawn(mesh, view.duplicateEdges, taken, findings, marks);
     PlaceDrawnVertices(mesh, marks, view);
     const DrawnPlaces places(marks);
-    // Every line there is, at once: the lines of a 1M-edge view would
-    // otherwise grow through copies of up to 1.6 MB.
+    // Every line there is, at once: grown line by line, the lines of a
+    // 1M-edge view took 3.2 MB to keep 2.4 MB.
     view.lines.reserve(2 *
                        (view.duplicateEdges.size() + taken.touching.size() + taken.rest.size()));
     for (std::int32_t edge : view.duplicateEdges) {

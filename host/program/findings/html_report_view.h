@@ -48,8 +48,8 @@ struct HtmlReportMesh {
 };
 
 // The geometry of an object as its view reads it, where it is kept: in the
-// file's vertex list and the host's edge list, which hold a million-edge
-// object's 21 MB, so that the view need not copy them.
+// file's vertex list and the host's edge list. Copies of them took 21 MB of
+// a 1M-edge object's view.
 struct ViewMesh {
     // The mesh's vertex i is at positions[vertices[i]]; at positions[i]
     // when `vertices` is empty.

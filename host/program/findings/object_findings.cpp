@@ -67,6 +67,21 @@ void AddPageView(const MeshFile& file, const FileObject& object, const std::vect
                                            findings.pagePairs, drawn, object.name);
 }
 
+// The object's edges in the file's vertex numbers, for the outputs that
+// take them; made last, once the searches have given their memory back, so
+// that the 8.4 MB of a 1M-edge object's are not held beside them.
+void AddFileEdges(const std::vector<std::array<int, 2>>& hostEdges,
+                  const std::vector<int>& vertices, const FindingsWanted& wanted,
+                  ObjectFindings& findings) {
+    if (wanted.objectEdges) {
+        findings.objectEdges = FileEdges(hostEdges, vertices);
+    }
+    // Also without duplicates: the weld may mend other findings.
+    if (wanted.weldStart) {
+        findings.weldStart.edges = FileEdges(hostEdges, vertices);
+    }
+}
+
 } // namespace
 
 std::vector<std::size_t> FirstPolygons(const MeshFile& file, const FileObject& object,
@@ -143,18 +158,12 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
         return findings;
     }
     const std::vector<int> vertices = ObjectVertices(file, object);
-    if (wanted.objectEdges) {
-        findings.objectEdges = FileEdges(hostEdges, vertices);
-    }
-    // Also without duplicates: the weld may mend other findings.
-    if (wanted.weldStart) {
-        findings.weldStart.edges = FileEdges(hostEdges, vertices);
-    }
     if (!found) {
         if (pageFindings) {
             AddPageView(file, object, vertices, hostEdges, ownFindings, firstVertexNumber,
                         wanted.pairs.value_or(0), findings);
         }
+        AddFileEdges(hostEdges, vertices, wanted, findings);
         return findings;
     }
     const std::vector<int>& selected = duplicateEdges;
@@ -237,13 +246,14 @@ ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object
         findings.pairs.push_back(std::move(placedPair));
     }
     if (wanted.duplicateEdges) {
-        findings.duplicateEdges = ends;
+        findings.duplicateEdges = std::move(ends);
     }
 
     if (wanted.pageView) {
         AddPageView(file, object, vertices, hostEdges, ownFindings, firstVertexNumber,
                     wanted.pairs.value_or(0), findings);
     }
+    AddFileEdges(hostEdges, vertices, wanted, findings);
     return findings;
 }
 

@@ -88,7 +88,9 @@ std::vector<std::array<int, 2>> FileEdgesOf(const MeshFile& file, const FileObje
 // edges, which are the edges of every pair, so their search costs what the
 // duplicates cost, not the object. `firstVertexNumber` is the number the
 // format gives its first vertex. `ownFindings` are the program's own
-// findings of the object (FindPlacedFindings), which the page draws.
+// findings of the object (FindPlacedFindings), which the page draws. The
+// file and `hostEdges` are read where they are: the record keeps only what
+// the outputs take.
 ObjectFindings FindObjectFindings(const MeshFile& file, const FileObject& object,
                                   const std::vector<std::array<int, 2>>& hostEdges,
                                   const std::vector<int>& duplicateEdges, double threshold,

@@ -322,6 +322,41 @@ TEST(HtmlReportViewTest, AFindingsLineOrPointThatCannotBeDrawnIsLeftOut) {
     }
 }
 
+// A run's view reads the object's vertices among the file's, through the
+// object's vertex list: the file's other vertices, here one before each of
+// the object's and none of them drawable, must not show through.
+TEST(HtmlReportViewTest, AViewReadThroughAVertexListIsTheViewOfTheVerticesItNames) {
+    MeshedObject object = StripWithFindings(40);
+    object.pairs = SplitStrip(40).pairs;
+    std::vector<std::array<double, 3>> filePositions;
+    std::vector<int> vertices;
+    for (const std::array<double, 3>& p : object.mesh.positions) {
+        filePositions.push_back({std::numeric_limits<double>::quiet_NaN(), 1e35, p[2]});
+        vertices.push_back(static_cast<int>(filePositions.size()));
+        filePositions.push_back(p);
+    }
+    for (std::size_t budget : {std::size_t{7}, kOtherEdgeBudget}) {
+        SCOPED_TRACE(budget);
+        const ViewGeometry copied = ChooseViewGeometry(object, budget);
+        const ViewGeometry read = tessarin_host::ChooseViewGeometry(
+            ViewMesh(filePositions, vertices, object.mesh.edges), object.pairs,
+            object.drawnFindings, object.fullName, budget);
+        EXPECT_EQ(read.offset, copied.offset);
+        EXPECT_EQ(read.radius, copied.radius);
+        EXPECT_EQ(read.positions, copied.positions);
+        EXPECT_EQ(read.lines, copied.lines);
+        EXPECT_EQ(read.duplicateEdges, copied.duplicateEdges);
+        EXPECT_EQ(read.otherEdges, copied.otherEdges);
+        EXPECT_EQ(read.otherEdgesDrawn, copied.otherEdgesDrawn);
+        EXPECT_EQ(read.undrawable, copied.undrawable);
+        ASSERT_EQ(read.findings.size(), copied.findings.size());
+        for (std::size_t k = 0; k < read.findings.size(); ++k) {
+            EXPECT_EQ(read.findings[k].lines, copied.findings[k].lines);
+            EXPECT_EQ(read.findings[k].points, copied.findings[k].points);
+        }
+    }
+}
+
 TEST(HtmlReportViewTest, PositionsAreKeptRelativeToTheObjectsCentre) {
     struct Case {
         const char* name;
