@@ -40,11 +40,8 @@ ObjectArrays ArraysOf(const tessarin_host::ObjectReport& report,
         found.message = WideToUtf8(run.messageBox->text);
     }
     found.cancelled = run.cancelled;
-    for (const standin::LogLine& line : run.log) {
-        if (line.severity == XSI::siErrorMsg) {
-            found.error = WideToUtf8(line.text);
-            break;
-        }
+    if (const standin::LogLine* error = run.FirstError()) {
+        found.error = WideToUtf8(error->text);
     }
     return found;
 }

@@ -11,10 +11,11 @@ const std::vector<int>& FoundEdges(const RunRecord& run) {
     return !run.cancelled && !run.LoggedError() && run.FoundDuplicates() ? run.selectedEdges : none;
 }
 
-bool RunRecord::LoggedError() const {
-    return std::any_of(log.begin(), log.end(), [](const standin::LogLine& line) {
+const standin::LogLine* RunRecord::FirstError() const {
+    const auto error = std::find_if(log.begin(), log.end(), [](const standin::LogLine& line) {
         return line.severity == XSI::siErrorMsg;
     });
+    return error == log.end() ? nullptr : &*error;
 }
 
 } // namespace tessarin_host

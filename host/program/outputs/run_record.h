@@ -30,8 +30,10 @@ struct RunRecord {
 
     // The run selected duplicate edges.
     bool FoundDuplicates() const { return !selectedEdges.empty(); }
-    // The host logged an error during the run.
-    bool LoggedError() const;
+    // The first error that the host logged during the run; none when it
+    // logged none.
+    const standin::LogLine* FirstError() const;
+    bool LoggedError() const { return FirstError() != nullptr; }
 };
 
 // The edges that `run` found doubled: its selected edges when it finished,

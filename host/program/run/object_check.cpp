@@ -13,7 +13,6 @@
 #include "text_encoding.h"
 #include "text_report.h"
 #include "text_scan.h"
-#include "xsi_decl.h"
 #include "xsi_siobject.h"
 #include "xsi_value.h"
 
@@ -53,11 +52,8 @@ ObjectOutcome OutcomeOf(const std::wstring& fullName, int edges, const std::stri
     }
     object.duplicateEdges = static_cast<long long>(run.selectedEdges.size());
     object.cancelled = run.cancelled;
-    for (const standin::LogLine& line : run.log) {
-        if (line.severity == XSI::siErrorMsg) {
-            object.error = WideToUtf8(line.text);
-            break;
-        }
+    if (const standin::LogLine* error = run.FirstError()) {
+        object.error = WideToUtf8(error->text);
     }
     return object;
 }
